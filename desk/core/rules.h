@@ -1,0 +1,112 @@
+#pragma once
+// The Xiangqi rules library: board record, legality, check/mate/repetition rulings, FEN,
+// and the Chinese and WXF move texts; plus the program's own integer move codes.
+//
+// Texts passed to and returned from the Cchess* routines are "ANSI" (GBK bytes), as they
+// travel in files and on pipes; the packed forms (WxfText, ChineseMoveText) hold those bytes.
+// The helpers at the end of this file take and give UTF-8.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace desk {
+
+// x + 16 * y on a 16 x 16 board; file x 3..11 (ICCS a..i), row y 3..12 (ICCS rank = 12 - y).
+using Square = int32_t;
+// source + 256 * destination; 0 = none.
+using Move = int32_t;
+// 0 empty; red 16 king, 17-18 advisors, 19-20 bishops, 21-22 knights, 23-24 rooks,
+// 25-26 cannons, 27-31 pawns; black the same plus 16.
+using PieceNumber = int32_t;
+// Four ANSI bytes of a WXF text ("C2.5") packed little-endian.
+using WxfText = uint32_t;
+// Eight GBK bytes of a Chinese move text ("炮二平五") packed little-endian.
+using ChineseMoveText = uint64_t;
+
+// Status bits of CchessTryMove.
+enum MoveStatus : uint32_t {
+    kStatusCapture = 1,
+    kStatusCheck = 2,
+    kStatusMate = 4,            // the side now to move has no legal move (checkmate or stalemate)
+    kStatusRepetition = 8,      // third occurrence of a position since the last irreversible point
+    kStatusMoverNotAttacking = 16,   // qualifier: the side now to move attacked without pause (it loses)
+    kStatusMoverAttacking = 32,      // qualifier: the side that just moved attacked without pause (it loses)
+    kStatusNaturalDraw = 64,
+    kStatusRefusedCheck = 128,  // with a zero result: the move would leave the mover's king attacked
+};
+
+inline constexpr int kMaxLegalMoves = 128;   // room a CchessGenMoves buffer must have
+inline constexpr int kNaturalDrawPlies = 120;  // plies without capture before a natural draw
+inline constexpr int kMaxHeldMoves = 2048;   // moves a board can hold for undo and rulings
+
+// The board record. 7572 bytes, always copied whole. The fields named here sit at fixed
+// offsets that other parts of the program read and write directly; the rest is private.
+struct RulesBoard {
+    int32_t side;                 // byte 0: side to move, 0 red, 1 black
+    uint8_t squares[256];         // bytes 4..259: PieceNumber per Square
+    uint8_t pieces[48];           // bytes 260..307: Square per PieceNumber (0 = captured)
+    uint8_t reserved308[88];      // bytes 308..395: private
+    int32_t moveCount;            // byte 396: count of moves held
+    uint8_t history[7572 - 400];  // bytes 400..: private (undo and ruling history)
+};
+static_assert(sizeof(RulesBoard) == 7572, "RulesBoard must stay 7572 bytes");
+static_assert(offsetof(RulesBoard, squares) == 4);
+static_assert(offsetof(RulesBoard, pieces) == 260);
+static_assert(offsetof(RulesBoard, moveCount) == 396);
+
+// ---- The library's routines ----
+
+void CchessInit(int32_t flags);
+// Reads placement and side from an ANSI FEN; text after them is ignored. Damaged text is read
+// as far as it makes sense; never crashes or loops. Clears the held moves.
+void CchessFen2Board(RulesBoard& board, std::string_view fen);
+// Placement, blank, "w" or "b".
+std::string CchessBoard2Fen(const RulesBoard& board);
+// Non-zero when the move is legal and has been made; zero when refused (board unchanged).
+int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move);
+void CchessUndoMove(RulesBoard& board);
+// The repetition history restarts at the current position.
+void CchessSetIrrev(RulesBoard& board);
+// Writes the legal moves (at most kMaxLegalMoves) and returns their count.
+int32_t CchessGenMoves(const RulesBoard& board, Move* buffer);
+WxfText CchessMove2File(Move move, const RulesBoard& board);
+// 0 when the text names no legal move of the position.
+Move CchessFile2Move(WxfText text, const RulesBoard& board);
+ChineseMoveText CchessFile2Chin(WxfText text, int32_t side);
+WxfText CchessChin2File(ChineseMoveText text);
+WxfText CchessFileMirror(WxfText text);
+std::string CchessFenMirror(std::string_view fen);
+void CchessBoardMirror(RulesBoard& board);
+void CchessClearBoard(RulesBoard& board);
+void CchessExchangeSide(RulesBoard& board);
+
+// ---- The program's own move codes ----
+
+constexpr Square MoveSource(Move m) { return m % 256; }
+constexpr Square MoveTarget(Move m) { return m / 256; }
+constexpr Move MakeMove(Square s, Square d) { return s + 256 * d; }
+Move MirrorMove(Move m);
+std::string MoveToIccs(Move m);          // "h2e2"
+Move IccsToMove(std::string_view text);  // 0 when malformed
+std::string MoveToIccsDash(Move m);      // "H2-E2"
+Move IccsDashToMove(std::string_view text);
+
+// UTF-8 text <-> packed ANSI forms.
+WxfText PackWxf(std::string_view utf8);
+std::string UnpackWxf(WxfText packed);
+ChineseMoveText PackChinese(std::string_view utf8);
+std::string UnpackChinese(ChineseMoveText packed);
+
+// The three texts of a new ply (UTF-8), taken on the board before the move.
+struct PlyTexts {
+    std::string iccs;     // "H2-E2"
+    std::string wxf;      // "C2.5"
+    std::string chinese;  // "炮二平五"
+};
+PlyTexts NewPlyTexts(Move move, const RulesBoard& board);
+// Text -> Move on a board; 0 when the text names no legal move.
+Move ChineseTextToMove(std::string_view utf8, const RulesBoard& board);
+Move WxfTextToMove(std::string_view utf8, const RulesBoard& board);
+
+}  // namespace desk
