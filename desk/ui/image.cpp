@@ -1,0 +1,71 @@
+#include "ui/image.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <QByteArray>
+
+#include "ui/geometry.h"
+
+namespace desk {
+namespace {
+
+bool EndsWithUpper(const std::string& name, const std::string& upperSuffix) {
+    const std::string upper = UpperAscii(name);
+    return upper.size() >= upperSuffix.size() &&
+           upper.compare(upper.size() - upperSuffix.size(), upperSuffix.size(), upperSuffix) == 0;
+}
+
+}  // namespace
+
+QImage LoadImageFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return QImage();
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (EndsWithUpper(path.filename().string(), ".PNJ")) {
+        if (bytes.size() < sizeof kPngHead) return QImage();
+        std::copy(std::begin(kPngHead), std::end(kPngHead), bytes.begin());
+        QImage image;
+        image.loadFromData(QByteArray(bytes.data(), qsizetype(bytes.size())), "PNG");
+        return image;
+    }
+    QImage image;
+    image.loadFromData(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    return image;
+}
+
+int PieceStripCell(PieceNumber piece) {
+    if (piece < 16 || piece > 47) return -1;
+    const int colourBase = piece >= 32 ? 7 : 0;
+    switch ((piece - 16) % 16) {
+        case 0: return colourBase + 3;                      // king
+        case 1: case 2: return colourBase + 4;              // advisors
+        case 3: case 4: return colourBase + 5;              // bishops
+        case 5: case 6: return colourBase + 1;              // knights
+        case 7: case 8: return colourBase + 0;              // rooks
+        case 9: case 10: return colourBase + 2;             // cannons
+        default: return colourBase + 6;                     // pawns
+    }
+}
+
+std::vector<std::string> ListImageFiles(const std::filesystem::path& folder,
+                                        const std::vector<std::string>& extensions) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        const std::string name = it->path().filename().string();
+        for (const std::string& extension : extensions)
+            if (EndsWithUpper(name, extension)) {
+                names.push_back(name);
+                break;
+            }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace desk
