@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace desk {
 
@@ -66,10 +68,25 @@ std::string CchessBoard2Fen(const RulesBoard& board);
 // Non-zero when the move is legal and has been made; zero when refused (board unchanged).
 int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move);
 void CchessUndoMove(RulesBoard& board);
-// The repetition history restarts at the current position.
+// Marks an irreversible point for the repetition rulings. The game record calls this after every
+// recorded move and after each FEN load, so it restarts the repetition window only where nothing
+// earlier can recur: when no move is held, or when the last held move was a capture. Otherwise
+// the history is kept (and the held moves stay available to CchessUndoMove).
+//
+// History: every move made by CchessTryMove is held (moveCount, byte 396) for undo and rulings.
+// When kMaxHeldMoves are held, the oldest is forgotten to make room. Repetition (bit 8) is
+// ruled on the third occurrence of a position within the window; the qualifiers 16/32 tell
+// which side checked or chased (see rules.cpp) with every one of its moves of the cycle.
+// Natural draw (bit 64): kNaturalDrawPlies held moves in a row without a capture.
 void CchessSetIrrev(RulesBoard& board);
 // Writes the legal moves (at most kMaxLegalMoves) and returns their count.
 int32_t CchessGenMoves(const RulesBoard& board, Move* buffer);
+// Move texts (details in rules_notation.cpp). WXF: K A E H R C P (readers also B, N, lower
+// case, "=" for ".", full-width forms through the UTF-8 helpers); files from the mover's right;
+// tandem pieces "+R.1" / "-R.1", three pawns "+P" "=P" "-P", pawns doubled on two files "+3+1",
+// four or five pawns on a file "2P.4" (ordinal from the front). Chinese: 炮二平五 / 炮８平５,
+// writers use 帅仕相马车炮兵 and 将士象马车炮卒; 前马 后马, 前兵 中兵 后兵, 前三 后三, 一兵..五兵;
+// readers take the usual variant glyphs (車 馬 傌 砲 俥 帥 將 進 後 ...) and ASCII digits.
 WxfText CchessMove2File(Move move, const RulesBoard& board);
 // 0 when the text names no legal move of the position.
 Move CchessFile2Move(WxfText text, const RulesBoard& board);
@@ -79,7 +96,15 @@ WxfText CchessFileMirror(WxfText text);
 std::string CchessFenMirror(std::string_view fen);
 void CchessBoardMirror(RulesBoard& board);
 void CchessClearBoard(RulesBoard& board);
+// Colours swapped: the position is turned half round and every piece changes colour, so the
+// same game is seen with the other colours; the side to move changes with them. Held moves are
+// cleared. CchessClearBoard keeps the side to move and clears the held moves.
 void CchessExchangeSide(RulesBoard& board);
+
+// Number of leaf positions `depth` plies below the board's position (perft); 1 for depth <= 0.
+uint64_t CchessPerft(const RulesBoard& board, int depth);
+// The same split by the legal moves of the position (the moves in generation order).
+std::vector<std::pair<Move, uint64_t>> CchessPerftDivide(const RulesBoard& board, int depth);
 
 // ---- The program's own move codes ----
 
@@ -92,7 +117,8 @@ Move IccsToMove(std::string_view text);  // 0 when malformed
 std::string MoveToIccsDash(Move m);      // "H2-E2"
 Move IccsDashToMove(std::string_view text);
 
-// UTF-8 text <-> packed ANSI forms.
+// UTF-8 text <-> packed ANSI forms. PackWxf first turns full-width ASCII forms ("Ｃ２＝５")
+// into plain ASCII, so such a text keeps all four characters.
 WxfText PackWxf(std::string_view utf8);
 std::string UnpackWxf(WxfText packed);
 ChineseMoveText PackChinese(std::string_view utf8);

@@ -1,0 +1,643 @@
+#include "app/game_session.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "core/apply_rulings.h"
+#include "core/notation_io.h"
+
+namespace desk {
+
+// ---------------------------------------------------------------- clock
+
+int64_t SystemClock::NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string SystemClock::Today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+namespace {
+
+constexpr int kTipMs = 3000;
+
+// OpeningTitle of the record titles, used when no caption hook is set.
+std::string DefaultOpeningTitle(const GameRecord& r) {
+    std::string t = r.Opening;
+    if (!r.Opening.empty() && !r.Variation.empty()) t += "——";
+    t += r.Variation;
+    if (r.ECCO.empty()) return t;
+    if (!r.Opening.empty() || !r.Variation.empty()) return t + "(" + r.ECCO + ")";
+    return t + "(ECCO开局编号：" + r.ECCO + ")";
+}
+
+std::string SecondsText(int ms) {
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+        text += "." + fraction;
+    }
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+GameSession::GameSession(Screen& screen, EngineHooks* engine, OpeningClassifier* classifier, Clock* clock,
+                         Scheduler* scheduler)
+    : screen_(screen), engine_(engine), classifier_(classifier), clock_(clock), scheduler_(scheduler) {
+    if (!clock_) {
+        ownClock_ = std::make_unique<SystemClock>();
+        clock_ = ownClock_.get();
+    }
+    ResetRecordFields(record_, true, RecordDefaults{});
+}
+
+GameSession::~GameSession() { StopGameTick(); }
+
+int32_t GameSession::NowTick() { return static_cast<int32_t>(clock_->NowMs()); }
+
+void GameSession::StopSearchIfRunning() {
+    if (engine_ && engine_->Searching()) engine_->StopSearch();
+}
+
+void GameSession::RefreshBook() {
+    if (hooks_.refreshBook) hooks_.refreshBook();
+}
+
+std::string GameSession::PlayerNameOrUser() const {
+    std::string name = hooks_.playerName ? hooks_.playerName() : std::string();
+    if (!name.empty()) return name;
+    if (const char* user = std::getenv("USER"); user && *user) return user;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) return pw->pw_name;
+    return {};
+}
+
+// ---------------------------------------------------------------- record
+
+void GameSession::ResetRecord(bool resetTags, bool quiet) {
+    StopSearchIfRunning();
+    if (!quiet && engine_) engine_->SendNewGameCommands();
+    RecordDefaults defaults;
+    if (resetTags) {
+        defaults.playerName = PlayerNameOrUser();
+        defaults.today = clock_->Today();
+    }
+    auto levelOf = [&](int side) {
+        if (!engine_) return -1;
+        if (sides.MainPlays(side)) return engine_->MainLevel();
+        if (side == 0 ? sides.secondRed : sides.secondBlack) return engine_->SecondaryLevel();
+        return -1;
+    };
+    defaults.redLevel = levelOf(0);
+    defaults.blackLevel = levelOf(1);
+    ResetRecordFields(record_, resetTags, defaults);
+    lastRuling_.clear();
+    screen_.RefreshWindowTitle();
+}
+
+void GameSession::NewGameFromFen(std::string_view fen) {
+    record_.filePath.clear();
+    ResetRecord(true, false);
+    SetStartFen(record_, fen);
+    RefreshBook();
+}
+
+void GameSession::NewGameMenu(int item) {
+    if (EngineBusy()) {
+        screen_.Tip(kEngineBusyText, kTipMs, kTipBlue);
+        return;
+    }
+    const NewGameItem* entry = FindNewGameItem(item);
+    if (!entry) return;
+    if (hooks_.selectPlayMode) hooks_.selectPlayMode(3);
+    else playMode = 3;
+    NewGameFromFen(entry->fen);
+    screen_.Repaint(0);
+    for (Move move : ParseMoveList(entry->moves)) ApplyMove(move, false, false);
+    PushSnapshot();
+    recordModified = false;
+}
+
+void GameSession::PushSnapshot() { undo_.Push(record_); }
+
+void GameSession::SetPlyComment(std::string_view text) {
+    if (record_.plies[record_.cursor].comment != text) {
+        record_.plies.Edit(record_.cursor).comment = std::string(text);
+        recordModified = true;
+        PushSnapshot();
+    }
+    screen_.RepaintTitlePanel();
+}
+
+void GameSession::MirrorCommand() {
+    if (EngineBusy()) {
+        screen_.Tip(kEngineBusyText, kTipMs, kTipBlue);
+        return;
+    }
+    MirrorRecord(record_);
+    if (playMode == 0) RenewResumePosition();
+    screen_.Repaint(0);
+    screen_.RepaintMoveList();
+    PushSnapshot();
+}
+
+void GameSession::SetNotationFormat(int notation) {
+    if (notation < 0 || notation > 2) return;
+    record_.notationFormat = static_cast<int16_t>(notation);
+    screen_.Repaint(0);
+    screen_.RepaintMoveList();
+}
+
+// ---------------------------------------------------------------- moves
+
+void GameSession::RenewResumePosition() {
+    if (!hooks_.renewResumePosition) return;
+    hooks_.renewResumePosition(CchessBoard2Fen(record_.board) + " - - 0 " + std::to_string(record_.roundCounter));
+}
+
+void GameSession::MoveCue(uint32_t status, bool byEngine) {
+    if (status & kStatusCapture) screen_.PlayCue(byEngine ? "机吃" : "人吃", false);
+    else screen_.PlayCue(byEngine ? "机走" : "人走", false);
+}
+
+bool GameSession::ApplyMove(Move move, bool announce, bool byEngine) {
+    GameRecord& r = record_;
+    lastStatus_ = 0;
+    StopSearchIfRunning();
+    // The turn's timing restarts with the move; a refused move leaves the clocks alone.
+    const int32_t now = NowTick();
+
+    // The move-number limit, the board's room for held moves and the current line's room.
+    if (r.roundCounter >= kMaxRound || r.board.moveCount > kMaxBoardMoves || r.cursor >= kMaxLinePly) {
+        if (announce) screen_.MessageBox("超过最大回合数限制！", Buttons::Ok, Icon::Warning, Answer::Ok);
+        return false;
+    }
+
+    const PlyTexts texts = NewPlyTexts(move, r.board);
+    const int mover = r.board.side & 1;
+    r.matedKing = 0;
+    r.checkedKing = 0;
+    uint32_t status = 0;
+    if (CchessTryMove(r.board, status, move) == 0) {
+        lastStatus_ = status;
+        if (announce && (status & kStatusRefusedCheck)) {
+            r.checkedKing = KingSquare(r.board, mover);
+            screen_.PlayCue("禁止", false);
+            screen_.Tip("有将军！", kTipMs, kTipBlue);
+            screen_.Repaint(1);
+        }
+        return false;
+    }
+    lastStatus_ = status;
+    r.turnStartTick = now;
+    CchessUndoMove(r.board);
+    if (r.cursor < r.lineEndIndex) {
+        StopSearchIfRunning();
+        screen_.RepaintMoveList();
+        screen_.RepaintTitlePanel();
+    }
+
+    const int index = AddPly(r, move);
+    if (index == 0) {  // no room for another variation block
+        if (announce) screen_.MessageBox("超过最大回合数限制！", Buttons::Ok, Icon::Warning, Answer::Ok);
+        return false;
+    }
+    r.clockRunning = true;
+    {
+        PlyRecord& ply = r.plies.Edit(index);
+        ply.chinese = texts.chinese;
+        ply.wxf = texts.wxf;
+        ply.iccs = texts.iccs;
+        ply.move = move;
+        ply.sideToMove = static_cast<uint8_t>(mover);
+        ply.fen = PlyFen(r.board, mover == 0 ? r.roundCounter - 1 : r.roundCounter);
+        ply.capture = (status & kStatusCapture) ? 1 : 0;
+    }
+    CchessSetIrrev(r.board);
+
+    // The forward step onto the new ply, without cues.
+    r.cursor = index;
+    uint32_t again = 0;
+    CchessTryMove(r.board, again, move);
+    if (announce || byEngine) {
+        r.selectedSquare = 0;
+        r.lastFrom = MoveSource(move);
+        r.lastTo = MoveTarget(move);
+        screen_.AnimateMove(move, false, SpokenForm(texts.chinese));
+    }
+    RefreshBook();
+    r.roundCounter = static_cast<int16_t>(r.cursor / 2 + r.startRound);
+
+    if (announce || byEngine) {
+        screen_.RepaintMoveList();
+        screen_.RepaintTitlePanel();
+        ClassifyOpeningAuto();
+        if (playMode == 0) RenewResumePosition();
+    }
+
+    const int toMove = r.board.side & 1;
+    bool repaintTitle = false;
+    if (status & kStatusMate) {
+        r.matedKing = KingSquare(r.board, toMove);
+        const int result = toMove == 1 ? 1 : 3;
+        const int winner = result == 1 ? 0 : 1;
+        r.Result = static_cast<int16_t>(result);
+        lastRuling_ = result == 1 ? "红胜" : "黑胜";
+        if (announce) GameOver(sides.MainPlays(winner) ? "输棋" : "胜利", lastRuling_);
+        repaintTitle = true;
+    } else {
+        if (announce) {
+            if (status & kStatusCheck) {
+                r.checkedKing = KingSquare(r.board, toMove);
+                screen_.PlayCue(byEngine ? "机将" : "人将", false);
+                screen_.Tip("将军！", kTipMs, kTipBlue);
+                screen_.Repaint(1);
+            } else {
+                MoveCue(status, byEngine);
+            }
+        }
+        if (status & kStatusNaturalDraw) {
+            r.Result = 2;
+            lastRuling_ = "自然作和";
+            if (announce) GameOver("和棋", lastRuling_);
+            repaintTitle = true;
+        } else if (status & kStatusRepetition) {
+            const int result = RepetitionResult(status, toMove);
+            r.Result = static_cast<int16_t>(result);
+            lastRuling_ = RepetitionText(result);
+            if (announce) {
+                std::string_view cue = "和棋";
+                if (result != 2) cue = sides.MainPlays(result == 1 ? 0 : 1) ? "输棋" : "胜利";
+                GameOver(cue, lastRuling_);
+            }
+        }
+    }
+    if (repaintTitle && (announce || byEngine)) screen_.RepaintTitlePanel();
+    return true;
+}
+
+bool GameSession::PlayBoardMove(Move move) {
+    if (!ApplyMove(move, true, false)) return false;
+    PushSnapshot();
+    recordModified = true;
+    return true;
+}
+
+void GameSession::GameOver(std::string_view cue, std::string_view text) {
+    record_.clockRunning = false;
+    std::string ruling(text);  // text may view lastRuling_ itself
+    screen_.Tip(ruling + "！", 5000, kTipBlue);
+    lastRuling_ = std::move(ruling);
+    screen_.PlayCue(cue, false);
+    sides.Clear();
+    if (engine_) engine_->ClearBusyCount();
+    if (record_.matedKing != 0) screen_.Repaint(1);
+}
+
+void GameSession::NoLegalMove() {
+    const int toMove = record_.board.side & 1;
+    record_.Result = toMove == 0 ? 3 : 1;
+    screen_.RepaintTitlePanel();
+    GameOver("胜利", toMove == 0 ? "红方认输" : "黑方认输");
+}
+
+void GameSession::ResignButton() {
+    if (screen_.MessageBox("是否真的要认输？", Buttons::YesNo, Icon::Warning, Answer::No) != Answer::Yes) return;
+    record_.Result = humanSide == 0 ? 3 : 1;
+    screen_.RepaintTitlePanel();
+    GameOver("失败", humanSide == 0 ? "红方认输" : "黑方认输");
+    if (hooks_.startPostGameTimer) hooks_.startPostGameTimer();
+}
+
+void GameSession::OfferButton() {
+    screen_.SetOfferButton(false, pendingOffer == 2 ? "胜利" : "和局");
+    if (pendingOffer == 1) {
+        record_.Result = 2;
+        GameOver("和棋", humanSide == 0 ? "红方接受提和" : "黑方接受提和。");
+    } else if (pendingOffer == 2) {
+        record_.Result = humanSide == 1 ? 3 : 1;
+        GameOver("胜利", humanSide == 1 ? "红方认输" : "黑方认输");
+    }
+}
+
+void GameSession::SetPendingOffer(int offer) {
+    pendingOffer = offer;
+    if (offer == 1) screen_.SetOfferButton(true, "和局");
+    else if (offer == 2) screen_.SetOfferButton(true, "胜利");
+}
+
+void GameSession::ClassifyOpeningAuto() {
+    GameRecord& r = record_;
+    if (!classifier_ || !r.autoEcco || !r.standardStart || r.lineEndIndex > 20) return;
+    std::string moves;
+    for (int i = 1; i <= r.lineEndIndex; ++i) moves += r.plies[i].wxf.view();
+    const uint32_t index = classifier_->EccoIndex(moves);
+    std::string code;
+    for (int b = 0; b < 3; ++b) {
+        char c = static_cast<char>((index >> (8 * b)) & 0xFF);
+        if (c == 0) break;
+        code += c;
+    }
+    r.ECCO = code;
+    r.Opening = classifier_->EccoOpening(index);
+    r.Variation = classifier_->EccoVariation(index);
+    screen_.RepaintTitlePanel();
+    screen_.StatusText("开局名称：" + (hooks_.openingTitle ? hooks_.openingTitle(r) : DefaultOpeningTitle(r)));
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool GameSession::GoToPly(int index) {
+    GameRecord& r = record_;
+    if (index < 0 || index > r.lineEndIndex) {
+        screen_.Tip("棋谱错误", kTipMs, kTipBlue);
+        return false;
+    }
+    r.matedKing = 0;
+    r.checkedKing = 0;
+    r.cursor = index;
+    LoadPlyPosition(r, index);
+    RefreshBook();
+    screen_.Repaint(1);
+    return true;
+}
+
+bool GameSession::StepBack() {
+    GameRecord& r = record_;
+    if (r.cursor <= 0) {
+        screen_.Tip("棋谱已经到最前面了", kTipMs, kTipBlue);
+        return false;
+    }
+    r.matedKing = 0;
+    r.checkedKing = 0;
+    const Move undone = r.plies[r.cursor].move;
+    --r.cursor;
+    LoadPlyPosition(r, r.cursor);
+    if (!quietNavigation) {
+        r.selectedSquare = 0;
+        r.lastFrom = MoveTarget(undone);
+        r.lastTo = MoveSource(undone);
+        screen_.AnimateMove(undone, true, {});
+        RefreshBook();
+    }
+    screen_.Repaint(1);
+    return true;
+}
+
+bool GameSession::StepForward(bool cues) {
+    GameRecord& r = record_;
+    if (r.cursor >= r.lineEndIndex) {
+        if (autoplay) {
+            autoplay = false;
+            screen_.Tip("棋谱已经到最后，自动关闭播放棋谱", kTipMs, kTipBlue);
+        } else {
+            screen_.Tip("棋谱已经到最后了", kTipMs, kTipBlue);
+        }
+        return false;
+    }
+    ++r.cursor;
+    const PlyRecord& ply = r.plies[r.cursor];
+    uint32_t status = 0;
+    CchessTryMove(r.board, status, ply.move);
+    if (!quietNavigation) {
+        RefreshBook();
+        r.selectedSquare = 0;
+        r.lastFrom = MoveSource(ply.move);
+        r.lastTo = MoveTarget(ply.move);
+        screen_.AnimateMove(ply.move, false, SpokenForm(ply.chinese));
+    }
+    if (cues) {
+        const int toMove = r.board.side & 1;
+        const bool byEngine = sides.MainPlays(toMove);
+        if (status & kStatusMate) {
+            r.matedKing = KingSquare(r.board, toMove);
+            screen_.PlayCue("胜利", false);
+            screen_.Repaint(1);
+        } else if (status & kStatusCheck) {
+            screen_.PlayCue(byEngine ? "机将" : "人将", false);
+        } else {
+            MoveCue(status, byEngine);
+        }
+    }
+    r.roundCounter = static_cast<int16_t>(r.cursor / 2 + r.startRound);
+    return true;
+}
+
+const VariationMenu& GameSession::SetVariationMenu(int index) {
+    variationMenu_ = BuildVariationMenu(record_, index);
+    return variationMenu_;
+}
+
+void GameSession::ChooseVariation(int number) {
+    const int tag = variationMenu_.tag;
+    if (tag < 1 || tag > record_.lineEndIndex) return;
+    if (tag != record_.cursor && !GoToPly(tag)) return;
+    bool ticked = false;
+    for (const VariationMenuItem& item : variationMenu_.items)
+        if (item.number == number && item.checked) ticked = true;
+    if (ticked) return;
+    quietNavigation = true;
+    StepBack();
+    交换变着(record_, tag, number, false);
+    quietNavigation = false;
+    StepForward(false);
+    screen_.Repaint(1);
+    SetVariationMenu(tag);
+}
+
+void GameSession::ToggleAutoplay() {
+    autoplay = !autoplay;
+    if (!autoplay) {
+        screen_.Tip("关闭自动播放棋谱", kTipMs, kTipBlue);
+        return;
+    }
+    lastAutoplayStep_ = clock_->NowMs();
+    screen_.Tip("启动自动播放棋谱，播放间隔时间：" + SecondsText(autoplayInterval) + "秒", kTipMs, kTipBlue);
+}
+
+void GameSession::SetAutoplayIntervalItem(int item) {
+    if (item < 0 || item > 7) return;
+    autoplayInterval = AutoplayIntervalOfItem(item);
+}
+
+void GameSession::DeleteCommand() {
+    GameRecord& r = record_;
+    if (r.cursor < r.lineEndIndex) {
+        Answer answer = screen_.MessageBox("必须清除以后所有的着法。\n是否继续？", Buttons::YesNo, Icon::Question,
+                                           Answer::Yes);
+        if (answer != Answer::Yes) return;
+    }
+    if (engine_ && engine_->MainLoaded() && engine_->Busy()) engine_->StopSearch();
+    StepBack();
+    CutLine(r);
+    screen_.RepaintMoveList();
+    screen_.RepaintTitlePanel();
+    ClassifyOpeningAuto();
+    screen_.Repaint(1);
+    PushSnapshot();
+}
+
+void GameSession::Undo() {
+    if (EngineBusy()) {
+        screen_.Tip(kEngineBusyText, kTipMs, kTipBlue);
+        return;
+    }
+    if (playMode >= 0 && playMode <= 2) {
+        screen_.Tip("抱歉，现在你不能使用恢复功能", kTipMs, kTipBlue);
+        return;
+    }
+    if (!undo_.CanUndo()) {
+        screen_.Tip("没有可以恢复的内容了", kTipMs, kTipBlue);
+        return;
+    }
+    record_ = undo_.Undo();
+    screen_.ClearTip();
+    screen_.Repaint(0);
+    screen_.RepaintMoveList();
+}
+
+void GameSession::Redo() {
+    if (EngineBusy()) {
+        screen_.Tip(kEngineBusyText, kTipMs, kTipBlue);
+        return;
+    }
+    if (playMode >= 0 && playMode <= 2) {
+        screen_.Tip("抱歉，现在你不能使用重做功能", kTipMs, kTipBlue);
+        return;
+    }
+    if (!undo_.CanRedo()) {
+        screen_.Tip("没有可以重做的内容了", kTipMs, kTipBlue);
+        return;
+    }
+    record_ = undo_.Redo();
+    screen_.ClearTip();
+    screen_.Repaint(0);
+    screen_.RepaintMoveList();
+}
+
+// ---------------------------------------------------------------- game tick
+
+void GameSession::GameTick() {
+    const int64_t now = clock_->NowMs();
+    if (autoplay && now - lastAutoplayStep_ > autoplayInterval) {
+        lastAutoplayStep_ = now;
+        if (StepForward(true)) screen_.Repaint(1);
+    }
+    GameRecord& r = record_;
+    if (r.clockRunning) {
+        const int32_t tick = static_cast<int32_t>(now);
+        if (!(playMode == 3 && !clockWhileEditing)) r.thinkingTime[static_cast<size_t>(r.board.side & 1)] += tick - r.turnStartTick;
+        r.turnStartTick = tick;
+        if (engine_) engine_->ClockTick();
+    }
+}
+
+void GameSession::StartGameTick() {
+    if (!scheduler_ || gameTickTimer_ != 0) return;
+    gameTickTimer_ = scheduler_->Start(100, true, [this] { GameTick(); });
+}
+
+void GameSession::StopGameTick() {
+    if (!scheduler_ || gameTickTimer_ == 0) return;
+    scheduler_->Stop(gameTickTimer_);
+    gameTickTimer_ = 0;
+}
+
+// ---------------------------------------------------------------- move list panel
+
+std::string GameSession::MoveListMouseMove(int x, int y, int panelHeight, int scroll) {
+    if (playMode < 3) return {};  // the panel reacts only in record editing, collection and debugging
+    const int item = MoveListHitTest(x, y, panelHeight, scroll, record_.lineEndIndex);
+    if (item != listHover_) {
+        listHover_ = item;
+        screen_.RepaintMoveList();
+    }
+    if (IsPlyItem(item)) return record_.plies[PlyOfItem(item)].comment;
+    return std::string(MoveListButtonTip(item));
+}
+
+void GameSession::MoveListMouseDown(int x, int y, int panelHeight, int scroll) {
+    if (playMode < 3) return;
+    listHover_ = MoveListHitTest(x, y, panelHeight, scroll, record_.lineEndIndex);
+    listPressedItem_ = listHover_;
+    listPressed_ = true;
+    screen_.RepaintMoveList();
+}
+
+bool GameSession::MoveListMouseUp(int x, int y, int panelHeight, int scroll, bool rightButton) {
+    const bool wasPressed = listPressed_;
+    listPressed_ = false;
+    if (rightButton) return true;
+    if (playMode < 3) return false;
+    const int item = MoveListHitTest(x, y, panelHeight, scroll, record_.lineEndIndex);
+    if (wasPressed && item != kListNothing && item == listPressedItem_) MoveListCommand(item);
+    screen_.RepaintMoveList();
+    return false;
+}
+
+void GameSession::ShowPlyComment() {
+    const std::string& comment = record_.plies[record_.cursor].comment;
+    if (!comment.empty()) screen_.StatusText(comment);
+}
+
+void GameSession::MoveListCommand(int item) {
+    if (playMode < 3) return;
+    GameRecord& r = record_;
+    switch (item) {
+        case kListBack:
+            StepBack();
+            ShowPlyComment();
+            break;
+        case kListForward:
+            StepForward(false);
+            screen_.Repaint(1);
+            ShowPlyComment();
+            break;
+        case kListFirst:
+        case kListStartLine:
+            r.matedKing = r.lastFrom = r.lastTo = 0;
+            GoToPly(0);
+            ShowPlyComment();
+            break;
+        case kListLast:
+            GoToPly(r.lineEndIndex);
+            ShowPlyComment();
+            break;
+        case kListAutoplay:
+            ToggleAutoplay();
+            break;
+        case kListDelete:
+            DeleteCommand();
+            break;
+        default:
+            if (!IsPlyItem(item)) return;
+            {
+                const int index = PlyOfItem(item);
+                if (index > r.lineEndIndex) return;
+                if (r.plies[index].nextAlternative != 0) {
+                    screen_.PopupVariationMenu(SetVariationMenu(index));
+                } else if (index != r.cursor) {
+                    r.matedKing = r.checkedKing = r.selectedSquare = r.lastFrom = r.lastTo = 0;
+                    GoToPly(index);
+                }
+                ShowPlyComment();
+            }
+            break;
+    }
+}
+
+}  // namespace desk

@@ -1,0 +1,294 @@
+#include "core/notation_io.h"
+
+#include <memory>
+#include <vector>
+
+#include "core/gbk.h"
+
+namespace desk {
+
+std::string_view NotationCaption(int notation) {
+    switch (notation) {
+        case 1: return "WXF 纵线格式：C2.5";
+        case 2: return "ICCS坐标格式：H2-E2";
+        default: return "中文纵线格式：炮二平五";
+    }
+}
+
+namespace {
+
+// Nesting deeper than this is skipped like a variation without a ply before it.
+constexpr int kMaxNesting = 64;
+
+// Length of the UTF-8 sequence that starts at text[pos] (1 for a stray byte).
+size_t CharLength(std::string_view text, size_t pos) {
+    auto lead = static_cast<unsigned char>(text[pos]);
+    size_t want = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    size_t n = 1;
+    while (n < want && pos + n < text.size() && (static_cast<unsigned char>(text[pos + n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
+// Byte length of the next `count` characters from pos, not past end.
+size_t TokenLength(std::string_view text, size_t pos, size_t end, int count) {
+    size_t at = pos;
+    for (int i = 0; i < count && at < end; ++i) at += CharLength(text, at);
+    return (at > end ? end : at) - pos;
+}
+
+bool StartsWith(std::string_view text, size_t pos, size_t end, std::string_view what) {
+    return end - pos >= what.size() && text.substr(pos, what.size()) == what;
+}
+
+// Position after the ")" that matches the "(" at pos (comments are passed over whole).
+size_t SkipVariation(std::string_view text, size_t pos, size_t end) {
+    int depth = 0;
+    while (pos < end) {
+        char c = text[pos];
+        if (c == '{') {
+            size_t close = text.find('}', pos + 1);
+            pos = close == std::string_view::npos || close >= end ? end : close + 1;
+            continue;
+        }
+        ++pos;
+        if (c == '(') ++depth;
+        if (c == ')' && --depth <= 0) return pos;
+    }
+    return end;
+}
+
+bool IsWxfLead(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '+' || c == '-' || c == '=';
+}
+
+struct Reader {
+    GameRecord& record;
+    std::string_view text;
+    int notation;
+    bool stop = false;
+
+    // One line: entries from lineFirst on, the first of which is game ply firstPly.
+    void Line(int& writeIndex, RulesBoard& board, size_t& pos, size_t end, int lineFirst, int firstPly,
+              int depth) {
+        const bool mainLine = depth == 0;
+        // A line may not run past game ply 1000 (it must fit block 0 when it is shown).
+        const int lastEntry = lineFirst + (kMaxLinePly - firstPly);
+        std::unique_ptr<RulesBoard> before;  // the board before the last written ply
+        std::string pending;                 // a comment before the first ply of a variation
+        int pendingOn = 0;                   // the entry that received it
+
+        while (pos < end && !stop) {
+            const char c = text[pos];
+            if (c == '{') {
+                size_t close = text.find('}', pos + 1);
+                if (close == std::string_view::npos || close > end) close = end;
+                std::string comment(text.substr(pos + 1, close - pos - 1));
+                pos = close < end ? close + 1 : end;
+                if (writeIndex > lineFirst) {
+                    int target = writeIndex - 1;
+                    if (target == pendingOn && !pending.empty()) comment = pending + "\n" + comment;
+                    record.plies.Edit(target).comment = std::move(comment);
+                } else if (mainLine) {
+                    record.plies.Edit(0).comment = std::move(comment);
+                } else {
+                    pending = pending.empty() ? comment : pending + "\n" + comment;
+                }
+            } else if (c == '(') {
+                if (writeIndex <= lineFirst || !before || depth + 1 > kMaxNesting) {
+                    pos = SkipVariation(text, pos, end);
+                    continue;
+                }
+                const int replaced = writeIndex - 1;
+                const int first = AttachVariation(record, replaced);
+                if (first == 0) {
+                    pos = SkipVariation(text, pos, end);
+                    continue;
+                }
+                ++pos;
+                auto copy = std::make_unique<RulesBoard>(*before);
+                int variationIndex = first;
+                Line(variationIndex, *copy, pos, end, first, firstPly + (replaced - lineFirst), depth + 1);
+                if (variationIndex == first) Unlink(replaced, first);
+            } else if (c == ')') {
+                ++pos;
+                break;
+            } else if (c == '*') {
+                record.Result = 0;
+                stop = true;
+                ++pos;
+            } else if (c == '.') {
+                ++pos;
+            } else if (c == '0' || c == '1') {
+                if (StartsWith(text, pos, end, "1/2-1/2")) {
+                    record.Result = 2;
+                    stop = true;
+                } else if (StartsWith(text, pos, end, "1-0")) {
+                    record.Result = 1;
+                    stop = true;
+                } else if (StartsWith(text, pos, end, "0-1")) {
+                    record.Result = 3;
+                    stop = true;
+                }
+                ++pos;
+            } else {
+                size_t tokenLength = TokenFrom(pos, end);
+                if (tokenLength == 0) {
+                    pos += CharLength(text, pos);
+                    if (pos > end) pos = end;
+                    continue;
+                }
+                std::string_view token = text.substr(pos, tokenLength);
+                pos += tokenLength;
+                if (writeIndex > lastEntry) continue;  // no room left in this line
+                Move move = TokenMove(token, board);
+                if (!before) before = std::make_unique<RulesBoard>();
+                *before = board;
+                bool firstOfVariation = !mainLine && writeIndex == lineFirst;
+                WritePly(record, writeIndex, move, board);
+                if (firstOfVariation && !pending.empty()) {
+                    record.plies.Edit(lineFirst).comment = pending;
+                    pendingOn = lineFirst;
+                }
+            }
+        }
+        // The last entry written in this line closes it (entry 0 for an empty main line).
+        if (writeIndex > lineFirst || mainLine) record.plies.Edit(writeIndex - 1).endOfLine = 1;
+    }
+
+    // Byte length of the move token starting at pos, 0 when the character starts none.
+    size_t TokenFrom(size_t pos, size_t end) const {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (notation == 0) {
+            if (lead < 0x80) return 0;
+            size_t n = CharLength(text, pos);
+            std::string gbk = Utf8ToGbk(text.substr(pos, n));
+            if (gbk.size() != 2) return 0;  // no GBK form: counts as single-byte
+            return TokenLength(text, pos, end, 4);
+        }
+        if (!IsWxfLead(static_cast<char>(lead))) return 0;
+        return TokenLength(text, pos, end, notation == 1 ? 4 : 5);
+    }
+
+    Move TokenMove(std::string_view token, const RulesBoard& board) const {
+        if (notation == 0) return ChineseTextToMove(token, board);
+        if (notation == 1) return WxfTextToMove(token, board);
+        std::string upper(token);
+        for (char& ch : upper)
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        return IccsDashToMove(upper);
+    }
+
+    // Takes an empty variation block out of the chain of the ply it was attached to.
+    void Unlink(int replaced, int first) {
+        int block = BlockOf(first);
+        for (int member : ChainMembers(record, replaced)) {
+            if (record.plies[member].nextAlternative == block) {
+                record.plies.Edit(member).nextAlternative = 0;
+                break;
+            }
+        }
+    }
+};
+
+struct Writer {
+    const GameRecord& record;
+    int notation;
+    std::string out;
+    std::vector<bool> written;  // blocks already written (guards against damaged links)
+
+    bool Claim(int block) {
+        if (block < 0) return false;
+        if (static_cast<size_t>(block) >= written.size()) written.resize(static_cast<size_t>(block) + 1, false);
+        if (written[static_cast<size_t>(block)]) return false;
+        written[static_cast<size_t>(block)] = true;
+        return true;
+    }
+
+    void Plies(int first, bool variation) {
+        const int last = LineEnd(record, first);
+        for (int i = first; i <= last; ++i) {
+            const PlyRecord& ply = record.plies[i];
+            out += ply.Text(notation);
+            if (!ply.comment.empty()) {
+                out += '{';
+                out += ply.comment;
+                out += '}';
+            }
+            if (!(variation && i == first)) Alternatives(ply.nextAlternative);
+        }
+    }
+
+    // The variation lines of a chain, from the block `block` on.
+    void Alternatives(int block) {
+        while (block > 0 && FirstEntryOfBlock(block) <= record.plies.upperBound() && Claim(block)) {
+            const int first = FirstEntryOfBlock(block);
+            out += '(';
+            Plies(first, true);
+            out += ')';
+            block = record.plies[first].nextAlternative;
+        }
+    }
+};
+
+}  // namespace
+
+bool ReadMoveText(GameRecord& record, std::string_view text, int& writeIndex, RulesBoard& board,
+                  size_t& pos, size_t end) {
+    if (end > text.size()) end = text.size();
+    if (writeIndex < 1) writeIndex = 1;
+    if (record.plies.upperBound() < LastEntryOfBlock(BlockOf(writeIndex)))
+        record.plies.GrowTo(LastEntryOfBlock(BlockOf(writeIndex)) + 1);
+    Reader reader{record, text, record.notationFormat};
+    const int firstPly = writeIndex <= kMaxLinePly ? writeIndex : 1;
+    reader.Line(writeIndex, board, pos, end, writeIndex, firstPly, 0);
+    return reader.stop;
+}
+
+void ReadMoveList(GameRecord& record, std::string_view text) {
+    RulesBoard board{};
+    CchessFen2Board(board, record.plies[0].fen);
+    CchessSetIrrev(board);
+    int writeIndex = 1;
+    size_t pos = 0;
+    ReadMoveText(record, text, writeIndex, board, pos, text.size());
+    SetLineEndFromFlags(record);
+}
+
+std::string WriteMoveTokens(const GameRecord& record, int startIndex, int notation) {
+    Writer writer{record, notation, {}, {}};
+    if (startIndex <= 1) {
+        if (record.lineEndIndex >= 1) {
+            writer.Claim(0);
+            writer.Plies(1, false);
+        }
+    } else {
+        writer.Alternatives(BlockOf(startIndex));
+    }
+    return std::move(writer.out);
+}
+
+std::string SpokenForm(std::string_view chinese) {
+    static constexpr std::string_view fullWidth[] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
+    static constexpr std::string_view numerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    std::string out;
+    size_t pos = 0;
+    while (pos < chinese.size()) {
+        size_t n = CharLength(chinese, pos);
+        std::string_view ch = chinese.substr(pos, n);
+        pos += n;
+        bool replaced = false;
+        for (int d = 0; d < 9 && !replaced; ++d) {
+            if (ch == fullWidth[d] || ch == numerals[d]) {
+                out += static_cast<char>('1' + d);
+                replaced = true;
+            }
+        }
+        if (replaced) continue;
+        if (ch == "仕") out += "士";
+        else if (ch == "相") out += "象";
+        else out += ch;
+    }
+    return out;
+}
+
+}  // namespace desk

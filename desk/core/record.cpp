@@ -1,0 +1,410 @@
+#include "core/record.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace desk {
+
+// ---------------------------------------------------------------- PlyStore
+
+const PlyRecord& PlyStore::Blank() {
+    static const PlyRecord blank;
+    return blank;
+}
+
+void PlyStore::ResetToStart() {
+    table_ = std::make_shared<Table>(1);
+    size_ = 1;
+}
+
+void PlyStore::GrowTo(int count) {
+    if (count <= size_) return;
+    const size_t chunksNeeded = ((static_cast<size_t>(count) - 1) >> kChunkShift) + 1;
+    if (chunksNeeded > table_->size()) {
+        if (table_.use_count() > 1) table_ = std::make_shared<Table>(*table_);
+        table_->resize(chunksNeeded);
+    }
+    size_ = count;
+}
+
+std::shared_ptr<PlyRecord>& PlyStore::Slot(int index) {
+    if (index < 0 || index >= size_) index = 0;
+    const auto u = static_cast<size_t>(index);
+    if (table_.use_count() > 1) table_ = std::make_shared<Table>(*table_);
+    std::shared_ptr<Chunk>& chunk = (*table_)[u >> kChunkShift];
+    if (!chunk) chunk = std::make_shared<Chunk>();
+    else if (chunk.use_count() > 1) chunk = std::make_shared<Chunk>(*chunk);
+    std::shared_ptr<Page>& page = chunk->pages[(u >> kPageShift) & (kChunkPages - 1)];
+    if (!page) page = std::make_shared<Page>();
+    else if (page.use_count() > 1) page = std::make_shared<Page>(*page);
+    return page->entries[u & (kPageSize - 1)];
+}
+
+PlyRecord& PlyStore::Edit(int index) {
+    std::shared_ptr<PlyRecord>& entry = Slot(index);
+    if (!entry) entry = std::make_shared<PlyRecord>();
+    else if (entry.use_count() > 1) entry = std::make_shared<PlyRecord>(*entry);
+    return *entry;
+}
+
+void PlyStore::Swap(int a, int b) {
+    if (a == b) return;
+    // After Slot(a) every node on a's path is unshared, so Slot(b) cannot replace them.
+    std::shared_ptr<PlyRecord>& first = Slot(a);
+    std::shared_ptr<PlyRecord>& second = Slot(b);
+    first.swap(second);
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::string PlyFen(const RulesBoard& board, int number) {
+    std::string fen = CchessBoard2Fen(board);
+    fen += " - - 0 ";
+    fen += std::to_string(number);
+    return fen;
+}
+
+int RoundOfFen(std::string_view fen) {
+    size_t at = fen.find(" - - 0 ");
+    if (at == std::string_view::npos) return 1;
+    std::string_view rest = fen.substr(at + 7);
+    size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+    if (digits == 0) return 1;
+    // Long digit runs only grow the number: anything past four digits is above the clamp.
+    if (digits > 6) return 999;
+    int value = 0;
+    std::from_chars(rest.data(), rest.data() + digits, value);
+    return std::clamp(value, 1, 999);
+}
+
+bool IsStandardStartFen(std::string_view fen) {
+    return fen.find(kStandardPlacementAndSide) != std::string_view::npos;
+}
+
+Square KingSquare(const RulesBoard& board, int side) { return board.pieces[side == 0 ? 16 : 32]; }
+
+Square MirrorSquare(Square s) {
+    if (s == 0) return 0;
+    Square m = 16 * (s / 16) + 14 - (s % 16);
+    return m >= 0 && m <= 255 ? m : 0;
+}
+
+int LineEnd(const GameRecord& record, int first) {
+    int last = std::min(record.plies.upperBound(), first <= 0 ? kMaxLinePly : LastEntryOfBlock(BlockOf(first)));
+    for (int i = first; i <= last; ++i)
+        if (record.plies[i].endOfLine == 1) return i;
+    return std::max(first, last);
+}
+
+std::vector<int> ChainMembers(const GameRecord& record, int index) {
+    std::vector<int> members{index};
+    int block = record.plies[index].nextAlternative;
+    while (block > 0) {
+        int first = FirstEntryOfBlock(block);
+        if (first > record.plies.upperBound() ||
+            std::find(members.begin(), members.end(), first) != members.end())
+            break;
+        members.push_back(first);
+        block = record.plies[first].nextAlternative;
+    }
+    return members;
+}
+
+void SetLineEndFromFlags(GameRecord& record) {
+    int last = std::min(record.plies.upperBound(), kMaxLinePly);
+    for (int i = 1; i <= last; ++i) {
+        if (record.plies[i].endOfLine == 1) {
+            record.lineEndIndex = i;
+            return;
+        }
+    }
+    record.lineEndIndex = 0;
+}
+
+// ---------------------------------------------------------------- line operations
+
+namespace {
+
+// The block a new variation gets: the next after the array's end; 0 when there is no room.
+int NextFreeBlock(const GameRecord& record) {
+    int block = record.plies.upperBound() / kBlockSize;
+    if (record.plies.upperBound() < kMaxLinePly) block = 1;  // block 0 not laid out yet
+    return block >= 1 && block <= kMaxBlocks ? block : 0;
+}
+
+void GrowForBlock(GameRecord& record, int block) {
+    record.plies.GrowTo(block * kBlockSize + kBlockSize + 1);
+}
+
+}  // namespace
+
+int AddPly(GameRecord& record, Move move) {
+    PlyStore& plies = record.plies;
+    const int cursor = record.cursor;
+    if (cursor < 0 || cursor >= kMaxLinePly) return 0;
+    // 1. A fresh record: lay out block 0.
+    if (plies.size() == 1) {
+        plies.GrowTo(kMaxLinePly + 1);
+        PlyRecord& first = plies.Edit(1);
+        first = PlyRecord{};
+        first.endOfLine = 1;
+        record.lineEndIndex = 1;
+        return 1;
+    }
+    // 2. At the end of the line: extend it.
+    if (plies[cursor].endOfLine == 1) {
+        plies.Edit(cursor).endOfLine = 0;
+        PlyRecord& next = plies.Edit(cursor + 1);
+        next.endOfLine = 1;
+        next.nextAlternative = 0;
+        next.ordinal = 0;
+        next.comment.clear();
+        record.lineEndIndex = cursor + 1;
+        return cursor + 1;
+    }
+    // 3. The move that follows in the line.
+    if (plies[cursor + 1].move == move) return cursor + 1;
+    // 4. A move already held as an alternative: bring it into the line.
+    std::vector<int> members = ChainMembers(record, cursor + 1);
+    for (size_t n = 1; n < members.size(); ++n) {
+        if (plies[members[n]].move == move) {
+            交换变着(record, cursor + 1, static_cast<int>(n), true);
+            return cursor + 1;
+        }
+    }
+    // 5. A new alternative; the former continuation goes into its block.
+    int block = NextFreeBlock(record);
+    if (block == 0) return 0;
+    GrowForBlock(record, block);
+    plies.Edit(members.back()).nextAlternative = static_cast<int16_t>(block);
+    PlyRecord& head = plies.Edit(FirstEntryOfBlock(block));
+    head = PlyRecord{};
+    head.endOfLine = 1;
+    head.ordinal = static_cast<uint8_t>(members.size());
+    交换变着(record, cursor + 1, static_cast<int>(members.size()), true);
+    return cursor + 1;
+}
+
+void 交换变着(GameRecord& record, int index, int n, bool byCount) {
+    PlyStore& plies = record.plies;
+    if (index < 1 || index > kMaxLinePly) return;
+    std::vector<int> members = ChainMembers(record, index);
+    int member = index;
+    if (byCount) {
+        member = members[std::min<size_t>(static_cast<size_t>(std::max(n, 0)), members.size() - 1)];
+    } else {
+        for (size_t k = 1; k < members.size(); ++k) {
+            member = members[k];
+            if (plies[member].ordinal == n) break;
+        }
+    }
+    if (member == index) return;
+    int lineLength = LineEnd(record, index) - index + 1;
+    int memberLength = LineEnd(record, member) - member + 1;
+    // Both lines are exchanged whole; the longer one decides how many entries move. Neither may
+    // leave its block (a line in block 0 ends at entry 1000).
+    int count = std::max(lineLength, memberLength);
+    count = std::min({count, kMaxLinePly - index + 1, LastEntryOfBlock(BlockOf(member)) - member + 1});
+    for (int j = 0; j < count; ++j) plies.Swap(index + j, member + j);
+    // The links at the two heads go back, so the chain keeps its order.
+    int16_t a = plies[index].nextAlternative;
+    plies.Edit(index).nextAlternative = plies[member].nextAlternative;
+    plies.Edit(member).nextAlternative = a;
+    SetLineEndFromFlags(record);
+}
+
+void CutLine(GameRecord& record) {
+    PlyStore& plies = record.plies;
+    const int cursor = record.cursor;
+    const int lineEnd = record.lineEndIndex;
+    record.lineEndIndex = cursor;
+    if (cursor >= kMaxLinePly || cursor + 1 > plies.upperBound() || cursor >= lineEnd ||
+        plies[cursor + 1].nextAlternative == 0) {
+        plies.Edit(cursor).endOfLine = 1;
+        return;
+    }
+    std::vector<int> members = ChainMembers(record, cursor + 1);
+    交换变着(record, cursor + 1, 999, true);
+    // The last member now holds the removed tail: cut it off and renumber the rest.
+    plies.Edit(members[members.size() - 2]).nextAlternative = 0;
+    for (size_t k = 0; k + 1 < members.size(); ++k) plies.Edit(members[k]).ordinal = static_cast<uint8_t>(k);
+}
+
+void WritePly(GameRecord& record, int& index, Move move, RulesBoard& readerBoard) {
+    if (index < 1) return;
+    if (index > record.plies.upperBound()) record.plies.GrowTo(LastEntryOfBlock(BlockOf(index)) + 1);
+    PlyTexts texts = NewPlyTexts(move, readerBoard);
+    PlyRecord& ply = record.plies.Edit(index);
+    ply.iccs = texts.iccs;
+    ply.wxf = texts.wxf;
+    ply.chinese = texts.chinese;
+    ply.sideToMove = static_cast<uint8_t>(readerBoard.side & 1);
+    ply.fen = PlyFen(readerBoard, index / 2);
+    ply.move = move;
+    uint32_t status = 0;
+    CchessTryMove(readerBoard, status, move);
+    CchessSetIrrev(readerBoard);
+    ++index;
+}
+
+int AttachVariation(GameRecord& record, int index) {
+    std::vector<int> members = ChainMembers(record, index);
+    int block = NextFreeBlock(record);
+    if (block == 0) return 0;
+    GrowForBlock(record, block);
+    record.plies.Edit(members.back()).nextAlternative = static_cast<int16_t>(block);
+    PlyRecord& head = record.plies.Edit(FirstEntryOfBlock(block));
+    head = PlyRecord{};
+    head.ordinal = static_cast<uint8_t>(members.size());
+    return FirstEntryOfBlock(block);
+}
+
+namespace {
+
+void MirrorLine(GameRecord& record, int first, std::vector<bool>& done) {
+    int block = BlockOf(first);
+    if (static_cast<size_t>(block) >= done.size() || done[static_cast<size_t>(block)]) return;
+    done[static_cast<size_t>(block)] = true;
+    int last = LineEnd(record, first);
+    if (first == 1 && record.lineEndIndex < 1) return;  // an empty current line
+    for (int i = first; i <= last; ++i) {
+        PlyRecord& ply = record.plies.Edit(i);
+        ply.move = MirrorMove(ply.move);
+        ply.iccs = MoveToIccsDash(ply.move);
+        WxfText wxf = CchessFileMirror(PackWxf(ply.wxf));
+        ply.wxf = UnpackWxf(wxf);
+        ply.chinese = UnpackChinese(CchessFile2Chin(wxf, ply.sideToMove));
+        ply.fen = CchessFenMirror(ply.fen);
+    }
+    for (int i = first; i <= last; ++i) {
+        int next = record.plies[i].nextAlternative;
+        if (next > 0 && FirstEntryOfBlock(next) <= record.plies.upperBound())
+            MirrorLine(record, FirstEntryOfBlock(next), done);
+    }
+}
+
+}  // namespace
+
+void MirrorRecord(GameRecord& record) {
+    record.plies.Edit(0).fen = CchessFenMirror(record.plies[0].fen);
+    std::vector<bool> done(static_cast<size_t>(record.plies.upperBound() / kBlockSize + 1), false);
+    if (record.plies.upperBound() >= 1) MirrorLine(record, 1, done);
+    CchessBoardMirror(record.board);
+    record.selectedSquare = MirrorSquare(record.selectedSquare);
+    record.lastFrom = MirrorSquare(record.lastFrom);
+    record.lastTo = MirrorSquare(record.lastTo);
+}
+
+// ---------------------------------------------------------------- header and start
+
+void ResetRecordFields(GameRecord& record, bool resetTags, const RecordDefaults& defaults) {
+    record.plies.ResetToStart();
+    PlyRecord& start = record.plies.Edit(0);
+    start.fen = kStandardStartFen;
+    start.capture = 1;
+    CchessFen2Board(record.board, kStandardStartFen);
+    CchessSetIrrev(record.board);
+    if (resetTags) {
+        record.Event = "人机大战";
+        record.Date = defaults.today;
+        record.Round.clear();
+        record.Site.clear();
+        record.RedTeam.clear();
+        record.BlackTeam.clear();
+        record.ECCO.clear();
+        record.Opening.clear();
+        record.Variation.clear();
+        record.Red = record.Black = record.Explainer = record.Producer = defaults.playerName;
+        record.Result = 0;
+        record.startSide = 0;
+        record.startRound = 1;
+        record.roundCounter = 1;
+    }
+    record.standardStart = true;
+    record.cursor = 0;
+    record.lineEndIndex = 0;
+    record.matedKing = record.checkedKing = record.selectedSquare = record.lastFrom = record.lastTo = 0;
+    record.clockRunning = false;
+    record.autoEcco = true;
+    record.notationFormat = 0;
+    record.thinkingTime = {0, 0};
+    record.filePath.clear();
+    record.redLevel = defaults.redLevel;
+    record.blackLevel = defaults.blackLevel;
+}
+
+void SetStartFen(GameRecord& record, std::string_view fen) {
+    if (!fen.empty()) {
+        record.standardStart = IsStandardStartFen(fen);
+        record.plies.Edit(0).fen = fen;
+        CchessFen2Board(record.board, fen);
+        CchessSetIrrev(record.board);
+    }
+    record.roundCounter = static_cast<int16_t>(RoundOfFen(fen));
+    record.startSide = static_cast<int16_t>(record.board.side & 1);
+    record.startRound = record.roundCounter;
+}
+
+void LoadPlyPosition(GameRecord& record, int index) {
+    const PlyRecord& ply = record.plies[index];
+    CchessFen2Board(record.board, ply.fen);
+    if (index > 0) {
+        uint32_t status = 0;
+        CchessTryMove(record.board, status, ply.move);
+    }
+    CchessSetIrrev(record.board);
+    record.roundCounter = static_cast<int16_t>(index / 2 + record.startRound);
+}
+
+// ---------------------------------------------------------------- new-game menu
+
+const std::vector<NewGameItem>& NewGameItems() {
+    static constexpr std::string_view standard = kStandardStartFen;
+    // 飞象局 lines open with the bishop move g0e2 (42953).
+    static const std::vector<NewGameItem> items = {
+        {0, "常规开局", standard, ""},
+        {2, "让单马", "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKAB1R w - - 0 1", ""},
+        {3, "让双马", "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/R1BAKAB1R w - - 0 1", ""},
+        {4, "让九子", "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/9/1C5C1/9/RN2K2NR w - - 0 1", ""},
+        {6, "屏风马", standard, "42922,21812,43466,22842"},
+        {7, "顺炮", standard, "42922,22362"},
+        {8, "列炮", standard, "42922,22356"},
+        {9, "反功马", standard, "42922,21812,43466,22618,51915,22842"},
+        {10, "左单提马", standard, "42922,22842,43466,21300,51915"},
+        {11, "右单提马", standard, "42922,21812,43466,23354"},
+        {12, "飞象局-右象对左中炮", standard, "42953,22362,43466,22842"},
+        {13, "飞象局-右象对左炮过宫", standard, "42953,22106,43466,22842"},
+        {14, "飞象局-右象对右士角炮", standard, "42953,22100"},
+        {15, "仙人指路之对兵局", standard, "34197,31081"},
+        {16, "仙人指路之对卒底炮", standard, "34197,21844"},
+        {17, "仙人指路之对中炮", standard, "34197,22362"},
+        {18, "仙人指路之对过宫炮", standard, "34197,22106"},
+        {19, "仙人指路之金钩炮", standard, "34197,21850"},
+        {20, "仙人指路之飞象", standard, "34197,22325"},
+        {21, "仙人指路之起马", standard, "34197,22842"},
+    };
+    return items;
+}
+
+const NewGameItem* FindNewGameItem(int item) {
+    for (const NewGameItem& entry : NewGameItems())
+        if (entry.item == item) return &entry;
+    return nullptr;
+}
+
+std::vector<Move> ParseMoveList(std::string_view moves) {
+    std::vector<Move> result;
+    while (!moves.empty()) {
+        size_t comma = moves.find(',');
+        std::string_view part = moves.substr(0, comma);
+        Move m = 0;
+        auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), m);
+        if (ec == std::errc() && ptr == part.data() + part.size()) result.push_back(m);
+        if (comma == std::string_view::npos) break;
+        moves.remove_prefix(comma + 1);
+    }
+    return result;
+}
+
+}  // namespace desk

@@ -1,0 +1,236 @@
+#pragma once
+// The one game in memory: header, every ply of the current line and of all variations,
+// comments, the rules board of the shown position, painter markers and thinking clocks.
+//
+// Layout of `plies`: entry 0 is the start position; block 0 (entries 1..1000) is the current
+// line; block k >= 1 (entries k*1000+1 .. k*1000+1000) holds one variation line. A ply's
+// `nextAlternative` names the block whose first ply is another move from the same position;
+// that ply names the next, and so on (a chain). A variation is shown by swapping it into block 0
+// (交换变着), so the cursor always lies in 0..lineEndIndex.
+//
+// Copies of a GameRecord are cheap: the plies live in shared pages that are copied only when
+// a copy is written to, so undo snapshots behave as whole copies without costing one.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/rules.h"
+
+namespace desk {
+
+inline constexpr std::string_view kStandardStartFen =
+    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+// The placement and side whose presence makes a start FEN "standard".
+inline constexpr std::string_view kStandardPlacementAndSide =
+    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w";
+
+inline constexpr int kBlockSize = 1000;        // entries per block of plies
+inline constexpr int kMaxLinePly = 1000;       // last entry of block 0
+inline constexpr int kMaxBlocks = 32767;       // block numbers travel as signed 16-bit links
+inline constexpr int kMaxRound = 1000;         // a move at this move number is refused
+inline constexpr int kMaxBoardMoves = 2000;    // nor when the board holds more moves than this
+
+// A short text held inline (UTF-8), so that plies copy without allocating. Longer input is cut
+// at a character boundary.
+template <size_t N>
+class InlineText {
+public:
+    InlineText() = default;
+    InlineText(std::string_view text) { assign(text); }  // NOLINT: implicit on purpose
+    InlineText& operator=(std::string_view text) {
+        assign(text);
+        return *this;
+    }
+    void assign(std::string_view text) {
+        size_t n = text.size() < N ? text.size() : N;
+        // Do not split a UTF-8 sequence.
+        while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        std::memcpy(data_, text.data(), n);
+        size_ = static_cast<uint8_t>(n);
+    }
+    std::string_view view() const { return {data_, size_}; }
+    operator std::string_view() const { return view(); }  // NOLINT
+    std::string str() const { return std::string(view()); }
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+    friend bool operator==(const InlineText& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const InlineText& a, const InlineText& b) { return a.view() == b.view(); }
+
+private:
+    static_assert(N < 256);
+    char data_[N]{};
+    uint8_t size_ = 0;
+};
+
+using MoveTextField = InlineText<23>;   // "炮二平五", "C2.5", "H2-E2"
+using FenField = InlineText<135>;       // placement and side, " - - 0 ", a number
+
+struct PlyRecord {
+    Move move = 0;
+    MoveTextField chinese;     // shown with notationFormat 0
+    MoveTextField wxf;         // 1
+    MoveTextField iccs;        // 2, "H2-E2"
+    std::string comment;
+    int16_t nextAlternative = 0;  // block number of the next alternative, 0 none
+    uint8_t sideToMove = 0;       // side to move before the ply
+    uint8_t ordinal = 0;          // variation number of the line this ply heads
+    int16_t capture = 0;          // non-zero when the move captured (entry 0: always)
+    int16_t endOfLine = 0;        // 1 on the last ply of a line
+    FenField fen;                 // the position before the ply
+
+    // The move text in notation 0 (Chinese), 1 (WXF) or 2 (ICCS).
+    std::string_view Text(int notation) const {
+        return notation == 1 ? wxf.view() : notation == 2 ? iccs.view() : chinese.view();
+    }
+};
+
+// The entries of a record: an array with lower bound 0 that only grows by whole blocks (or is
+// reset). Reading is plain indexing; writing goes through Edit. Entries are held by shared
+// pointers in pages of pointers, and a copy of the store shares everything until one side
+// writes: then only the written entry and the pages on its path are copied, and swapping two
+// entries only exchanges pointers. Unwritten entries read as blank, and so does any index
+// outside the array, so damaged links never read out of bounds.
+class PlyStore {
+public:
+    PlyStore() { ResetToStart(); }
+    int size() const { return size_; }
+    int upperBound() const { return size_ - 1; }
+    const PlyRecord& operator[](int index) const {
+        if (index < 0 || index >= size_) return Blank();
+        const auto u = static_cast<size_t>(index);
+        const Chunk* chunk = (*table_)[u >> kChunkShift].get();
+        if (!chunk) return Blank();
+        const Page* page = chunk->pages[(u >> kPageShift) & (kChunkPages - 1)].get();
+        if (!page) return Blank();
+        const PlyRecord* entry = page->entries[u & (kPageSize - 1)].get();
+        return entry ? *entry : Blank();
+    }
+    // A writable entry; index must lie inside the array (others write entry 0).
+    PlyRecord& Edit(int index);
+    // Grows the array to `count` entries (new entries blank); never shrinks.
+    void GrowTo(int count);
+    // Back to entry 0 only, blank.
+    void ResetToStart();
+    // Exchanges two entries.
+    void Swap(int a, int b);
+
+    static const PlyRecord& Blank();
+
+private:
+    static constexpr size_t kPageShift = 5;
+    static constexpr size_t kPageSize = size_t{1} << kPageShift;
+    static constexpr size_t kChunkPages = 64;
+    static constexpr size_t kChunkShift = 11;  // 32 * 64 entries per chunk
+    struct Page {
+        std::array<std::shared_ptr<PlyRecord>, kPageSize> entries;
+    };
+    struct Chunk {
+        std::array<std::shared_ptr<Page>, kChunkPages> pages;
+    };
+    using Table = std::vector<std::shared_ptr<Chunk>>;
+    // The pointer slot of an entry, with every node on its path unshared.
+    std::shared_ptr<PlyRecord>& Slot(int index);
+
+    std::shared_ptr<Table> table_;
+    int size_ = 0;
+};
+
+struct GameRecord {
+    PlyStore plies;
+    std::string Event, Round, Date, Site, RedTeam, BlackTeam, Red, Black;
+    int32_t redLevel = -1, blackLevel = -1;
+    int16_t Result = 0;  // 0 unknown or in progress, 1 red wins, 2 draw, 3 black wins
+    std::string ECCO, Opening, Variation, Explainer, Producer;
+    bool standardStart = true;
+    int16_t startRound = 1;
+    int16_t startSide = 0;
+    int16_t roundCounter = 1;
+    int16_t notationFormat = 0;  // 0 Chinese, 1 WXF, 2 ICCS
+    RulesBoard board{};
+    Square matedKing = 0, checkedKing = 0, selectedSquare = 0, lastFrom = 0, lastTo = 0;
+    int32_t cursor = 0;
+    int32_t lineEndIndex = 0;
+    std::string filePath;
+    std::array<int32_t, 2> thinkingTime{0, 0};
+    int32_t turnStartTick = 0;
+    bool clockRunning = false;
+    bool autoEcco = true;
+};
+
+// ---- Small helpers over the layout ----
+
+inline constexpr int BlockOf(int index) { return index <= kMaxLinePly ? 0 : (index - 1) / kBlockSize; }
+inline constexpr int FirstEntryOfBlock(int block) { return block * kBlockSize + 1; }
+inline constexpr int LastEntryOfBlock(int block) { return block * kBlockSize + kBlockSize; }
+// The placement and side of a FEN text, " - - 0 ", and the number.
+std::string PlyFen(const RulesBoard& board, int number);
+// The move number after the first " - - 0 " of a FEN, clamped to 1..999; 1 when absent.
+int RoundOfFen(std::string_view fen);
+// True when the FEN contains the standard placement followed by " w".
+bool IsStandardStartFen(std::string_view fen);
+// Square of the king of `side` on the board (0 when it is not on the board).
+Square KingSquare(const RulesBoard& board, int side);
+// Left-right mirror of a Square (0 stays 0).
+Square MirrorSquare(Square s);
+// The last entry of the line that starts at `first`: the first entry from there with endOfLine
+// set, never past the end of first's block (nor the array).
+int LineEnd(const GameRecord& record, int first);
+// The first entries of the chain members starting with the ply at `index` (itself first).
+// A damaged chain that loops is cut at the first repeat.
+std::vector<int> ChainMembers(const GameRecord& record, int index);
+// lineEndIndex = the first entry from 1 whose endOfLine is 1 (0 when there is none).
+void SetLineEndFromFlags(GameRecord& record);
+
+// ---- Operations on the plies ----
+
+// Where the ply of `move` played at the cursor is written (the five cases); 0 when the record
+// has no room for another block (the caller refuses the move).
+int AddPly(GameRecord& record, Move move);
+// Exchanges the current line's tail from `index` with the line of a member of its chain: with
+// byCount the member `n` links on, else the member whose ordinal is n (or the chain's last).
+void 交换变着(GameRecord& record, int index, int n, bool byCount);
+// Removes the line after the cursor (see the delete command): the last alternative of the next
+// ply takes its place, or the line ends at the cursor.
+void CutLine(GameRecord& record);
+// Stores a read move at `index` from the reader board, makes it there and advances the index.
+void WritePly(GameRecord& record, int& index, Move move, RulesBoard& readerBoard);
+// Links a new block from the end of the chain of the ply at `index`; returns the block's first
+// entry, or 0 when the record has no room for another block.
+int AttachVariation(GameRecord& record, int index);
+// Mirrors every ply reachable from the current line, the start FEN, the board and its markers.
+void MirrorRecord(GameRecord& record);
+
+// ---- Header and start position ----
+
+struct RecordDefaults {
+    std::string playerName;  // Red, Black, Explainer, Producer on a reset with tags
+    std::string today;       // Date
+    int32_t redLevel = -1;   // strength level of the engine playing red, -1 human
+    int32_t blackLevel = -1;
+};
+// The record part of ResetRecord: one start entry with the standard FEN, board loaded, fields
+// reset (with resetTags, the header too).
+void ResetRecordFields(GameRecord& record, bool resetTags, const RecordDefaults& defaults);
+// The record part of NewGameFromFen after the reset: start FEN, board, move number, side.
+void SetStartFen(GameRecord& record, std::string_view fen);
+// Loads the board of the ply at index (FEN, then its move) and sets roundCounter.
+void LoadPlyPosition(GameRecord& record, int index);
+
+// ---- The new-game menu ----
+
+struct NewGameItem {
+    int item;                  // menu item number
+    std::string_view caption;
+    std::string_view fen;
+    std::string_view moves;    // comma-separated decimal Moves
+};
+const std::vector<NewGameItem>& NewGameItems();
+const NewGameItem* FindNewGameItem(int item);
+std::vector<Move> ParseMoveList(std::string_view moves);
+
+}  // namespace desk

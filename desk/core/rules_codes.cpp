@@ -1,0 +1,135 @@
+// The program's own integer move codes and the UTF-8 side of the move texts.
+#include <string>
+
+#include "gbk.h"
+#include "rules.h"
+
+namespace desk {
+namespace rules {
+std::u32string DecodeUtf8Text(std::string_view s);
+std::string EncodeUtf8Text(const std::u32string& s);
+}  // namespace rules
+
+namespace {
+
+int Code(std::string_view t, size_t i) { return static_cast<unsigned char>(t[i]); }
+
+// Full-width ASCII forms (Ｃ２＝５) and the ideographic space become plain ASCII.
+std::string NarrowFullWidth(std::string_view utf8) {
+    std::u32string cps = rules::DecodeUtf8Text(utf8);
+    for (char32_t& c : cps) {
+        if (c >= 0xFF01 && c <= 0xFF5E) c = c - 0xFF01 + 0x21;
+        else if (c == 0x3000) c = U' ';
+    }
+    return rules::EncodeUtf8Text(cps);
+}
+
+std::string TrimBlanks(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r' || s[a] == '\n')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r' || s[b - 1] == '\n')) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+}  // namespace
+
+Move MirrorMove(Move m) {
+    auto mirror = [](int s) { return 16 * (s / 16) + 14 - (s % 16); };
+    const int a = mirror(MoveSource(m)), b = mirror(MoveTarget(m));
+    if (a < 0 || a > 255 || b < 0 || b > 255) return 0;
+    return MakeMove(a, b);
+}
+
+std::string MoveToIccs(Move m) {
+    std::string t;
+    for (Square s : {MoveSource(m), MoveTarget(m)}) {
+        t += static_cast<char>(s % 16 + 94);
+        t += static_cast<char>(60 - s / 16);
+    }
+    return t;
+}
+
+Move IccsToMove(std::string_view t) {
+    if (t.size() <= 3) return 0;
+    const int a = Code(t, 0) - 16 * Code(t, 1) + 866;
+    const int b = Code(t, 2) - 16 * Code(t, 3) + 866;
+    if (a < 0 || a > 255 || b < 0 || b > 255) return 0;
+    return MakeMove(a, b);
+}
+
+std::string MoveToIccsDash(Move m) {
+    std::string t;
+    const Square s = MoveSource(m), d = MoveTarget(m);
+    t += static_cast<char>(s % 16 + 62);
+    t += static_cast<char>(60 - s / 16);
+    t += '-';
+    t += static_cast<char>(d % 16 + 62);
+    t += static_cast<char>(60 - d / 16);
+    return t;
+}
+
+Move IccsDashToMove(std::string_view t) {
+    if (t.size() <= 4) return 0;
+    const int a = Code(t, 0) - 16 * Code(t, 1) + 898;
+    const int b = Code(t, 3) - 16 * Code(t, 4) + 898;
+    if (a < 0 || a > 255 || b < 0 || b > 255) return 0;
+    return MakeMove(a, b);
+}
+
+WxfText PackWxf(std::string_view utf8) {
+    const std::string gbk = Utf8ToGbk(NarrowFullWidth(utf8));
+    WxfText packed = 0;
+    for (size_t i = 0; i < gbk.size() && i < 4; ++i) packed |= static_cast<WxfText>(static_cast<uint8_t>(gbk[i])) << (8 * i);
+    return packed;
+}
+
+std::string UnpackWxf(WxfText packed) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>((packed >> (8 * i)) & 0xFF);
+        if (c == 0) break;
+        bytes += c;
+    }
+    return GbkToUtf8(bytes);
+}
+
+ChineseMoveText PackChinese(std::string_view utf8) {
+    const std::string gbk = Utf8ToGbk(utf8);
+    ChineseMoveText packed = 0;
+    for (size_t i = 0; i < gbk.size() && i < 8; ++i)
+        packed |= static_cast<ChineseMoveText>(static_cast<uint8_t>(gbk[i])) << (8 * i);
+    return packed;
+}
+
+std::string UnpackChinese(ChineseMoveText packed) {
+    std::string bytes;
+    for (int i = 0; i < 8; ++i) {
+        const char c = static_cast<char>((packed >> (8 * i)) & 0xFF);
+        if (c == 0) break;
+        bytes += c;
+    }
+    return GbkToUtf8(bytes);
+}
+
+PlyTexts NewPlyTexts(Move move, const RulesBoard& board) {
+    PlyTexts texts;
+    texts.iccs = MoveToIccsDash(move);
+    texts.wxf = UnpackWxf(CchessMove2File(move, board));
+    texts.chinese = UnpackChinese(CchessFile2Chin(PackWxf(texts.wxf), board.side == 1 ? 1 : 0));
+    return texts;
+}
+
+Move ChineseTextToMove(std::string_view utf8, const RulesBoard& board) {
+    std::u32string cps = rules::DecodeUtf8Text(TrimBlanks(utf8));
+    // ASCII digits in the second and fourth places become full-width digits.
+    for (size_t i : {size_t{1}, size_t{3}})
+        if (i < cps.size() && cps[i] >= U'1' && cps[i] <= U'9') cps[i] = cps[i] - U'1' + U'１';
+    if (cps.size() > 4) cps.resize(4);
+    return CchessFile2Move(CchessChin2File(PackChinese(rules::EncodeUtf8Text(cps))), board);
+}
+
+Move WxfTextToMove(std::string_view utf8, const RulesBoard& board) {
+    return CchessFile2Move(PackWxf(TrimBlanks(NarrowFullWidth(utf8))), board);
+}
+
+}  // namespace desk

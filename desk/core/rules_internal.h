@@ -1,0 +1,90 @@
+#pragma once
+// Inner workings of the rules library shared by its source files: a compact position that the
+// move generator makes and unmakes moves on, the board geometry tables and the generator itself.
+// Nothing outside desk/core/rules*.cpp includes this.
+#include <cstdint>
+#include <cstring>
+
+#include "rules.h"
+
+namespace desk::rules {
+
+enum PieceType : uint8_t { kKing, kAdvisor, kElephant, kHorse, kRook, kCannon, kPawn, kNoType = 255 };
+
+// Piece number -> type; numbers below 16 or above 47 are not pieces.
+inline constexpr uint8_t kTypeOfSlot[16] = {kKing,  kAdvisor, kAdvisor, kElephant, kElephant, kHorse, kHorse, kRook,
+                                            kRook,  kCannon,  kCannon,  kPawn,     kPawn,     kPawn,  kPawn,  kPawn};
+// First piece number of each type within a side's block of 16.
+inline constexpr uint8_t kFirstSlot[7] = {0, 1, 3, 5, 7, 9, 11};
+inline constexpr uint8_t kSlotCount[7] = {1, 2, 2, 2, 2, 2, 5};
+
+constexpr bool IsPiece(int n) { return n >= 16 && n <= 47; }
+constexpr int ColorOf(int n) { return n >> 5; }  // valid for 16..47: 0 red, 1 black
+constexpr int TypeOf(int n) { return kTypeOfSlot[n & 15]; }
+constexpr int FileOf(int s) { return s & 15; }
+constexpr int RowOf(int s) { return s >> 4; }
+constexpr bool InBoard(int s) { return s >= 0 && s < 256 && (s & 15) >= 3 && (s & 15) <= 11 && (s >> 4) >= 3 && (s >> 4) <= 12; }
+// Red sits at rows 8..12 (ICCS ranks 0..4), black at rows 3..7.
+constexpr bool OnOwnHalf(int side, int s) { return InBoard(s) && (side == 0 ? (s >> 4) >= 8 : (s >> 4) <= 7); }
+constexpr bool InPalace(int side, int s) {
+    return InBoard(s) && (s & 15) >= 6 && (s & 15) <= 8 && (side == 0 ? (s >> 4) >= 10 : (s >> 4) <= 5);
+}
+constexpr int Forward(int side) { return side == 0 ? -16 : 16; }
+
+// "Kind" = type + 1 + 8 * colour, 0 for an empty point; indexed by piece number.
+struct KindTable {
+    uint8_t kind[256];
+    constexpr KindTable() : kind() {
+        for (int n = 16; n <= 47; ++n) kind[n] = static_cast<uint8_t>(TypeOf(n) + 1 + 8 * ColorOf(n));
+    }
+};
+inline constexpr KindTable kKinds{};
+constexpr int KindOf(int type, int color) { return type + 1 + 8 * color; }
+
+struct Pos {
+    uint8_t sq[256];   // piece number per square; off-board squares are always 0
+    uint8_t pc[48];    // square per piece number; 0 = not on the board
+    int side;          // side to move
+
+    int King(int color) const { return pc[16 + 16 * color]; }
+};
+
+// Builds a clean position from a board record: the squares are authoritative, piece numbers
+// that are out of range or used twice are renumbered within their type or dropped.
+void LoadPos(const RulesBoard& board, Pos& p);
+// Writes squares, pieces and side back into the board record.
+void StorePos(const Pos& p, RulesBoard& board);
+
+inline int MakeOn(Pos& p, int s, int d) {
+    const int n = p.sq[s];
+    const int cap = p.sq[d];
+    p.sq[d] = static_cast<uint8_t>(n);
+    p.sq[s] = 0;
+    p.pc[n] = static_cast<uint8_t>(d);
+    if (cap) p.pc[cap] = 0;
+    p.side ^= 1;
+    return cap;
+}
+inline void UnmakeOn(Pos& p, int s, int d, int cap) {
+    const int n = p.sq[d];
+    p.sq[s] = static_cast<uint8_t>(n);
+    p.pc[n] = static_cast<uint8_t>(s);
+    p.sq[d] = static_cast<uint8_t>(cap);
+    if (cap) p.pc[cap] = static_cast<uint8_t>(d);
+    p.side ^= 1;
+}
+
+// True when `color`'s king is attacked (including by the facing enemy king).
+bool InCheck(const Pos& p, int color);
+// Pseudo-legal moves of `color` (own king safety not tested); returns the count written.
+int GenPseudo(const Pos& p, int color, Move* out);
+// Legal moves of the side to move; `out` must hold kMaxGenMoves.
+int GenLegal(const Pos& p, Move* out);
+// Count of legal moves of the side to move.
+int CountLegal(Pos& p);
+// True when the legal move generator accepts `color` moving s -> d; `p.side` must be `color`.
+bool IsLegal(Pos& p, int s, int d);
+
+inline constexpr int kMaxGenMoves = 256;  // room for pseudo-legal lists of damaged positions
+
+}  // namespace desk::rules
