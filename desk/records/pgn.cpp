@@ -1,0 +1,291 @@
+#include "records/pgn.h"
+
+#include <cstdio>
+
+#include "core/gbk.h"
+#include "core/notation_io.h"
+#include "records/record_files_text.h"
+
+namespace desk {
+
+std::string_view PgnResultToken(int result) {
+    switch (result) {
+        case 1: return "1-0";
+        case 2: return "1/2-1/2";
+        case 3: return "0-1";
+        default: return "*";
+    }
+}
+
+int PgnResultOfToken(std::string_view token) {
+    if (token == "1-0") return 1;
+    if (token == "1/2-1/2") return 2;
+    if (token == "0-1") return 3;
+    return 0;
+}
+
+std::string PgnTagLine(std::string_view name, std::string_view value) {
+    std::string line = "[";
+    line += name;
+    line += " \"";
+    for (char c : value)
+        if (c != '\r' && c != '\n') line += c;
+    line += "\"]";
+    return line;
+}
+
+bool TakePgnTag(std::string& value, std::string& text, std::string_view name) {
+    value.clear();
+    const std::string opening = "[" + std::string(name) + " \"";
+    const size_t p = FindNoCase(text, opening);
+    if (p == std::string::npos) return false;
+    const size_t s = p + name.size() + 3;  // first character of the value
+    const size_t q = text.find("\"]", s - 1);
+    if (q == std::string::npos) {
+        text.erase(0, std::min(text.size(), s + 4));
+        return true;
+    }
+    if (q >= s) value = text.substr(s, q - s);
+    text.erase(p, q + 2 - p);
+    return true;
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+struct MoveLineWriter {
+    const GameRecord& record;
+    int startRound;
+    int startSide;
+    std::vector<std::string>& lines;
+    bool& needed;
+    std::vector<bool> written;  // blocks already written; a damaged chain never loops
+
+    bool Claim(int block) {
+        if (block < 0) return false;
+        if (static_cast<size_t>(block) >= written.size()) written.resize(static_cast<size_t>(block) + 1, false);
+        if (written[static_cast<size_t>(block)]) return false;
+        written[static_cast<size_t>(block)] = true;
+        return true;
+    }
+
+    std::string NumberField(int k) const {
+        const int n = startRound + (k - 1) / 2;
+        char field[24];
+        std::snprintf(field, sizeof field, "%3d. ", n);
+        return field;
+    }
+
+    void Ply(int k, const PlyRecord& ply) {
+        const bool black = (k % 2 == 0) == (startSide == 0);
+        const std::string_view text = ply.Text(record.notationFormat);
+        if (!black) {
+            lines.push_back(NumberField(k) + std::string(text));
+            needed = false;
+        } else {
+            if (needed) {
+                const int blanks = record.notationFormat == 1 ? 4 : record.notationFormat == 2 ? 5 : 8;
+                lines.push_back(NumberField(k) + std::string(static_cast<size_t>(blanks), ' ') + " " + std::string(text));
+            } else {
+                if (lines.empty()) lines.emplace_back();
+                lines.back() += " ";
+                lines.back() += text;
+            }
+            needed = true;
+        }
+    }
+
+    // The plies of the line from `first`, numbered from k0, with their comments and alternatives.
+    void Line(int first, int k0) {
+        int k = k0;
+        const int last = LineEnd(record, first);
+        for (int s = first; s <= last; ++s) {
+            const PlyRecord& ply = record.plies[s];
+            Ply(k, ply);
+            if (!ply.comment.empty()) {
+                lines.push_back("{" + ply.comment + "}");
+                needed = true;
+            }
+            if ((s % kBlockSize > 1 || s == 1) && ply.nextAlternative > 0) Chain(ply.nextAlternative, k);
+            ++k;
+        }
+    }
+
+    // Each member of a chain from `block` on, as "(" line ")".
+    void Chain(int block, int k0) {
+        while (block > 0 && FirstEntryOfBlock(block) <= record.plies.upperBound() && Claim(block)) {
+            const int first = FirstEntryOfBlock(block);
+            lines.emplace_back("(");
+            Line(first, k0);
+            lines.emplace_back(")");
+            needed = true;
+            block = record.plies[first].nextAlternative;
+        }
+    }
+};
+
+}  // namespace
+
+void PgnMoveLines(const GameRecord& record, int startRound, int startSide, int first,
+                  std::vector<std::string>& lines, bool& needed, int k0) {
+    MoveLineWriter writer{record, startRound, startSide, lines, needed, {}};
+    if (first > 1) {
+        writer.Chain(BlockOf(first), k0);
+    } else {
+        writer.Claim(0);
+        if (record.lineEndIndex >= 1) writer.Line(1, k0);
+    }
+}
+
+std::vector<std::string> PgnLines(const GameRecord& source) {
+    const GameRecord record = WritableComments(source);
+    std::vector<std::string> lines;
+    lines.emplace_back(kPgnGameTag);
+    lines.push_back(PgnTagLine("Event", record.Event));
+    lines.push_back(PgnTagLine("Round", record.Round));
+    lines.push_back(PgnTagLine("Date", record.Date));
+    lines.push_back(PgnTagLine("Site", record.Site));
+    lines.push_back(PgnTagLine("RedTeam", record.RedTeam));
+    lines.push_back(PgnTagLine("Red", record.Red));
+    lines.push_back(PgnTagLine("BlackTeam", record.BlackTeam));
+    lines.push_back(PgnTagLine("Black", record.Black));
+    lines.push_back(PgnTagLine("Result", PgnResultToken(record.Result)));
+    lines.push_back(PgnTagLine("ECCO", record.ECCO));
+    lines.push_back(PgnTagLine("Opening", record.Opening));
+    lines.push_back(PgnTagLine("Variation", record.Variation));
+    lines.push_back(PgnTagLine("Explainer", record.Explainer));
+    lines.push_back(PgnTagLine("Producer", record.Producer));
+    if (!record.standardStart) lines.push_back(PgnTagLine("FEN", record.plies[0].fen));
+    if (record.notationFormat == 1) lines.push_back(PgnTagLine("Format", "WXF"));
+    if (record.notationFormat == 2) lines.push_back(PgnTagLine("Format", "ICCS"));
+    if (!record.plies[0].comment.empty()) lines.push_back("{" + record.plies[0].comment + "}");
+    if (record.plies.size() > 1) {
+        bool needed = true;
+        PgnMoveLines(record, record.startRound, record.startSide, 1, lines, needed, 1);
+    }
+    lines.push_back(" " + std::string(PgnResultToken(record.Result)));
+    lines.emplace_back();
+    lines.emplace_back(kPgnSeparator);
+    lines.emplace_back(kPgnRecommendation);
+    lines.emplace_back(kMakerWebAddress);
+    return lines;
+}
+
+std::string PgnFileBytes(const GameRecord& record) {
+    std::string text;
+    for (const std::string& line : PgnLines(record)) {
+        if (line.find_first_not_of(' ') == std::string::npos) continue;
+        text += line;
+        text += kCrLf;
+    }
+    return Utf8ToGbk(text);
+}
+
+bool WritePgnFile(const GameRecord& record, const std::filesystem::path& path) {
+    return ReplaceFileAtomically(path, PgnFileBytes(record));
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+bool IsTagNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Removes the tag pairs that stand before the move text ([Name "value"] with any name), so that
+// the letters and characters of tags the reader does not know are not taken for moves.
+void DropLeadingTags(std::string& text) {
+    size_t pos = 0;
+    std::string kept;
+    while (true) {
+        size_t at = pos;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
+        if (at >= text.size() || text[at] != '[') break;
+        size_t name = at + 1;
+        while (name < text.size() && IsTagNameChar(text[name])) ++name;
+        if (name == at + 1) break;
+        size_t quote = name;
+        while (quote < text.size() && (text[quote] == ' ' || text[quote] == '\t')) ++quote;
+        if (quote >= text.size() || text[quote] != '"') break;
+        const size_t close = text.find("\"]", quote + 1);
+        if (close == std::string::npos) break;
+        pos = close + 2;
+    }
+    text.erase(0, pos);
+}
+
+}  // namespace
+
+RecordReadStatus ReadPgnText(GameRecord& record, std::string_view path, std::string_view source,
+                             OpeningClassifier* classifier) {
+    // 2. Line ends go.
+    std::string text = RemoveCrLf(source);
+    // 3. The Game tag first.
+    if (text.size() < kPgnGameTag.size() || AsciiUpper(text.substr(0, kPgnGameTag.size())) != AsciiUpper(kPgnGameTag))
+        return RecordReadStatus::NotThisFormat;
+    text.erase(0, kPgnGameTag.size());
+
+    // 4. Header tags.
+    std::string value;
+    auto field = [&](std::string& target, std::string_view name) {
+        TakePgnTag(value, text, name);
+        target = value;
+    };
+    field(record.Event, "EVENT");
+    field(record.Round, "ROUND");
+    field(record.Date, "DATE");
+    field(record.Site, "SITE");
+    field(record.RedTeam, "REDTEAM");
+    field(record.Red, "RED");
+    field(record.BlackTeam, "BLACKTEAM");
+    field(record.Black, "BLACK");
+    field(record.Explainer, "EXPLAINER");
+    field(record.Producer, "PRODUCER");
+    if (record.Event.empty()) record.Event = FileNameLessExtension(path);
+    // 5. Result.
+    record.Result = TakePgnTag(value, text, "RESULT") ? static_cast<int16_t>(PgnResultOfToken(value)) : 0;
+    // 6. Opening.
+    bool named = false;
+    named |= TakePgnTag(value, text, "ECCO");
+    record.ECCO = value;
+    named |= TakePgnTag(value, text, "OPENING");
+    record.Opening = value;
+    named |= TakePgnTag(value, text, "VARIATION");
+    record.Variation = value;
+    if (named) record.autoEcco = false;
+    // 7. Notation of the move text.
+    if (TakePgnTag(value, text, "FORMAT")) {
+        const std::string upper = AsciiUpper(value);
+        record.notationFormat = upper == "WXF" ? 1 : upper == "ICCS" ? 2 : 0;
+    }
+    // 8. Start position.
+    // An empty FEN tag names no position: the standard start stays (an empty board would make
+    // every move unreadable).
+    if (TakePgnTag(value, text, "FEN") && !value.empty()) SetReadStartFen(record, value);
+    // Tags the reader does not know are not moves.
+    DropLeadingTags(text);
+    // 9. Blanks go, in moves and comments alike.
+    std::string moves;
+    moves.reserve(text.size());
+    for (char c : text)
+        if (c != ' ') moves += c;
+    // 10. Moves.
+    record.plies.GrowTo(kMaxLinePly + 1);
+    RulesBoard board = record.board;
+    int writeIndex = 1;
+    size_t pos = 0;
+    ReadMoveText(record, moves, writeIndex, board, pos, moves.size());
+    // 11. End of the main line.
+    const int before = record.lineEndIndex;
+    SetLineEndFromFlags(record);
+    if (record.lineEndIndex == 0) record.lineEndIndex = before;
+    // 12. Opening and notation.
+    if (classifier) ClassifyOpening(record, 5, *classifier);
+    const std::string extension = LastFourUpper(path);
+    if (extension == ".UBB" || extension == ".HTM" || extension == ".CBF") record.notationFormat = 0;
+    return RecordReadStatus::Ok;
+}
+
+}  // namespace desk

@@ -1,0 +1,73 @@
+// chessdesk-cli convert and moves, run as the program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <sys/wait.h>
+
+#include "core/gbk.h"
+#include "records/hxc.h"
+#include "records/pgn.h"
+#include "records_test_util.h"
+#include "testdata.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int exit;
+    std::string out;
+};
+
+CliRun RunCli(const std::string& arguments) {
+    const fs::path cli = testsupport::ProgramDir() / "chessdesk-cli";
+    std::string command = "'" + cli.string() + "' " + arguments + " 2>&1";
+    CliRun run{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}  // namespace
+
+TEST(CliConvert, ConvertsByTheTargetsExtensionAndPrintsMoves) {
+    if (!fs::exists(testsupport::ProgramDir() / "chessdesk-cli")) GTEST_SKIP() << "chessdesk-cli not built";
+    testsupport::ScratchDir dir;
+    const std::string source = (dir / "a.PGN").string();
+    ASSERT_TRUE(desk::WritePgnFile(recordtest::MakeRecord("C2.5(P7+1)H8+7H2+3"), source));
+
+    CliRun run = RunCli("convert '" + source + "' '" + (dir / "b.hxc").string() + "'");
+    EXPECT_EQ(run.exit, 0) << run.out;
+    EXPECT_TRUE(testsupport::ReadFileBytes(dir / "b.hxc").starts_with(desk::Utf8ToGbk(desk::kHxcFormatLine)));
+    run = RunCli("convert '" + (dir / "b.hxc").string() + "' '" + (dir / "c.pgn").string() + "'");
+    EXPECT_EQ(run.exit, 0) << run.out;
+
+    run = RunCli("moves '" + (dir / "c.pgn").string() + "'");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(run.out, "h2e2 h9g7 h0g2\nresult 1\n");
+
+    testsupport::WriteFileBytes(dir / "bad.pgn", "no record");
+    run = RunCli("convert '" + (dir / "bad.pgn").string() + "' '" + (dir / "d.pgn").string() + "'");
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.out.find("bad.pgn"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "d.pgn"));
+}
+
+TEST(CliConvert, ReadsXqfThroughTheConverter) {
+    REQUIRE_SHARED_TESTDATA(xqf, "xqf/v18-game-variations-small.xqf");
+    if (!fs::exists(testsupport::ProgramDir() / "chessdesk-cli")) GTEST_SKIP() << "chessdesk-cli not built";
+    testsupport::ScratchDir dir;
+    CliRun run = RunCli("convert '" + xqf.string() + "' '" + (dir / "x.PGN").string() + "'");
+    EXPECT_EQ(run.exit, 0) << run.out;
+    run = RunCli("moves '" + (dir / "x.PGN").string() + "'");
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(run.out.starts_with("h2e2 h7e7 h0g2 ")) << run.out;
+}
