@@ -1,0 +1,799 @@
+#include "book/book_build.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "booktable/booktable.h"
+#include "booktable/sqlite.h"
+#include "core/gbk.h"
+
+#ifdef CHESSDESK_HAVE_RECORDS
+#include "records/cbf.h"
+#include "records/conv.h"
+#include "records/imported_game.h"
+#include "records/legacy.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace desk {
+
+namespace {
+
+using booktable::Layout;
+
+// Record files larger than this are not game records; they are passed over unread.
+constexpr uintmax_t kMaxRecordFileBytes = 32u << 20;
+
+std::string UpperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// The last four characters of a file name, upper-cased (its extension for the usual names).
+std::string UpperTail4(const std::string& name) {
+    return UpperAscii(name.size() >= 4 ? std::string_view(name).substr(name.size() - 4) : name);
+}
+
+// VB's Val for the integers of the dialog and the files: leading blanks, a sign, digits.
+int64_t LeadingInteger(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 1000000000) break;  // far beyond every range used here
+    }
+    return negative ? -value : value;
+}
+
+int Clamp999(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 0, 999)); }
+
+// ---- UTF-8 code points ----
+
+std::u32string DecodeUtf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + extra >= s.size()) {
+            out.push_back(extra == 0 ? c : 0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += 1 + extra;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(const char32_t* cps, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        const char32_t c = cps[i];
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool StartsWith(const std::u32string& text, size_t at, std::u32string_view what) {
+    return text.size() - at >= what.size() && std::u32string_view(text).substr(at, what.size()) == what;
+}
+
+bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+
+// ---- PGN tags ----
+
+// Finds the tag `name` (upper case) in text without regard to case, returns its value and cuts
+// the tag out of text. False when there is no such tag.
+bool TakePgnTag(std::string& value, std::string& text, std::string_view name) {
+    const std::string upper = UpperAscii(text);
+    const std::string needle = "[" + std::string(name) + " \"";
+    const size_t p = upper.find(needle);
+    value.clear();
+    if (p == std::string::npos) return false;
+    const size_t s = p + name.size() + 3;
+    const size_t q = text.find("\"]", s - 1);
+    if (q == std::string::npos) {
+        text = s + 4 <= text.size() ? text.substr(s + 4) : std::string();
+        return true;
+    }
+    value = text.substr(s, q - s);
+    text = text.substr(0, p) + text.substr(q + 2);
+    return true;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > kMaxRecordFileBytes) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+// The key and the mirrored key of a position, kept up to date move by move.
+struct KeyPair {
+    uint64_t key = 0, mirrored = 0;
+
+    static void Toggle(KeyPair& k, Square square, int piece) {
+        const int t = booktable::PieceTypeIndex(piece);
+        if (t < 0) return;
+        const int r = square / 16 - 3, f = square % 16 - 3;
+        if (r < 0 || r > 9 || f < 0 || f > 8) return;
+        const auto& table = booktable::ZobristTable();
+        k.key ^= table[static_cast<size_t>((r * 9 + f) * 14 + t)];
+        k.mirrored ^= table[static_cast<size_t>((r * 9 + (8 - f)) * 14 + t)];
+    }
+};
+
+// Makes a move the rules have already found legal, on the board's public fields only: the
+// position is all the reader needs afterwards (no undo, no rulings).
+void MakeLegalMove(RulesBoard& board, KeyPair& keys, Move move) {
+    const Square s = MoveSource(move), d = MoveTarget(move);
+    const int piece = board.squares[s], captured = board.squares[d];
+    KeyPair::Toggle(keys, s, piece);
+    if (captured != 0) {
+        KeyPair::Toggle(keys, d, captured);
+        if (captured < 48) board.pieces[captured] = 0;
+    }
+    KeyPair::Toggle(keys, d, piece);
+    board.squares[d] = static_cast<uint8_t>(piece);
+    board.squares[s] = 0;
+    if (piece < 48) board.pieces[piece] = static_cast<uint8_t>(d);
+    board.side ^= 1;
+    keys.key ^= booktable::kSideKey;
+    keys.mirrored ^= booktable::kSideKey;
+}
+
+int64_t NowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+// ---- Settings ----
+
+void BookBuildSettings::ApplyDefaults(const fs::path& programDir) {
+    if (!recordFolder.empty()) return;
+    *this = BookBuildSettings{};
+    recordFolder = programDir.string();
+}
+
+void BookBuildSettings::Clamp() {
+    for (int* v : {&plies, &minPlies, &winWeight, &drawWeight, &lossWeight, &threshold1, &threshold2,
+                   &threshold3})
+        *v = Clamp999(*v);
+}
+
+int ReadBuildField(std::string_view text) { return Clamp999(LeadingInteger(text)); }
+
+fs::path DefaultBuildBookFile(const fs::path& programDir) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[32];
+    std::strftime(name, sizeof name, "%Y%m%d%H%M%S.obk", &local);
+    return programDir / name;
+}
+
+// ---- Reading records ----
+
+void 棋谱_读着法(std::string_view text, int format, BookBuildRecord& record) {
+    std::u32string t = DecodeUtf8(text);
+    if (format != 0) {
+        // WXF and ICCS are ASCII notations; their full-width forms read as the plain ones.
+        for (char32_t& c : t) {
+            if (c >= 0xFF01 && c <= 0xFF5E) c = c - 0xFF01 + 0x21;
+            else if (c == 0x3000) c = U' ';
+        }
+    }
+    RulesBoard board;
+    CchessFen2Board(board, record.startFen);
+    CchessSetIrrev(board);
+    KeyPair keys{booktable::PositionKey(board, false), booktable::PositionKey(board, true)};
+    const size_t n = t.size();
+    size_t i = 0;
+    auto skipTo = [&](char32_t close) {
+        const size_t at = t.find(close, i + 1);
+        i = at == std::u32string::npos ? n : at + 1;
+    };
+    while (i < n) {
+        const char32_t c = t[i];
+        if (c == U'{') { skipTo(U'}'); continue; }
+        if (c == U'[') { skipTo(U']'); continue; }
+        if (c == U'(') {
+            // An alternative, with the alternatives and comments inside it: nested parentheses
+            // are counted, or the rest of an outer alternative would be read as the main line.
+            int depth = 0;
+            while (i < n) {
+                if (t[i] == U'{') { skipTo(U'}'); continue; }
+                if (t[i] == U'(') ++depth;
+                else if (t[i] == U')' && --depth == 0) { ++i; break; }
+                ++i;
+            }
+            continue;
+        }
+        if (c == U'*') { record.result = 0; return; }
+        if (c == U'.') { ++i; continue; }
+        if (c == U'0' || c == U'1') {
+            if (StartsWith(t, i, U"1/2-1/2")) { record.result = 2; return; }
+            if (StartsWith(t, i, U"1-0")) { record.result = 1; return; }
+            if (StartsWith(t, i, U"0-1")) { record.result = 3; return; }
+            ++i;
+            continue;
+        }
+        size_t length;
+        if (format == 1 || format == 2) {
+            if (!IsAsciiLetter(c) && c != U'+' && c != U'-' && c != U'=') { ++i; continue; }
+            length = format == 1 ? 4 : 5;
+        } else {
+            if (c < 0x80) { ++i; continue; }
+            length = 4;
+        }
+        if (n - i < length) return;
+        const std::string moveText = EncodeUtf8(t.data() + i, length);
+        i += length;
+        Move move = 0;
+        if (format == 1) move = WxfTextToMove(moveText, board);
+        else if (format == 2) move = IccsDashToMove(moveText);
+        else move = ChineseTextToMove(moveText, board);
+        // A text that names no legal move ends the line: what follows would be read against a
+        // position that was never reached and would put wrong rows into the book.
+        if (move == 0) return;
+        BookBuildPly ply;
+        ply.move = move;
+        ply.side = board.side;
+        ply.key = keys.key;
+        ply.mirroredKey = keys.mirrored;
+        if (format == 2) {
+            // An ICCS text is only two points: the rules judge the move.
+            uint32_t status = 0;
+            if (CchessTryMove(board, status, move) == 0) return;
+            CchessSetIrrev(board);
+            keys = {booktable::PositionKey(board, false), booktable::PositionKey(board, true)};
+        } else {
+            MakeLegalMove(board, keys, move);  // the text was turned into a legal move by the rules
+        }
+        record.plies.push_back(ply);
+    }
+}
+
+std::optional<BookBuildRecord> ReadBuildPgnText(std::string_view utf8Text) {
+    std::string text;
+    text.reserve(utf8Text.size());
+    for (char c : utf8Text)
+        if (c != '\r' && c != '\n') text += c;
+    static constexpr std::string_view kGameTag = "[GAME \"CHINESE CHESS\"]";
+    if (text.size() < kGameTag.size() || UpperAscii(text.substr(0, kGameTag.size())) != kGameTag)
+        return std::nullopt;
+    text.erase(0, kGameTag.size());
+
+    BookBuildRecord record;
+    std::string value;
+    for (const char* ignored : {"EVENT", "ROUND", "DATE", "SITE", "REDTEAM", "RED", "BLACKTEAM", "BLACK",
+                                "EXPLAINER", "PRODUCER"})
+        TakePgnTag(value, text, ignored);
+    if (TakePgnTag(value, text, "RESULT"))
+        record.result = value == "1-0" ? 1 : value == "1/2-1/2" ? 2 : value == "0-1" ? 3 : 0;
+    for (const char* ignored : {"ECCO", "OPENING", "VARIATION"}) TakePgnTag(value, text, ignored);
+    if (TakePgnTag(value, text, "FORMAT")) {
+        const std::string upper = UpperAscii(value);
+        record.format = upper == "WXF" ? 1 : upper == "ICCS" ? 2 : 0;
+    }
+    record.startFen = TakePgnTag(value, text, "FEN") ? value : kStandardStartFenShort;
+
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    棋谱_读着法(text, record.format, record);
+    return record;
+}
+
+std::optional<BookBuildRecord> 棋谱_读鹤溪(std::string_view utf8Text) {
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at <= utf8Text.size();) {
+        size_t end = utf8Text.find('\n', at);
+        if (end == std::string_view::npos) end = utf8Text.size();
+        std::string_view line = utf8Text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        at = end + 1;
+    }
+    if (lines.empty() || lines[0] != "格试=鹤溪中国象棋棋谱文件") return std::nullopt;
+    auto firstWith = [&lines](std::string_view key) -> std::optional<size_t> {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].substr(0, key.size()) == key) return i;
+        return std::nullopt;
+    };
+    BookBuildRecord record;
+    record.format = 1;
+    static constexpr std::string_view kResultKey = "结果=", kFenKey = "FEN=", kMovesKey = "棋谱=";
+    if (auto at = firstWith(kResultKey))
+        record.result = static_cast<int>(LeadingInteger(lines[*at].substr(kResultKey.size())));
+    if (record.result < 0 || record.result > 3) record.result = 0;
+    record.startFen = kStandardStartFenShort;
+    if (auto at = firstWith(kFenKey); at && lines[*at].size() > kFenKey.size())
+        record.startFen = lines[*at].substr(kFenKey.size());
+    std::string moves;
+    if (auto at = firstWith(kMovesKey)) {
+        moves = lines[*at].substr(kMovesKey.size());
+        for (size_t i = *at + 1; i < lines.size(); ++i) {
+            moves += "\r\n";
+            moves += lines[i];
+        }
+    }
+    棋谱_读着法(moves, 1, record);
+    return record;
+}
+
+std::optional<std::string> ConvertRecordToPgn(const fs::path& path) {
+#ifdef CHESSDESK_HAVE_RECORDS
+    // Converted in memory: no shared temporary file, so a failed conversion can never hand on
+    // the record converted before it.
+    if (UpperTail4(path.filename().string()) == ".CBF") {
+        const std::optional<std::string> bytes = ReadWholeFile(path);
+        if (!bytes) return std::nullopt;
+        return CbfToPgnText(AnyToUtf8(*bytes));
+    }
+    if (LegacyFormatOfPath(path) == LegacyFormat::Unknown) return std::nullopt;
+    ImportedGame game;
+    std::string message;
+    if (!ReadLegacyRecordFile(path, game, message)) return std::nullopt;
+    return ImportedGameToPgn(game).text;
+#else
+    (void)path;
+    return std::nullopt;
+#endif
+}
+
+bool IsBuildRecordFile(const std::string& fileName) {
+    static constexpr const char* kExtensions[] = {".HXC", ".PGN", ".XQF", ".MXQ", ".CHE",
+                                                  ".CHN", ".CCM", ".CBF", ".HTM"};
+    if (fileName.size() <= 4) return false;  // a name that is only an extension
+    const std::string tail = UpperTail4(fileName);
+    return std::any_of(std::begin(kExtensions), std::end(kExtensions),
+                       [&tail](const char* e) { return tail == e; });
+}
+
+// ---- Summary ----
+
+std::string ElapsedClock(double seconds) {
+    int64_t s = seconds > 0 ? static_cast<int64_t>(seconds) : 0;
+    s %= 24 * 3600;  // a time of day
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(s / 3600),
+                  static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
+    return text;
+}
+
+std::string BookBuildSummary(const BookBuildCounters& c, double seconds) {
+    return "棋谱总数.." + std::to_string(c.found) + "\n\n完成：" + std::to_string(c.processed) +
+           "\n\n过滤:" + std::to_string(c.processed - c.used) + "\n\n着法:" +
+           std::to_string(c.pliesWritten) + "\n\n化费时间:" + ElapsedClock(seconds);
+}
+
+// ---- The book being written ----
+
+namespace {
+
+// The (key, move) pairs the book holds, as 64-bit fingerprints in an open-addressing table.
+// Most plies of a build meet a pair the book does not hold yet; the table answers "certainly
+// absent" for those without a search of the book. A fingerprint present (rarely by
+// coincidence) still asks the book itself, so the rows written are exactly the same.
+class PairFingerprints {
+public:
+    static uint64_t Of(int64_t key, int64_t move) {
+        uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(move);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 29;
+        return h == 0 ? 1 : h;
+    }
+    bool Contains(uint64_t fp) const {
+        if (slots_.empty()) return false;
+        for (size_t i = fp & mask_;; i = (i + 1) & mask_) {
+            if (slots_[i] == fp) return true;
+            if (slots_[i] == 0) return false;
+        }
+    }
+    void Add(uint64_t fp) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        for (size_t i = fp & mask_;; i = (i + 1) & mask_) {
+            if (slots_[i] == fp) return;
+            if (slots_[i] == 0) {
+                slots_[i] = fp;
+                ++count_;
+                return;
+            }
+        }
+    }
+
+private:
+    void Grow() {
+        std::vector<uint64_t> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1u << 16 : old.size() * 2, 0);
+        mask_ = slots_.size() - 1;
+        count_ = 0;
+        for (uint64_t fp : old)
+            if (fp != 0) Add(fp);
+    }
+    std::vector<uint64_t> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+}  // namespace
+
+struct BookBuilder::Writer {
+    booktable::Database db;
+    booktable::Statement find, insert, update;
+    PairFingerprints pairs;
+    int64_t descriptionId = 1;
+    int win = 1, draw = 0, loss = 1;
+    bool inTransaction = false;
+    int batch = 2000;
+    int pending = 0;
+
+    void Begin() {
+        db.Execute("begin transaction;");
+        inTransaction = true;
+    }
+    void Commit() {
+        if (!inTransaction) return;
+        db.Execute("commit transaction;");
+        inTransaction = false;
+    }
+    void Rollback() noexcept {
+        if (!inTransaction) return;
+        inTransaction = false;
+        try {
+            db.Execute("rollback transaction;");
+        } catch (...) {
+        }
+    }
+    // After each record written: commit every `batch` records.
+    void RecordDone() {
+        if (++pending < batch) return;
+        pending = 0;
+        Commit();
+        Begin();
+    }
+
+    // The key column is searched by every ply; a book made by this builder has no index of its
+    // own, so one is added once.
+    void EnsureKeyIndex() {
+        booktable::Statement list = db.Prepare("PRAGMA index_list('ylobk')");
+        std::vector<std::string> names;
+        while (list.Step()) names.push_back(list.Text(1));
+        list.Finalize();
+        for (const std::string& name : names) {
+            booktable::Statement info = db.Prepare("select name from pragma_index_info(?1) where seqno=0");
+            info.Bind(1, name);
+            if (info.Step() && info.Text(0) == "vkey") return;
+        }
+        db.Execute(db.QueryInt("select count(*) from sqlite_master where name='idxkey'") == 0
+                       ? "create index idxkey on ylobk(vkey)"
+                       : "create index idxkey_vkey on ylobk(vkey)");
+    }
+
+    // The lowest id of a row of this key and move; 0 when there is none.
+    int64_t FindRow(int64_t key, int64_t move) {
+        if (!pairs.Contains(PairFingerprints::Of(key, move))) return 0;
+        find.Bind(1, key).Bind(2, move);
+        const int64_t id = find.Step() ? find.Int(0) : 0;
+        find.Reset();
+        return id;
+    }
+
+    void LoadPairs() {
+        booktable::Statement all = db.Prepare("select vkey, vmove from ylobk");
+        while (all.Step()) pairs.Add(PairFingerprints::Of(all.Int(0), all.Int(1)));
+    }
+
+    void PrepareStatements() {
+        // The row of (k1, m) or of (k2, mm) with the lowest id, as two searches of the key index
+        // (each already in id order) instead of one OR that has to sort its matches.
+        find = db.Prepare("select id from ylobk where vkey=?1 and vmove=?2 order by id limit 0,1");
+        insert = db.Prepare(
+            "insert into ylobk(vkey,vmove,vscore,vwin,vdraw,vlost,vvalid,vindex) values "
+            "(?1,?2,?3,?4,?5,?6,?7,?8)");
+        update = db.Prepare(
+            "update ylobk set vscore=vscore+?1,vwin=vwin+?2,vdraw=vdraw+?3,vlost=vlost+?4 where  ID=?5");
+    }
+};
+
+// ---- The job ----
+
+BookBuilder::BookBuilder(Callbacks callbacks) : callbacks_(std::move(callbacks)), convert_(ConvertRecordToPgn) {}
+BookBuilder::~BookBuilder() = default;
+
+void BookBuilder::Report(const BookBuildProgress& progress) {
+    if (callbacks_.progress) callbacks_.progress(progress);
+}
+
+void BookBuilder::Pump() {
+    if (callbacks_.pumpEvents) callbacks_.pumpEvents();
+}
+
+double BookBuilder::Elapsed() const { return static_cast<double>(NowNanoseconds() - started_) / 1e9; }
+
+std::optional<BookBuildRecord> BookBuilder::棋谱_读N(const fs::path& path) const {
+    const std::string tail = UpperTail4(path.filename().string());
+    if (tail == ".XQF" || tail == ".MXQ" || tail == ".CHE" || tail == ".CHN" || tail == ".CCM" ||
+        tail == ".CBF") {
+        if (!convert_) return std::nullopt;
+        std::optional<std::string> pgn;
+        try {
+            pgn = convert_(path);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        if (!pgn) return std::nullopt;
+        return ReadBuildPgnText(*pgn);
+    }
+    if (tail != ".PGN" && tail != ".HXC") return std::nullopt;  // .HTM, .UBB and the rest
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) return std::nullopt;
+    const std::string text = AnyToUtf8(*bytes);
+    if (tail == ".HXC") return 棋谱_读鹤溪(text);
+    return ReadBuildPgnText(text);
+}
+
+void BookBuilder::写库(const fs::path& path) {
+    const std::optional<BookBuildRecord> record = 棋谱_读N(path);
+    if (!record) return;
+    const auto n = static_cast<int64_t>(record->plies.size());
+    const int64_t m = job_->settings.minPlies, plies = job_->settings.plies;
+    if (2 * m >= n || record->result == 0) return;
+    ++counters_.used;
+    Writer& w = *writer_;
+    const int result = record->result;
+    for (int64_t i = 1; i <= std::min(n, 2 * plies); ++i) {
+        ++counters_.pliesWritten;
+        const BookBuildPly& ply = record->plies[static_cast<size_t>(i - 1)];
+        const int64_t k1 = booktable::LinkedKeyNumber(ply.key);
+        const int64_t k2 = booktable::LinkedKeyNumber(ply.mirroredKey);
+        const Move move = ply.move, mirrored = MirrorMove(ply.move);
+        int score, win = 0, draw = 0, loss = 0;
+        if ((result == 1 && ply.side == 0) || (result == 3 && ply.side == 1)) {
+            score = w.win;
+            win = 1;
+        } else if ((result == 3 && ply.side == 0) || (result == 1 && ply.side == 1)) {
+            score = -w.loss;
+            loss = 1;
+        } else {
+            score = w.draw;
+            draw = 1;
+        }
+        int64_t id = w.FindRow(k1, move);
+        if (k2 != k1 || mirrored != move) {
+            const int64_t other = w.FindRow(k2, mirrored);
+            if (other != 0 && (id == 0 || other < id)) id = other;
+        }
+        const bool exists = id != 0;
+        if (exists) {
+            w.update.Bind(1, int64_t{score}).Bind(2, int64_t{win}).Bind(3, int64_t{draw})
+                .Bind(4, int64_t{loss}).Bind(5, id);
+            w.update.Run();
+            w.update.Reset();
+        } else {
+            w.insert.Bind(1, k1).Bind(2, int64_t{move}).Bind(3, int64_t{score}).Bind(4, int64_t{win})
+                .Bind(5, int64_t{draw}).Bind(6, int64_t{loss}).Bind(7, w.descriptionId).Bind(8, i);
+            w.insert.Run();
+            w.insert.Reset();
+            w.pairs.Add(PairFingerprints::Of(k1, move));
+        }
+    }
+    w.RecordDone();
+}
+
+void BookBuilder::查找文件(const fs::path& folder, bool secondPass) {
+    struct Entry {
+        std::string name;
+        bool plainDirectory;
+    };
+    std::vector<Entry> entries;
+    std::error_code ec;
+    int64_t listed = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (++listed % 32 == 0) Pump();
+        if (cancel_) return;
+        const std::string name = it->path().filename().string();
+        std::error_code statusEc;
+        const fs::file_status status = it->symlink_status(statusEc);
+        // Hidden folders (".name") and links to folders are not entered.
+        const bool plainDirectory = !statusEc && fs::is_directory(status) && name[0] != '.';
+        entries.push_back({name, plainDirectory});
+    }
+    // The listing in name order, so that a start number finds the same records again.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    for (const Entry& entry : entries) {
+        if (cancel_) return;
+        ++entriesSeen_;
+        const fs::path path = folder / entry.name;
+        if (entry.plainDirectory) {
+            查找文件(path, secondPass);
+        } else if (IsBuildRecordFile(entry.name)) {
+            std::error_code typeEc;
+            if (fs::is_directory(path, typeEc)) continue;  // a folder named like a record
+            if (!secondPass) {
+                ++counters_.found;
+            } else {
+                ++counters_.processed;
+                if (counters_.processed >= job_->startNumber) 写库(path);
+            }
+        }
+        if (secondPass) {
+            if (counters_.processed % 64 == 0 || counters_.processed > job_->startNumber) {
+                BookBuildProgress p;
+                p.maximum = counters_.found;
+                p.value = counters_.processed;
+                p.title = "棋谱总数.." + std::to_string(counters_.found) + "|完成：" +
+                          std::to_string(counters_.processed) + " |过滤:" +
+                          std::to_string(counters_.processed - counters_.used) + " |着法:" +
+                          std::to_string(counters_.pliesWritten) + " |" + ElapsedClock(Elapsed());
+                Report(p);
+                Pump();
+            }
+        } else if (entriesSeen_ % 64 == 0) {
+            BookBuildProgress p;
+            p.endless = true;
+            p.title = "获取棋谱文件中..." + std::to_string(counters_.found) + "  |" + ElapsedClock(Elapsed());
+            Report(p);
+            Pump();
+        }
+    }
+}
+
+BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
+    BookBuildOutcome outcome;
+    started_ = NowNanoseconds();
+    Job settled = job;
+    settled.settings.Clamp();
+    if (settled.batchRecords < 1) settled.batchRecords = 1;
+    settled.description = [](std::string d) {
+        const size_t a = d.find_first_not_of(' ');
+        if (a == std::string::npos) return std::string();
+        return d.substr(a, d.find_last_not_of(' ') - a + 1);
+    }(settled.description);
+    job_ = &settled;
+
+    Writer writer;
+    writer_ = &writer;
+    writer.win = settled.settings.winWeight;
+    writer.draw = settled.settings.drawWeight;
+    writer.loss = settled.settings.lossWeight;
+    writer.batch = settled.batchRecords;
+    cancel_ = false;
+    counters_ = {};
+    entriesSeen_ = 0;
+
+    try {
+        // The book: noted whether it exists, opened (created when absent), checked.
+        std::error_code ec;
+        const bool existed = fs::exists(settled.bookFile, ec);
+        bool needTables = !existed;
+        try {
+            writer.db.Open(settled.bookFile.string(), booktable::Database::Mode::Create);
+        } catch (const booktable::SqliteError&) {
+            throw std::runtime_error("无法打开开局库文件 " + settled.bookFile.string());
+        }
+        if (existed) {
+            try {
+                const int64_t tables = writer.db.QueryInt("select count(*) from sqlite_master");
+                if (tables == 0) {
+                    needTables = true;  // an empty file (a job cancelled before any book was made)
+                } else {
+                    if (!writer.db.TableExists("ylobk")) throw std::runtime_error(kNotABookFile);
+                    if (booktable::DetectLayout(writer.db) == Layout::TenColumn)
+                        throw std::runtime_error(kTenColumnBookRefused);
+                    if (!writer.db.TableExists("ltext")) throw std::runtime_error(kNotABookFile);
+                }
+            } catch (const booktable::SqliteError&) {
+                throw std::runtime_error(kNotABookFile);
+            }
+        }
+        writer.db.Execute("PRAGMA cache_size = -65536;");
+
+        Report({build_dialog::kFirstPassTitle, true, 100, 0});
+        const fs::path root = settled.settings.recordFolder.empty()
+                                  ? fs::path(".")
+                                  : fs::u8path(settled.settings.recordFolder);
+        查找文件(root, false);
+
+        if (!cancel_) {
+            Report({"棋谱总数.." + std::to_string(counters_.found), false, counters_.found, 0});
+            writer.Begin();
+            if (needTables) booktable::CreateLinkedTextBook(writer.db);
+            writer.EnsureKeyIndex();
+            {
+                booktable::Statement select = writer.db.Prepare("select id from ltext where lma=?1");
+                select.Bind(1, settled.description);
+                if (select.Step()) {
+                    writer.descriptionId = select.Int(0);
+                } else {
+                    select.Reset();
+                    booktable::Statement add = writer.db.Prepare("insert into ltext(lma) values (?1)");
+                    add.Bind(1, settled.description);
+                    add.Run();
+                    writer.descriptionId = select.Step() ? select.Int(0) : 1;
+                }
+            }
+            writer.Commit();
+            writer.LoadPairs();
+            writer.PrepareStatements();
+            writer.Begin();
+            查找文件(root, true);
+            if (!cancel_) {
+                static constexpr const char* kCleanUp[] = {
+                    "delete from ylobk where vindex<5 and vscore<?1",
+                    "delete from ylobk where vindex>4 and vindex<11 and vscore<?1",
+                    "delete from ylobk where vindex>10 and vscore<?1",
+                };
+                const int thresholds[] = {settled.settings.threshold1, settled.settings.threshold2,
+                                          settled.settings.threshold3};
+                for (int k = 0; k < 3; ++k) {
+                    booktable::Statement del = writer.db.Prepare(kCleanUp[k]);
+                    del.Bind(1, int64_t{thresholds[k]});
+                    del.Run();
+                }
+            }
+            writer.Commit();  // also what a cancel leaves: every record written so far
+        }
+        outcome.end = cancel_ ? BookBuildEnd::Cancelled : BookBuildEnd::Completed;
+    } catch (const std::exception& e) {
+        writer.Rollback();
+        outcome.end = BookBuildEnd::Failed;
+        outcome.error = e.what();
+    }
+    writer.find.Finalize();
+    writer.insert.Finalize();
+    writer.update.Finalize();
+    writer.db.Close();
+    writer_ = nullptr;
+    job_ = nullptr;
+    outcome.counters = counters_;
+    outcome.seconds = Elapsed();
+    return outcome;
+}
+
+}  // namespace desk
