@@ -1,0 +1,331 @@
+#include "app/engine_bridge.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+namespace desk {
+
+namespace {
+
+constexpr int kNoticeMs = 3000;
+constexpr int kSideIconLayer = 5;  // the player panel of the board picture
+constexpr int kPiecesLayer = 1;
+
+}  // namespace
+
+SessionEngineBridge::SessionEngineBridge(Screen& screen, Clock& clock, Scheduler& scheduler,
+                                         std::filesystem::path engineFolder)
+    : screen_(screen), clock_(clock), scheduler_(scheduler) {
+    ResetRecordFields(emptyRecord_, true, RecordDefaults{});
+    play_ = std::make_unique<EnginePlay>(*this, std::move(engineFolder));
+}
+
+SessionEngineBridge::~SessionEngineBridge() { Detach(); }
+
+void SessionEngineBridge::Attach(GameSession& session) {
+    session_ = &session;
+    synced_ = EngineSides{};
+    SyncSides();
+}
+
+void SessionEngineBridge::Detach() {
+    for (EngineTimer timer : {EngineTimer::SearchStart, EngineTimer::OutputPoll, EngineTimer::EngineMove})
+        StopTimer(timer);
+    // Closing says "quit" (and waits for "bye" at most a second); the secondary goes first.
+    if (play_) {
+        play_->CloseEngine(0);
+        play_->CloseEngine(1);
+    }
+    session_ = nullptr;
+}
+
+const GameRecord& SessionEngineBridge::Record() const { return session_ ? session_->record() : emptyRecord_; }
+GameRecord& SessionEngineBridge::Record() { return session_ ? session_->record() : emptyRecord_; }
+
+// ---------------------------------------------------------------- side flags
+
+EngineSides SessionEngineBridge::SlotSides() const {
+    EngineSides s;
+    s.mainRed = play_->Slot(0).playsRed;
+    s.mainBlack = play_->Slot(0).playsBlack;
+    s.secondRed = play_->Slot(1).playsRed;
+    s.secondBlack = play_->Slot(1).playsBlack;
+    return s;
+}
+
+void SessionEngineBridge::SyncSides() {
+    if (!session_) return;
+    const EngineSides slots = SlotSides();
+    const EngineSides& held = session_->sides;
+    auto pick = [](bool slot, bool session, bool last) { return slot != last ? slot : session; };
+    EngineSides merged;
+    merged.mainRed = pick(slots.mainRed, held.mainRed, synced_.mainRed);
+    merged.mainBlack = pick(slots.mainBlack, held.mainBlack, synced_.mainBlack);
+    merged.secondRed = pick(slots.secondRed, held.secondRed, synced_.secondRed);
+    merged.secondBlack = pick(slots.secondBlack, held.secondBlack, synced_.secondBlack);
+    session_->sides = merged;
+    play_->Slot(0).playsRed = merged.mainRed;
+    play_->Slot(0).playsBlack = merged.mainBlack;
+    play_->Slot(1).playsRed = merged.secondRed;
+    play_->Slot(1).playsBlack = merged.secondBlack;
+    synced_ = merged;
+}
+
+void SessionEngineBridge::ToggleSide(int colour) {
+    SyncSides();
+    play_->ToggleSide(colour);
+    SyncSides();
+}
+
+void SessionEngineBridge::SetSides(const EngineSides& sides) {
+    if (!session_) return;
+    session_->sides = sides;
+    synced_ = sides;
+    play_->Slot(0).playsRed = sides.mainRed;
+    play_->Slot(0).playsBlack = sides.mainBlack;
+    play_->Slot(1).playsRed = sides.secondRed;
+    play_->Slot(1).playsBlack = sides.secondBlack;
+    play_->RecomputeSideLevels();
+}
+
+void SessionEngineBridge::EnterPlayMode(int playMode) {
+    if (!session_) return;
+    session_->playMode = playMode;
+    SyncSides();
+    play_->EnterPlayMode(playMode);
+    SyncSides();
+}
+
+void SessionEngineBridge::TurnCheckNow() {
+    SyncSides();
+    play_->EngineTurnCheck();
+}
+
+// ---------------------------------------------------------------- EngineHooks
+
+bool SessionEngineBridge::Busy() const { return play_->EngineBusy(); }
+bool SessionEngineBridge::Searching() const { return play_->ThinkingSlot() != 0; }
+bool SessionEngineBridge::MainLoaded() const { return play_->Slot(0).Loaded(); }
+
+void SessionEngineBridge::StopSearch() {
+    play_->StopThinking();
+    // The session changes the game under the search (a move, a new game, a cut line): whatever
+    // the engine answers now is about a position that is gone. An engine move of our own
+    // (PlayEngineMove's ApplyMove also stops the search first) is not such a change.
+    if (!applyingEngineMove_) staleSearch_ = true;
+}
+
+void SessionEngineBridge::SendNewGameCommands() { play_->SendNewGameCommands(); }
+
+void SessionEngineBridge::ClearBusyCount() {
+    play_->OnGameOver();
+    SyncSides();
+}
+
+int SessionEngineBridge::MainLevel() const { return play_->Slot(0).Loaded() ? play_->Slot(0).level : -1; }
+int SessionEngineBridge::SecondaryLevel() const { return play_->Slot(1).Loaded() ? play_->Slot(1).level : -1; }
+
+void SessionEngineBridge::ClockTick() {
+    SyncSides();
+    play_->EngineTurnCheck();
+}
+
+// ---------------------------------------------------------------- time
+
+int64_t SessionEngineBridge::TickMs() { return clock_.NowMs(); }
+
+void SessionEngineBridge::SleepMs(int ms) {
+    if (sleep) sleep(ms);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void SessionEngineBridge::PumpEvents() {
+    if (pumpEvents) pumpEvents();
+}
+
+TimeOfDay SessionEngineBridge::Now() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const int centis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10);
+    return {local.tm_hour, local.tm_min, local.tm_sec, centis};
+}
+
+// ---------------------------------------------------------------- screen
+
+void SessionEngineBridge::Notice(const std::string& text) { screen_.Tip(text, kNoticeMs, kTipBlue); }
+
+void SessionEngineBridge::WarningBox(const std::string& text) {
+    screen_.MessageBox(text, Buttons::Ok, Icon::Warning, Answer::Ok);
+}
+
+bool SessionEngineBridge::StartScreenShown() { return startScreenShown && startScreenShown(); }
+void SessionEngineBridge::RefreshWindowTitle() { screen_.RefreshWindowTitle(); }
+
+void SessionEngineBridge::RepaintSideIcons() {
+    SyncSides();
+    screen_.Repaint(kSideIconLayer);
+}
+
+void SessionEngineBridge::RepaintBoardAndSides() {
+    SyncSides();
+    screen_.Repaint(kPiecesLayer);
+}
+
+void SessionEngineBridge::DialogueLogChanged(const std::string& log) {
+    if (dialogueLogChanged) dialogueLogChanged(log);
+}
+
+void SessionEngineBridge::SetStatusLine(const std::string& text) { screen_.StatusText(text); }
+
+void SessionEngineBridge::AnalysisChanged() {
+    if (analysisChanged) analysisChanged();
+}
+
+void SessionEngineBridge::EnableOfferButton(const std::string& /*caption*/) {
+    // EnginePlay has set its offer (1 draw, 2 resignation) just before; the session owns the
+    // button and the PendingOffer its press reads.
+    if (session_) session_->SetPendingOffer(play_->pendingOffer);
+}
+
+void SessionEngineBridge::StartResultTimer() {
+    if (startResultTimer) startResultTimer();
+}
+
+// ---------------------------------------------------------------- timers
+
+void SessionEngineBridge::StartTimer(EngineTimer timer, int intervalMs) {
+    const int i = TimerIndex(timer);
+    if (timerActive_[i]) return;  // a running timer keeps its start
+    const bool repeat = timer == EngineTimer::OutputPoll;
+    if (hurry) intervalMs = repeat ? 1 : 0;
+    timerActive_[i] = true;
+    timerIds_[i] = scheduler_.Start(intervalMs, repeat, [this, timer] { FireTimer(timer); });
+}
+
+void SessionEngineBridge::StopTimer(EngineTimer timer) {
+    const int i = TimerIndex(timer);
+    if (!timerActive_[i]) return;
+    timerActive_[i] = false;
+    scheduler_.Stop(timerIds_[i]);
+}
+
+bool SessionEngineBridge::TimerActive(EngineTimer timer) { return timerActive_[TimerIndex(timer)]; }
+
+void SessionEngineBridge::FireTimer(EngineTimer timer) {
+    // The scheduler has already dropped a one-shot timer.
+    if (timer != EngineTimer::OutputPoll) timerActive_[TimerIndex(timer)] = false;
+    // A new search begins only when the last one is over, stale answer and all.
+    if (timer == EngineTimer::SearchStart) {
+        if (!play_->EngineBusy()) staleSearch_ = false;
+        searchPosition_ = PositionShown();  // the position the search is about to be asked for
+    }
+    play_->OnTimer(timer);
+}
+
+// ---------------------------------------------------------------- the game
+
+bool SessionEngineBridge::ClockRunning() { return Record().clockRunning; }
+int SessionEngineBridge::PlayMode() { return session_ ? session_->playMode : -1; }
+int SessionEngineBridge::Notation() { return Record().notationFormat; }
+const RulesBoard& SessionEngineBridge::Board() { return Record().board; }
+
+std::vector<PlyInfo> SessionEngineBridge::PliesToCursor() {
+    const GameRecord& r = Record();
+    std::vector<PlyInfo> plies;
+    plies.reserve(static_cast<size_t>(r.cursor) + 1);
+    for (int i = 0; i <= r.cursor; ++i) {
+        const PlyRecord& ply = r.plies[i];
+        plies.push_back({ply.move, i == 0 || ply.capture != 0, ply.fen.str()});
+    }
+    return plies;
+}
+
+int SessionEngineBridge::RoundCounter() { return Record().roundCounter; }
+int SessionEngineBridge::Result() { return Record().Result; }
+void SessionEngineBridge::SetResult(int result) { Record().Result = static_cast<int16_t>(result); }
+void SessionEngineBridge::RefreshTitleComment() { screen_.RepaintTitlePanel(); }
+
+std::string SessionEngineBridge::PositionShown() const {
+    const GameRecord& r = Record();
+    return CchessBoard2Fen(r.board) + " " + std::to_string(r.cursor) + " " + std::to_string(r.lineEndIndex);
+}
+
+bool SessionEngineBridge::ApplyEngineMove(Move move) {
+    if (!session_) return false;
+    // A move found for another position than the one shown now (the player navigated, moved or
+    // started a new game meanwhile) is dropped like a refused one; the turn check asks again.
+    const bool moved = !searchPosition_.empty() && searchPosition_ != PositionShown();
+    searchPosition_.clear();
+    if (staleSearch_ || moved) {
+        staleSearch_ = false;
+        ++staleDropped_;
+        return false;
+    }
+    applyingEngineMove_ = true;
+    const bool made = session_->ApplyMove(move, true, true);
+    applyingEngineMove_ = false;
+    if (made) {
+        ++movesPlayed_;
+        lastMove_ = move;
+    } else {
+        ++movesRefused_;
+    }
+    return made;
+}
+
+void SessionEngineBridge::PushSnapshot() {
+    if (session_) session_->PushSnapshot();
+}
+
+void SessionEngineBridge::GameOver(const std::string& cue, const std::string& text) {
+    // The session's GameOver clears the side flags and calls ClearBusyCount, which ends engine
+    // play for the game; it is called here too in case the session was given other hooks.
+    if (session_) session_->GameOver(cue, text);
+    play_->OnGameOver();
+    SyncSides();
+}
+
+bool SessionEngineBridge::BookOption() { return bookOption && bookOption(); }
+BookProbe SessionEngineBridge::ProbeBook() { return probeBook ? probeBook() : BookProbe{}; }
+
+// ---------------------------------------------------------------- sides
+
+void SessionEngineBridge::SetSideLevels(int redLevel, int blackLevel) {
+    GameRecord& r = Record();
+    r.redLevel = redLevel;
+    r.blackLevel = blackLevel;
+    SyncSides();
+    screen_.Repaint(kSideIconLayer);
+}
+
+void SessionEngineBridge::SetSidePlayer(int colour, const std::string& name, int level) {
+    GameRecord& r = Record();
+    (colour == 0 ? r.Red : r.Black) = name;
+    (colour == 0 ? r.redLevel : r.blackLevel) = level;
+    SyncSides();
+}
+
+std::string SessionEngineBridge::PlayerName() {
+    std::string name = session_ && session_->hooks().playerName ? session_->hooks().playerName() : std::string();
+    if (!name.empty()) return name;
+    if (const char* user = std::getenv("USER"); user && *user) return user;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) return pw->pw_name;
+    return {};
+}
+
+void SessionEngineBridge::StartGameClock() {
+    GameRecord& r = Record();
+    r.turnStartTick = static_cast<int32_t>(clock_.NowMs());
+    r.clockRunning = true;
+    if (session_) session_->StartGameTick();
+}
+
+}  // namespace desk

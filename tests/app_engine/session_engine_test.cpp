@@ -1,0 +1,324 @@
+// Engine play wired into the game session: every engine move goes through the session's
+// ApplyMove, the session's commands stop a running search, and an engine's offer reaches the
+// session's 和局 button. Against Debian's fairy-stockfish (skipped when it is not installed) and
+// the fake engines of tests/engine/fakes/fake_engine.py.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/app_book.h"
+#include "app/app_console.h"
+#include "book/book_fixture.h"
+#include "engine/engine_test_util.h"
+#include "records/ecco.h"
+#include "spine/fakes.h"
+
+using namespace desk;
+
+namespace {
+
+constexpr const char* kFairyStockfish = "/usr/games/fairy-stockfish";
+constexpr int64_t kLongWaitMs = 300000;  // a safety net only; nothing here is timed
+
+bool HaveFairyStockfish() { return GetAppType(kFairyStockfish) == kConsoleProgram; }
+
+int PidOf(EnginePlay& play) {
+    auto* pipe = dynamic_cast<EnginePipe*>(play.Slot(0).link.get());
+    return pipe ? pipe->ProcessId() : -1;
+}
+
+// An engine folder holding Debian's engine behind a launcher, as the program folder does.
+std::string InstallFairyStockfish(const std::filesystem::path& folder) {
+    enginetest::WriteExecutable(folder / "fairy-stockfish" / "fairy-stockfish",
+                                std::string("#!/bin/sh\nexec ") + kFairyStockfish + " \"$@\"\n");
+    return "fairy-stockfish\\fairy-stockfish";
+}
+
+// The fake engine under a behaviour's name: a link to the script in the source tree.
+std::string LinkFakeEngine(const std::filesystem::path& folder, const std::string& behaviour) {
+    std::filesystem::create_directories(folder / behaviour);
+    std::filesystem::create_symlink(CHESSDESK_FAKE_ENGINE, folder / behaviour / (behaviour + ".py"));
+    return behaviour + "\\" + behaviour + ".py";
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// ---- a whole game, engine against engine, through the session ----
+
+TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
+    if (!HaveFairyStockfish()) GTEST_SKIP() << "fairy-stockfish is not installed";
+    testsupport::ScratchDir dir;
+    const std::string file = InstallFairyStockfish(dir.path());
+    int pid = -1;
+    GameRecord record;
+    {
+        ConsoleSession console(dir.path());
+        SessionEngineBridge& bridge = console.engine();
+        GameSession& session = console.session();
+        bridge.hurry = true;
+        console.play().engineMoveDelay = 1;
+        session.playMode = 5;
+        ASSERT_TRUE(console.play().LoadEngine(file, 0, false));
+        pid = PidOf(console.play());
+        ASSERT_TRUE(enginetest::ProcessExists(pid));
+        console.play().Slot(0).level = 100;  // depth 1: quick, and weak enough to end a game
+        session.NewGameFromFen(kStandardStartFen);
+        bridge.ToggleSide(0);
+        bridge.ToggleSide(1);
+        EXPECT_TRUE(session.sides.mainRed && session.sides.mainBlack);
+        EXPECT_EQ(session.record().Red, "fairy-stockfish");
+        EXPECT_EQ(session.record().blackLevel, 100);
+
+        const bool ended = console.RunUntil(
+            [&] { return session.record().Result != 0 || session.record().lineEndIndex >= 400; }, kLongWaitMs);
+        ASSERT_TRUE(ended);
+        record = session.record();
+        RecordProperty("plies", record.lineEndIndex);
+        RecordProperty("ruling", session.lastRuling());
+        // A result by mate, a repetition ruling or a natural draw, as the session rules them.
+        ASSERT_NE(record.Result, 0) << "no result after " << record.lineEndIndex << " plies";
+        const std::vector<std::string> rulings = {"红胜",         "黑胜",         "自然作和", "黑方长打作负",
+                                                 "双方不变作和", "红方长打作负", "红方认输", "黑方认输"};
+        EXPECT_NE(std::find(rulings.begin(), rulings.end(), session.lastRuling()), rulings.end()) << session.lastRuling();
+        EXPECT_FALSE(record.clockRunning);
+        EXPECT_FALSE(session.sides.AnyPlays(0) || session.sides.AnyPlays(1));
+        EXPECT_FALSE(console.play().Slot(0).playsRed || console.play().Slot(0).playsBlack);
+        // Every move the engine chose was legal and recorded, nothing was dropped.
+        EXPECT_EQ(bridge.engineMovesRefused(), 0);
+        EXPECT_EQ(bridge.staleMovesDropped(), 0);
+        EXPECT_EQ(bridge.engineMovesPlayed(), record.lineEndIndex);
+        // The opening was classified on the way (the ECCO classifier is wired in).
+        EXPECT_EQ(record.ECCO.size(), 3u);
+    }
+    // The engine is gone with the session.
+    EXPECT_FALSE(enginetest::ProcessExists(pid));
+
+    // The recorded line replays from the start position, ply by ply.
+    RulesBoard board{};
+    CchessFen2Board(board, kStandardStartFen);
+    for (int i = 1; i <= record.lineEndIndex; ++i) {
+        uint32_t status = 0;
+        ASSERT_NE(CchessTryMove(board, status, record.plies[i].move), 0) << "ply " << i;
+        EXPECT_FALSE(record.plies[i].chinese.empty()) << "ply " << i;
+    }
+}
+
+// ---- the session stops a running search ----
+
+class StopFromSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveFairyStockfish()) GTEST_SKIP() << "fairy-stockfish is not installed";
+        console = std::make_unique<ConsoleSession>(dir.path());
+        console->engine().hurry = true;
+        console->play().engineMoveDelay = 1;
+        console->play().SetConsoleOpen(true);
+        session().playMode = 3;
+        ASSERT_TRUE(console->play().LoadEngine(InstallFairyStockfish(dir.path()), 0, false));
+        session().NewGameFromFen(kStandardStartFen);
+    }
+    GameSession& session() { return console->session(); }
+    SessionEngineBridge& bridge() { return console->engine(); }
+    EnginePlay& play() { return console->play(); }
+    // Red to the engine with a search too deep to end on its own; returns once it reports.
+    void StartLongSearchForRed() {
+        play().Slot(0).level = 129;  // depth 30
+        bridge().ToggleSide(0);
+        ASSERT_TRUE(console->RunUntil([&] { return play().ThinkingSlot() == 1 && !play().AnalysisEntries().empty(); },
+                                      kLongWaitMs));
+    }
+    size_t StopsSent() const {
+        size_t n = 0;
+        const std::string& log = console->play().DialogueLog();
+        for (size_t at = log.find("主<<stop"); at != std::string::npos; at = log.find("主<<stop", at + 1)) ++n;
+        return n;
+    }
+
+    testsupport::ScratchDir dir;
+    std::unique_ptr<ConsoleSession> console;
+};
+
+TEST_F(StopFromSession, AMoveDuringTheSearchStopsItAndItsAnswerIsNotPlayed) {
+    StartLongSearchForRed();
+    ASSERT_EQ(StopsSent(), 0u);
+    ASSERT_TRUE(session().PlayBoardMove(spinetest::M("h2e2")));  // the player moves red meanwhile
+    EXPECT_EQ(StopsSent(), 1u);
+    ASSERT_TRUE(console->RunUntil([&] { return !bridge().Busy(); }, kLongWaitMs));
+    EXPECT_EQ(session().record().lineEndIndex, 1);
+    EXPECT_EQ(bridge().engineMovesPlayed(), 0);
+    EXPECT_EQ(bridge().staleMovesDropped(), 1);  // the answer came, for a position that is gone
+
+    // The engine still plays red afterwards.
+    play().Slot(0).level = 100;
+    ASSERT_TRUE(session().PlayBoardMove(spinetest::M("h9g7")));
+    ASSERT_TRUE(console->RunUntil([&] { return session().record().lineEndIndex == 3 && !bridge().Busy(); }, kLongWaitMs));
+    EXPECT_EQ(bridge().engineMovesPlayed(), 1);
+    EXPECT_EQ(session().record().plies[3].sideToMove, 0);
+}
+
+TEST_F(StopFromSession, ANewGameDuringTheSearchGetsNoMoveFromTheOldOne) {
+    StartLongSearchForRed();
+    session().NewGameFromFen(kStandardStartFen);  // as opening a record file does
+    EXPECT_EQ(StopsSent(), 1u);
+    ASSERT_TRUE(console->RunUntil([&] { return !bridge().Busy(); }, kLongWaitMs));
+    // The old search's move would be legal here too; it must not enter the new game.
+    EXPECT_EQ(session().record().lineEndIndex, 0);
+    EXPECT_EQ(bridge().engineMovesPlayed(), 0);
+    EXPECT_EQ(bridge().staleMovesDropped(), 1);
+}
+
+TEST_F(StopFromSession, AMoveFoundBeforeThePlayerNavigatedAwayIsNotPlayed) {
+    ASSERT_TRUE(spinetest::Play(session(), {"h2e2", "h9g7"}));
+    bridge().hurry = false;
+    play().engineMoveDelay = 3600000;  // the move waits for its delay; the test fires it itself
+    play().Slot(0).level = 100;
+    bridge().ToggleSide(0);
+    ASSERT_TRUE(console->RunUntil([&] { return bridge().TimerActive(EngineTimer::EngineMove); }, kLongWaitMs));
+    ASSERT_TRUE(session().GoToPly(0));  // red to move again, in another position
+    play().OnTimer(EngineTimer::EngineMove);
+    EXPECT_FALSE(bridge().Busy());
+    EXPECT_EQ(bridge().engineMovesPlayed(), 0);
+    EXPECT_EQ(bridge().staleMovesDropped(), 1);
+    EXPECT_EQ(session().record().cursor, 0);
+    EXPECT_EQ(spinetest::Line(session().record()), (spinetest::Strings{"h2e2", "h9g7"}));
+    EXPECT_EQ(session().record().plies[1].nextAlternative, 0);  // no variation either
+}
+
+// ---- an engine's offer reaches the 和局 button ----
+
+struct OfferCase {
+    const char* behaviour;
+    int humanSide;
+    const char* fen;  // the engine has the side to move and h2e2 is its legal move
+    int offer;
+    const char* caption;
+    int result;
+    const char* ruling;
+};
+
+class EngineOffer : public ::testing::TestWithParam<OfferCase> {};
+
+TEST_P(EngineOffer, ReachesTheSessionButtonAndAcceptingItEndsTheGame) {
+    const OfferCase& c = GetParam();
+    testsupport::ScratchDir dir;
+    const std::string file = LinkFakeEngine(dir.path(), c.behaviour);
+    spinetest::RecordingScreen screen;
+    ConsoleSession console(dir.path(), &screen);
+    GameSession& session = console.session();
+    SessionEngineBridge& bridge = console.engine();
+    bridge.hurry = true;
+    console.play().engineMoveDelay = 1;
+    session.playMode = 0;  // human against computer
+    session.humanSide = c.humanSide;
+    ASSERT_TRUE(console.play().LoadEngine(file, 0, false)) << (screen.tips.empty() ? "" : screen.LastTip());
+    console.play().Slot(0).level = 20;  // a timed search and never a blind move
+    session.NewGameFromFen(c.fen);
+    EngineSides sides;
+    (c.humanSide == 0 ? sides.mainBlack : sides.mainRed) = true;
+    bridge.SetSides(sides);
+    bridge.StartGameClock();
+    ASSERT_TRUE(console.RunUntil([&] { return bridge.engineMovesPlayed() == 1 && !bridge.Busy(); }, kLongWaitMs));
+
+    EXPECT_EQ(MoveToIccs(session.record().plies[1].move), "h2e2");
+    EXPECT_EQ(session.pendingOffer, c.offer);
+    EXPECT_TRUE(screen.offerEnabled);
+    EXPECT_EQ(screen.offerCaption, c.caption);
+    const auto& texts = c.offer == 1 ? kDrawOfferTexts : kResignTexts;
+    EXPECT_TRUE(std::any_of(screen.tips.begin(), screen.tips.end(), [&](const spinetest::TipEntry& t) {
+        return std::find(texts.begin(), texts.end(), t.text) != texts.end();
+    }));
+    ASSERT_FALSE(screen.status.empty());
+    EXPECT_EQ(screen.status.back(), c.offer == 1 ? kDrawOfferStatus : kResignStatus);
+
+    session.OfferButton();
+    EXPECT_FALSE(screen.offerEnabled);
+    EXPECT_EQ(session.record().Result, c.result);
+    EXPECT_EQ(session.lastRuling(), c.ruling);
+    EXPECT_EQ(screen.LastTip(), std::string(c.ruling) + "！");
+    EXPECT_FALSE(session.record().clockRunning);
+    EXPECT_FALSE(console.play().Slot(0).playsRed || console.play().Slot(0).playsBlack);
+    EXPECT_FALSE(bridge.Busy());
+}
+
+// Black to move, a black cannon on h2 and the kings apart.
+constexpr const char* kBlackCannonH2 = "5k3/9/9/9/9/9/9/7c1/9/3K5 b - - 0 1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, EngineOffer,
+    ::testing::Values(OfferCase{"offers_draw", 1, "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1",
+                                1, "和局", 2, "黑方接受提和。"},
+                      OfferCase{"offers_draw", 0, kBlackCannonH2, 1, "和局", 2, "红方接受提和"},
+                      OfferCase{"offers_resign", 1,
+                                "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1", 2, "胜利", 3,
+                                "红方认输"},
+                      OfferCase{"offers_resign", 0, kBlackCannonH2, 2, "胜利", 1, "黑方认输"}),
+    [](const auto& info) {
+        return std::string(info.param.behaviour) + "_human" + (info.param.humanSide == 0 ? "Red" : "Black");
+    });
+
+// ---- book moves through the bridge's book hooks, from a real book file ----
+
+class RecordingSink : public AnalysisEntrySink {
+public:
+    void ReplaceEntries(const std::vector<std::string>& e) override { entries = e; }
+    void Redraw() override { ++redraws; }
+    std::vector<std::string> entries;
+    int redraws = 0;
+};
+
+TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
+    // After 炮二平五 马８进７ (a position that is not its own mirror image).
+    const std::string fen = "rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR w - - 0 2";
+    testsupport::ScratchDir dir;
+    {
+        bookfix::BookMaker maker((dir / "test.obk").string(), booktable::Layout::TenColumn);
+        RulesBoard position{};
+        CchessFen2Board(position, fen);
+        maker.Add(booktable::PositionKey(position), {spinetest::M("h0g2"), 10, 5, 3, 2, ""});
+    }
+    const std::string file = LinkFakeEngine(dir.path(), "offers_draw");
+    ConsoleSession console(dir.path());
+    GameSession& session = console.session();
+    SessionEngineBridge& bridge = console.engine();
+    bridge.hurry = true;
+    console.play().engineMoveDelay = 1;
+    OpeningBook book(dir.path());
+    book.SetActiveBook("test.obk");
+    RecordingSink sink;
+    ConnectOpeningBook(bridge, book, sink);
+    session.playMode = 3;
+    ASSERT_TRUE(console.play().LoadEngine(file, 0, false));
+    console.play().Slot(0).level = 20;
+    session.NewGameFromFen(fen);
+    bridge.ToggleSide(0);
+    ASSERT_TRUE(console.RunUntil([&] { return bridge.engineMovesPlayed() == 1 && !bridge.Busy(); }, kLongWaitMs));
+    EXPECT_EQ(console.play().AllowanceText(), "开局库着法");
+    EXPECT_EQ(MoveToIccs(session.record().plies[1].move), "h0g2");
+    ASSERT_EQ(sink.entries.size(), 1u);  // BookStats ran for the position
+    EXPECT_TRUE(Contains(sink.entries[0], "马二进三")) << sink.entries[0];
+    EXPECT_EQ(bridge.staleMovesDropped(), 0);  // the stop ApplyMove sends first is not the session's
+    EXPECT_EQ(session.pendingOffer, 0);       // the engine's " draw" never came into it
+    const std::string received = testsupport::ReadFileBytes(dir / "offers_draw" / "received.txt");
+    EXPECT_FALSE(Contains(received, "go ")) << received;
+}
+
+// ---- the opening classifier in the session ----
+
+TEST(SessionEngine, PlayedOpeningsAreNamedByTheEccoClassifier) {
+    ConsoleSession console(std::filesystem::path("no-engines-here"));
+    GameSession& session = console.session();
+    session.playMode = 3;
+    session.NewGameFromFen(kStandardStartFen);
+    ASSERT_TRUE(spinetest::Play(session, {"h2e2", "h9g7", "h0g2", "i9h9"}));
+    std::string wxf;
+    for (int i = 1; i <= session.record().lineEndIndex; ++i) wxf += session.record().plies[i].wxf.view();
+    const EccoResult expected = ClassifyWxf(wxf);
+    ASSERT_FALSE(expected.opening.empty()) << wxf;
+    EXPECT_EQ(session.record().ECCO, expected.code);
+    EXPECT_EQ(session.record().Opening, expected.opening);  // UTF-8 again after the GBK calls
+    EXPECT_EQ(session.record().Variation, expected.variation);
+}
+
+}  // namespace
