@@ -8,7 +8,7 @@
 
 namespace desk {
 
-ConsoleEngineHost::ConsoleEngineHost() { NewGame(kStandardStartFen); }
+ConsoleEngineHost::ConsoleEngineHost() { NewGame(std::string(kStandardStartFen)); }
 
 bool ConsoleEngineHost::NewGame(const std::string& fen) {
     RulesBoard board{};

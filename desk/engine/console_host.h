@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/record.h"
 #include "engine/engine.h"
 
 namespace desk {
 
-inline constexpr const char* kStandardStartFen =
-    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
 class ConsoleEngineHost : public EngineHost {
 public:

@@ -250,8 +250,10 @@ bool EnginePlay::LoadEngine(const std::string& engineFile, int slot, bool verbos
     EngineProtocol answered = EngineProtocol::UCI;
     int counter = 10;
     while (s.link) {
+        // Lines already waiting are read without pausing, so an engine that prints a long
+        // banner before "ucciok" is not taken for silent under load.
         auto line = s.link->ReadLine();
-        host_.SleepMs(kLoadPassMs);
+        if (!line) host_.SleepMs(kLoadPassMs);
         host_.PumpEvents();
         const int64_t elapsed = host_.TickMs() - t0;
         if (++counter > 10 && verbose) {
