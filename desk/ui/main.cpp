@@ -1,12 +1,15 @@
+// chessdesk: the program folder is the folder of the executable; the main window does the rest.
 #include <QApplication>
-#include <QLabel>
+
+#include "ui/main_window.h"
+#include "ui/startup.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QLabel window(QStringLiteral("鹤溪象棋：主窗口正在建设中"));
-    window.setWindowTitle(QStringLiteral("chessdesk"));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(640, 480);
+    QApplication::setApplicationName(QStringLiteral("chessdesk"));
+    // Closing the main window ends the program once its shutdown has run.
+    QApplication::setQuitOnLastWindowClosed(true);
+    desk::ui::MainWindow window(desk::ui::ExecutableFolder());
     window.show();
     return app.exec();
 }

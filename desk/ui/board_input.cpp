@@ -1,0 +1,232 @@
+#include "ui/board_input.h"
+
+#include <cstdlib>
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app/game_session.h"
+#include "core/record.h"
+#include "ui/board_view.h"
+
+namespace desk::ui {
+
+int PanelZone(QPoint p) {
+    const int x = p.x(), y = p.y();
+    if (x >= 9 && x <= 60 && y < 60) return kHoverTopIcon;
+    if (x >= 9 && x <= 60 && y >= 130 && y <= 190) return kHoverBottomIcon;
+    if (x >= 9 && x <= 93 && y >= 84 && y <= 100) return kHoverTopLevel;
+    if (x >= 9 && x <= 93 && y >= 214 && y <= 230) return kHoverBottomLevel;
+    return kHoverNone;
+}
+
+int FunctionButtonZone(QPoint p, int pictureHeight) {
+    if (p.x() >= 61) return -1;
+    for (int n = 0; n < 6; ++n) {
+        const int y = pictureHeight - 170 + 28 * n;
+        if (y < p.y() && p.y() < y + 23) return n;
+    }
+    return -1;
+}
+
+int BoardView::PanelZoneAt(QPoint p) const { return PanelZone(p); }
+int BoardView::FunctionButtonAt(QPoint p) const { return FunctionButtonZone(p, picture_.height()); }
+
+bool BoardView::点击棋盘(Square square) {
+    if (callbacks_.engineLoading && callbacks_.engineLoading()) return false;
+    GameRecord& r = session_.record();
+    const int side = r.board.side & 1;
+    const int piece = r.board.squares[square];
+    if (piece & (side == 0 ? 16 : 32)) {
+        // An engine's pieces are not the player's to pick up in the play modes.
+        if (session_.playMode >= 0 && session_.playMode <= 2 && session_.sides.AnyPlays(side)) return true;
+        r.selectedSquare = square;
+        if (callbacks_.playCue) callbacks_.playCue("点击", false);
+        return true;
+    }
+    if (r.selectedSquare == 0) return false;
+    return session_.PlayBoardMove(MakeMove(r.selectedSquare, square));
+}
+
+void BoardView::HandOverColour(int colour) {
+    if (callbacks_.engineLoading && callbacks_.engineLoading()) return;
+    if (session_.playMode >= 0 && session_.playMode <= 2) {
+        提示("抱歉，现在你不能更改下棋方", 3000, kTipBlue);
+        return;
+    }
+    GameRecord& r = session_.record();
+    EngineSides& sides = session_.sides;
+    bool& mainFlag = colour == 0 ? sides.mainRed : sides.mainBlack;
+    bool& secondFlag = colour == 0 ? sides.secondRed : sides.secondBlack;
+    std::string& tag = colour == 0 ? r.Red : r.Black;
+    int32_t& level = colour == 0 ? r.redLevel : r.blackLevel;
+    if (sides.AnyPlays(colour)) {
+        mainFlag = secondFlag = false;
+        if (callbacks_.stopSearch) callbacks_.stopSearch();
+        tag = callbacks_.playerName ? callbacks_.playerName() : std::string();
+        level = -1;
+    } else {
+        const bool secondary = callbacks_.secondaryLoaded && callbacks_.secondaryLoaded() && sides.MainPlays(1 - colour);
+        (secondary ? secondFlag : mainFlag) = true;
+        tag = callbacks_.engineName ? callbacks_.engineName(secondary) : std::string();
+        level = callbacks_.engineLevel ? callbacks_.engineLevel(secondary) : -1;
+    }
+    if (callbacks_.nowTick) r.turnStartTick = callbacks_.nowTick();
+    r.clockRunning = true;
+    显示(5);
+}
+
+void BoardView::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (startPageShown) {
+        if (callbacks_.startPageMouse) callbacks_.startPageMouse(1, at, event->button());
+        return;
+    }
+    if (animating_) return;
+    // The function buttons (a press without a move before it hovers its button first).
+    if (const int button = FunctionButtonAt(at); button >= 0) {
+        functionHover = button;
+        if (event->button() == Qt::LeftButton) {
+            functionPressed = true;
+            显示功能按钮(1);
+        }
+        return;
+    }
+    // The player panel.
+    const int zone = PanelZoneAt(at);
+    if (zone != kHoverNone) {
+        if (event->button() != Qt::LeftButton) return;
+        if (zone == kHoverTopLevel || zone == kHoverBottomLevel) {
+            const int colour = (zone == kHoverBottomLevel) != options_.flipped ? 0 : 1;
+            if (callbacks_.openLevelDialog) callbacks_.openLevelDialog(colour);
+            return;
+        }
+        pressedZone_ = zone;
+        panelPressed = true;
+        显示图标();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    // A board point.
+    const Square square = HitTestSquare(HitView(), at.x(), at.y());
+    if (square != 0 && 点击棋盘(square)) {
+        if (session_.record().selectedSquare != 0) 显示(4);
+        return;
+    }
+    // Otherwise a press on the board image drags it.
+    const QRectF boardRect(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(), scale_ * boardImage_.height());
+    if (!boardImage_.isNull() && boardRect.contains(at)) {
+        dragging_ = true;
+        dragPainted_ = false;
+        dragMouse_ = at;
+        dragStartX_ = geometry_.位置X;
+        dragStartY_ = geometry_.位置Y;
+        setCursor(Qt::SizeAllCursor);
+    }
+}
+
+void BoardView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (startPageShown) {
+        if (callbacks_.startPageMouse) callbacks_.startPageMouse(0, at, Qt::NoButton);
+        return;
+    }
+    if (animating_) return;
+    if (dragging_) {
+        if (!(event->buttons() & Qt::LeftButton)) return;
+        geometry_.位置X = dragStartX_ + (at.x() - dragMouse_.x());
+        geometry_.位置Y = dragStartY_ + (at.y() - dragMouse_.y());
+        ClampBoardPosition(geometry_, scale_, picture_.width(), picture_.height());
+        // The moved image goes onto the window background at once.
+        QPainter p(&picture_);
+        PaintBoardLayer(p);
+        p.end();
+        dragPainted_ = true;
+        update();
+        return;
+    }
+    const int button = FunctionButtonAt(at);
+    if (button != functionHover) {
+        functionHover = button;
+        if (button < 0) functionPressed = false;
+        显示功能按钮(0);
+    }
+    if (button >= 0) return;
+    const int zone = PanelZoneAt(at);
+    if (zone != panelHover) {
+        panelHover = zone;
+        if (zone != pressedZone_) panelPressed = false;
+        显示图标();
+    }
+}
+
+void BoardView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (startPageShown) {
+        if (callbacks_.startPageMouse) callbacks_.startPageMouse(2, at, event->button());
+        return;
+    }
+    if (animating_) return;
+    if (dragging_ && event->button() == Qt::LeftButton) {
+        dragging_ = false;
+        unsetCursor();
+        const bool moved = std::abs(geometry_.位置X - dragStartX_) > 1 || std::abs(geometry_.位置Y - dragStartY_) > 1;
+        if (moved || dragPainted_) 显示(0);
+        if (moved) {
+            WriteBoardGeometry(boardFolder_, boardName_, geometry_);
+            if (callbacks_.boardMoved) callbacks_.boardMoved();
+        }
+        return;
+    }
+    if (functionHover >= 0 && FunctionButtonAt(at) == functionHover) {
+        if (event->button() != Qt::LeftButton) return;
+        const int n = functionHover;
+        functionPressed = false;
+        if (n != session_.playMode) {
+            functionHover = -1;
+            显示功能按钮(2);
+            if (callbacks_.selectPlayMode) callbacks_.selectPlayMode(n);
+        } else {
+            显示功能按钮(2);
+        }
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        const int zone = pressedZone_;
+        pressedZone_ = 0;
+        if (panelPressed) {
+            panelPressed = false;
+            显示图标();
+        }
+        if ((zone == kHoverTopIcon || zone == kHoverBottomIcon) && PanelZoneAt(at) == zone) {
+            // The top icon stands for black, the bottom one for red; flipped the other way.
+            const int colour = (zone == kHoverBottomIcon) != options_.flipped ? 0 : 1;
+            HandOverColour(colour);
+        }
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        const int zone = PanelZoneAt(at);
+        if (zone == kHoverTopIcon || zone == kHoverBottomIcon || FunctionButtonAt(at) >= 0) return;
+        if (callbacks_.contextMenu) callbacks_.contextMenu(event->globalPosition().toPoint());
+    }
+}
+
+void BoardView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (startPageShown) return;
+    bool changed = false;
+    if (functionHover >= 0) {
+        functionHover = -1;
+        functionPressed = false;
+        显示功能按钮(0);
+    }
+    if (panelHover != kHoverNone) {
+        panelHover = kHoverNone;
+        panelPressed = false;
+        changed = true;
+    }
+    if (changed) 显示图标();
+}
+
+}  // namespace desk::ui

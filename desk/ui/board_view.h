@@ -1,0 +1,261 @@
+#pragma once
+// The board picture of the main window: board image, coordinates, pieces, last-move markers,
+// hint arrows, the lifted selection, the player panel at the left edge, the six function
+// buttons and the tip, painted in seven layers. Each layer is drawn over a saved copy of the
+// layers below it (LayerCache), so a selection, a tip or a game tick repaints only the upper
+// layers; only a board, size or option change repaints from layer 0.
+//
+// How the main window wires it:
+//   auto* board = new desk::ui::BoardView(session, parent);          // session outlives the view
+//   board->SetFixedImages(LoadFixedImages(programDir / "图像"));
+//   if (!board->SetBoard(programDir / "图像/棋盘", boardName)) ...   // false: image unusable
+//   if (!board->SetPieces(programDir / "图像/棋子", pieceName)) ...
+//   board->options() = {...from the SettingsRecord...};  then board->显示(0)
+//   board->callbacks().playCue = [&](name, common) { PlayCue(name, common); };   etc.
+//   The Screen adapter forwards Repaint(layer) -> 显示(layer), Tip -> 提示, ClearTip -> 清除提示,
+//   AnimateMove -> AnimateMove; the game tick calls 显示图标().
+//   While the start page is shown set startPageShown: the view then paints nothing itself but
+//   calls callbacks().paintStartPage and hands every mouse event to callbacks().startPageMouse.
+// Mouse handling (picking and dropping pieces, the player panel, the function buttons,
+// dragging the board image, the right button) is in board_input.cpp.
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/interfaces.h"
+#include "core/rules.h"
+#include "ui/geometry.h"
+#include "ui/paint_common.h"
+
+namespace desk {
+class GameSession;
+}
+
+// The widget lives in desk::ui (desk::BoardView is the geometry's view of the board).
+namespace desk::ui {
+
+// The view options of the board picture (menu items; the main window keeps them in the
+// settings record).
+struct BoardViewOptions {
+    bool showCoordinates = false;  // 显示数标
+    bool hintMoves = false;        // 在棋盘提示着法
+    int moveSpeed = 3;             // 走子速度: 0 instant, else the wait per step in ms
+    bool readMovesAloud = false;   // 走棋时语音读出着法
+    bool soundOn = true;           // 开启音效
+    bool fixedOneToOne = false;    // 棋盘固定为1比1大小
+    bool flipped = false;          // 翻转棋盘
+};
+
+// Player panel hover states (as the mouse handling sets them): 0 none.
+enum PanelHover { kHoverNone = 0, kHoverTopIcon = 10, kHoverBottomIcon = 11, kHoverTopLevel = 12,
+                  kHoverBottomLevel = 13 };
+
+// What the view asks of the rest of the program. Every member may be left empty.
+struct BoardCallbacks {
+    // PlayCue: the cue "点击", "移动" and the spoken characters (common = from the sound folder
+    // itself).
+    std::function<void(std::string_view name, bool common)> playCue;
+    // A tip was shown (提示): the window's tip bar mirrors it. The tip timer clears only the
+    // board's copy.
+    std::function<void(const std::string& text, Rgb colour)> tipChanged;
+    // After every 显示 (any layer but 7): one game tick, the analysis panel, 显示着法(0),
+    // 显示标题评注.
+    std::function<void(int layer)> afterPaint;
+    // The window background (skin) under the board picture, the size of the picture; a null
+    // image gives a plain background.
+    std::function<QImage(QSize size)> background;
+    // Book moves of the shown position for the hint arrows (at most 8 are drawn).
+    std::function<std::vector<Move>()> bookMoves;
+    // The name of an engine strength level ("==人类智慧==" for -1); default: LevelName.
+    std::function<std::string(int level)> levelName;
+    // The main window is disabled (false) during an animation and enabled again (true).
+    std::function<void(bool enabled)> setWindowEnabled;
+    // The start page (while startPageShown): its painting and its mouse handling
+    // (kind 0 move, 1 press, 2 release).
+    std::function<void(QPainter& painter, QSize size)> paintStartPage;
+    std::function<void(int kind, QPoint position, Qt::MouseButton button)> startPageMouse;
+    // ---- Mouse handling (board_input.cpp) ----
+    // Right button released on the board picture (not after a drag): the main context menu.
+    std::function<void(QPoint globalPosition)> contextMenu;
+    // A level label clicked: the engine level dialog for that colour (0 red, 1 black).
+    std::function<void(int colour)> openLevelDialog;
+    // A function button released that is not the current play mode: SelectPlayMode(n).
+    std::function<void(int mode)> selectPlayMode;
+    // Engines, for handing a colour to an engine from the player icons.
+    std::function<bool()> engineLoading;       // an engine is being loaded: clicks are ignored
+    std::function<bool()> secondaryLoaded;     // a secondary engine is loaded
+    std::function<std::string(bool secondary)> engineName;
+    std::function<int(bool secondary)> engineLevel;
+    std::function<void()> stopSearch;          // stop a running search, engine-busy count 0
+    std::function<std::string()> playerName;   // PlayerName of the achievements
+    std::function<int32_t()> nowTick;          // the session's clock (turnStartTick)
+    // The board image was dragged to a new place (the geometry file was written already).
+    std::function<void()> boardMoved;
+};
+
+class BoardView : public QWidget {
+    Q_OBJECT
+public:
+    explicit BoardView(GameSession& session, QWidget* parent = nullptr);
+    ~BoardView() override;
+
+    BoardViewOptions& options() { return options_; }
+    BoardCallbacks& callbacks() { return callbacks_; }
+    GameSession& session() { return session_; }
+
+    // ---- Images ----
+    // Loads a board image from the folder and its geometry (坐标设定). False (nothing changed)
+    // when the image cannot be loaded.
+    bool SetBoard(const std::filesystem::path& folder, const std::string& name);
+    // Loads a piece strip and its offset; pieceCell is the image height.
+    bool SetPieces(const std::filesystem::path& folder, const std::string& name);
+    void SetFixedImages(FixedImages images) { fixed_ = std::move(images); }
+    // The piece offset dialog changes it; the caller writes the file.
+    void SetPieceOffset(PieceOffset offset) { pieceOffset_ = offset; }
+    // The calibration dialog changes it.
+    void SetGeometry(const BoardGeometry& geometry) { geometry_ = geometry; }
+    const BoardGeometry& geometry() const { return geometry_; }
+    BoardGeometry& geometry() { return geometry_; }
+    PieceOffset pieceOffset() const { return pieceOffset_; }
+    const std::string& boardName() const { return boardName_; }
+    const std::filesystem::path& boardFolder() const { return boardFolder_; }
+    const std::string& pieceName() const { return pieceName_; }
+    const QImage& boardImage() const { return boardImage_; }
+    const QImage& pieceImage() const { return pieceImage_; }
+    const FixedImages& fixedImages() const { return fixed_; }
+    // Both images released (shutdown).
+    void ReleaseImages();
+
+    // ---- Painting ----
+    // 显示(layer): repaints layers layer..6 and the tip; 0 full, 1 pieces, 2 last-move
+    // markers, 3 hint arrows, 4 selection, 5 player panel, 6 tip only; 7 the tip only without
+    // the afterPaint callback.
+    void 显示(int layer);
+    // 提示: the tip over the board (and, through tipChanged, in the tip bar) for ms milliseconds.
+    void 提示(std::string_view text, int milliseconds = 3000, Rgb colour = kTipBlue);
+    void 清除提示();
+    const std::string& tipText() const { return tipText_; }
+    Rgb tipColour() const { return tipColour_; }
+    // 显示图标: the player panel's moving parts (hover boxes, thinking indicator, clocks, tags,
+    // level names), every game tick.
+    void 显示图标();
+    // 显示功能按钮(state): repaints the six function buttons (0 hover change, 1 pressed,
+    // 2 released).
+    void 显示功能按钮(int state);
+    // AnimateMove: the ply is animated (blocking; the window is disabled meanwhile), then
+    // 显示(2). The record already shows the position after the step.
+    void AnimateMove(Move move, bool backward, std::string_view spoken);
+
+    // The board picture as painted (the widget shows it 1:1).
+    const QImage& picture() const { return picture_; }
+    const QImage& layerCache(int k) const { return caches_[static_cast<size_t>(k)]; }
+    // The picture size the view paints at; follows the widget size (tests set it directly).
+    void SetPictureSize(QSize size);
+    // The view geometry used by painting and the hit test (current scale, cell, flip).
+    desk::BoardView HitView() const;
+    double scale() const { return scale_; }
+
+    // ---- State read and set by the mouse handling ----
+    bool startPageShown = false;
+    int panelHover = kHoverNone;   // PanelHover
+    bool panelPressed = false;
+    int functionHover = -1;        // hovered function button 0..5, -1 none
+    bool functionPressed = false;
+    int indicatorAngle = 0;        // thinking indicator, degrees
+    // Time passes in AnimateMove through this (tests replace it; default: waits with the event
+    // loop running but user input held back).
+    std::function<void(int ms)> wait;
+
+    // 点击棋盘(square): picks up a piece of the side to move or tries the move; true when the
+    // click was used.
+    bool 点击棋盘(Square square);
+    // The player-panel zone under a pixel (PanelHover value), or the function button (0..5,
+    // else -1).
+    int PanelZoneAt(QPoint p) const;
+    int FunctionButtonAt(QPoint p) const;
+    // The y of function button n in the picture.
+    int FunctionButtonY(int n) const { return picture_.height() - 170 + 28 * n; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void PaintLayer(int layer, QPainter& p);
+    void PaintBoardLayer(QPainter& p);
+    void PaintPiecesLayer(QPainter& p);
+    void PaintMarkersLayer(QPainter& p);
+    void PaintHintsLayer(QPainter& p);
+    void PaintSelectionLayer(QPainter& p);
+    void PaintPanelLayer(QPainter& p);
+    void PaintTipLayer(QPainter& p);
+    void PaintFunctionButtons(QPainter& p);
+    void PaintCoordinates(QPainter& p);
+    void DrawArrow(QPainter& p, Move move, QColor colour);
+    // The player panel's moving parts over the static panel of cache 5.
+    void PaintPanelMotion(QPainter& p, bool indicator, bool restore = true);
+    static QString CutToWidth(const QString& text, const QFontMetricsF& metrics, double width);
+    void DrawPiece(QPainter& p, Square square, const QRectF& rect) const;
+    void DrawPieceCell(QPainter& p, int cell, const QRectF& rect) const;
+    QRectF SquareRect(Square square) const;
+    void Restore(QPainter& p, int cache, const QRectF& rect) const;
+    void Shake(Square king);
+    void Flush();
+    void Wait(int ms);
+    int Bottom(int colour) const;   // 1 when the colour's box is the bottom one
+    void UpdateScale();
+
+    GameSession& session_;
+    BoardViewOptions options_;
+    BoardCallbacks callbacks_;
+    FixedImages fixed_;
+    QImage boardImage_, pieceImage_;
+    std::filesystem::path boardFolder_, pieceFolder_;
+    std::string boardName_, pieceName_;
+    BoardGeometry geometry_;
+    PieceOffset pieceOffset_;
+    double scale_ = 1;
+    QImage picture_;
+    std::array<QImage, 7> caches_;
+    std::string tipText_;
+    Rgb tipColour_ = kTipBlue;
+    QTimer tipTimer_;
+    bool animating_ = false;
+    int deferredLayer_ = 8;   // lowest layer asked for during an animation (8: none)
+    bool noShake_ = false;
+    bool matedDrawn_ = false;
+    // Mouse handling (board_input.cpp).
+    void HandOverColour(int colour);
+    int pressedZone_ = 0;        // panel zone the left button went down on
+    bool dragPainted_ = false;   // the dragged image was drawn
+    // Dragging the board image.
+    bool dragging_ = false;
+    QPoint dragMouse_;
+    int dragStartX_ = 0, dragStartY_ = 0;
+};
+
+// Milliseconds of the spoken clip of a character (UTF-8, one character); 10 for any other.
+int VoiceClipLength(std::string_view character);
+// The hint-arrow head points for an arrow from (sx, sy) to (dx, dy) with head size u.
+struct ArrowHead {
+    QPointF left, right;
+};
+ArrowHead ArrowHeadPoints(QPointF from, QPointF to, double u);
+// The number of animation steps of a move speed (0 for instant).
+int AnimationSteps(int moveSpeed);
+
+}  // namespace desk::ui
