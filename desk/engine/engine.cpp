@@ -16,6 +16,7 @@ namespace {
 constexpr int kSearchStartDelayMs = 500;
 constexpr int kPollIntervalMs = 10;
 constexpr int kLoadPassMs = 10;
+constexpr int kLoadBurstLines = 64;  // lines read back to back before the handshake pauses
 constexpr int kMaxStaleLines = 10000;
 
 const char* const kSentHeader = "------------------------------------【发送指令】-------------------------------";
@@ -249,11 +250,16 @@ bool EnginePlay::LoadEngine(const std::string& engineFile, int slot, bool verbos
     bool ok = false;
     EngineProtocol answered = EngineProtocol::UCI;
     int counter = 10;
+    int burst = 0;
     while (s.link) {
-        // Lines already waiting are read without pausing, so an engine that prints a long
-        // banner before "ucciok" is not taken for silent under load.
+        // Lines already waiting are read without pausing (up to a burst), so an engine that
+        // prints a long banner before "ucciok" is not overtaken by the "uci" fallback on a
+        // busy machine, while one that never stops talking still lets the clock run.
         auto line = s.link->ReadLine();
-        if (!line) host_.SleepMs(kLoadPassMs);
+        if (!line || ++burst >= kLoadBurstLines) {
+            host_.SleepMs(kLoadPassMs);
+            burst = 0;
+        }
         host_.PumpEvents();
         const int64_t elapsed = host_.TickMs() - t0;
         if (++counter > 10 && verbose) {

@@ -49,7 +49,7 @@ TEST_F(Dialogue, UcciEngineIsAnsweredInUcciAndNeverHearsUci) {
     EXPECT_EQ(host.openedPaths.at(0), dir.path() / "eng" / "run.sh");
     ASSERT_GE(host.notices.size(), 3u);
     EXPECT_EQ(host.notices[0], "加载引擎【eng】.....");
-    EXPECT_EQ(host.notices[1], "加载引擎【eng】.....10毫秒");  // the progress notice comes at once
+    EXPECT_EQ(host.notices[1], "加载引擎【eng】.....0毫秒");  // at once: the banner was already waiting
     EXPECT_EQ(host.notices.back().rfind("成功加载引擎【eng】.....", 0), 0u);
     EXPECT_FALSE(play.Loading());
 }
