@@ -57,59 +57,7 @@ int64_t LeadingInteger(std::string_view text) {
 
 int Clamp999(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 0, 999)); }
 
-// ---- UTF-8 code points ----
-
-std::u32string DecodeUtf8(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + extra >= s.size()) {
-            out.push_back(extra == 0 ? c : 0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += 1 + extra;
-    }
-    return out;
-}
-
-std::string EncodeUtf8(const char32_t* cps, size_t n) {
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        const char32_t c = cps[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+// ---- Code points ----
 
 bool StartsWith(const std::u32string& text, size_t at, std::u32string_view what) {
     return text.size() - at >= what.size() && std::u32string_view(text).substr(at, what.size()) == what;
@@ -220,7 +168,7 @@ fs::path DefaultBuildBookFile(const fs::path& programDir) {
 // ---- Reading records ----
 
 void 棋谱_读着法(std::string_view text, int format, BookBuildRecord& record) {
-    std::u32string t = DecodeUtf8(text);
+    std::u32string t = Utf8ToUtf32(text);
     if (format != 0) {
         // WXF and ICCS are ASCII notations; their full-width forms read as the plain ones.
         for (char32_t& c : t) {
@@ -272,7 +220,7 @@ void 棋谱_读着法(std::string_view text, int format, BookBuildRecord& record
             length = 4;
         }
         if (n - i < length) return;
-        const std::string moveText = EncodeUtf8(t.data() + i, length);
+        const std::string moveText = Utf32ToUtf8(std::u32string_view(t).substr(i, length));
         i += length;
         Move move = 0;
         if (format == 1) move = WxfTextToMove(moveText, board);

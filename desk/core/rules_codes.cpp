@@ -5,23 +5,18 @@
 #include "rules.h"
 
 namespace desk {
-namespace rules {
-std::u32string DecodeUtf8Text(std::string_view s);
-std::string EncodeUtf8Text(const std::u32string& s);
-}  // namespace rules
-
 namespace {
 
 int Code(std::string_view t, size_t i) { return static_cast<unsigned char>(t[i]); }
 
 // Full-width ASCII forms (Ｃ２＝５) and the ideographic space become plain ASCII.
 std::string NarrowFullWidth(std::string_view utf8) {
-    std::u32string cps = rules::DecodeUtf8Text(utf8);
+    std::u32string cps = Utf8ToUtf32(utf8);
     for (char32_t& c : cps) {
         if (c >= 0xFF01 && c <= 0xFF5E) c = c - 0xFF01 + 0x21;
         else if (c == 0x3000) c = U' ';
     }
-    return rules::EncodeUtf8Text(cps);
+    return Utf32ToUtf8(cps);
 }
 
 std::string TrimBlanks(std::string_view s) {
@@ -120,12 +115,12 @@ PlyTexts NewPlyTexts(Move move, const RulesBoard& board) {
 }
 
 Move ChineseTextToMove(std::string_view utf8, const RulesBoard& board) {
-    std::u32string cps = rules::DecodeUtf8Text(TrimBlanks(utf8));
+    std::u32string cps = Utf8ToUtf32(TrimBlanks(utf8));
     // ASCII digits in the second and fourth places become full-width digits.
     for (size_t i : {size_t{1}, size_t{3}})
         if (i < cps.size() && cps[i] >= U'1' && cps[i] <= U'9') cps[i] = cps[i] - U'1' + U'１';
     if (cps.size() > 4) cps.resize(4);
-    return CchessFile2Move(CchessChin2File(PackChinese(rules::EncodeUtf8Text(cps))), board);
+    return CchessFile2Move(CchessChin2File(PackChinese(Utf32ToUtf8(cps))), board);
 }
 
 Move WxfTextToMove(std::string_view utf8, const RulesBoard& board) {

@@ -220,51 +220,11 @@ char ChineseDirection(char32_t c) {
     }
 }
 
-std::u32string DecodeUtf8(std::string_view s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) {
-            out += U'\uFFFD';
-            ++i;
-            continue;
-        }
-        char32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out += cp;
-        i += len;
-    }
-    return out;
-}
-std::string EncodeUtf8(const std::u32string& s) {
-    std::string out;
-    for (char32_t c : s) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
 // Used by the text helpers of rules_codes.cpp.
 namespace rules {
-std::u32string DecodeUtf8Text(std::string_view s) { return DecodeUtf8(s); }
-std::string EncodeUtf8Text(const std::u32string& s) { return EncodeUtf8(s); }
 }  // namespace rules
 
 WxfText CchessMove2File(Move move, const RulesBoard& board) {
@@ -352,7 +312,7 @@ ChineseMoveText CchessFile2Chin(WxfText text, int32_t side) {
     }
     out += w.direction == '+' ? U'进' : w.direction == '-' ? U'退' : U'平';
     out += digit(w.target);
-    const std::string gbk = Utf8ToGbk(EncodeUtf8(out));
+    const std::string gbk = Utf8ToGbk(Utf32ToUtf8(out));
     ChineseMoveText packed = 0;
     for (size_t i = 0; i < gbk.size() && i < 8; ++i) packed |= static_cast<uint64_t>(static_cast<uint8_t>(gbk[i])) << (8 * i);
     return packed;
@@ -366,7 +326,7 @@ WxfText CchessChin2File(ChineseMoveText text) {
         gbk += c;
     }
     std::u32string cps;
-    for (char32_t c : DecodeUtf8(GbkToUtf8(gbk)))
+    for (char32_t c : Utf8ToUtf32(GbkToUtf8(gbk)))
         if (c != U' ' && c != U'\u3000') cps += c;
     if (cps.size() < 4) return 0;
     char t[4];
