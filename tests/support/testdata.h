@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-// Folder of the shared reference data (specification-independent test files); empty when absent.
+// Folder of the team's shared reference data (files written by other programs); empty when absent.
 std::filesystem::path SharedDir();
 // A file or folder below SharedDir()/testdata; empty when the shared data is absent.
 std::filesystem::path SharedTestData(const std::string& relative);
