@@ -15,12 +15,16 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/app_book.h"
 #include "app/app_ecco.h"
 #include "app/engine_bridge.h"
+#include "book/book_lookup.h"
+#include "booktable/booktable.h"
 #include "records/record_files.h"
 #include "ui/board_view.h"
 #include "ui/fonts.h"
@@ -94,6 +98,14 @@ void OutlinedText(QPainter& p, QPoint at, const QString& text, QColor colour, QC
     p.setPen(colour);
     p.drawText(at, text);
 }
+
+// The book lines of the shown position. The window has no analysis panel of its own yet, so
+// the lines are kept for whoever shows them.
+class WindowBookSink : public AnalysisEntrySink {
+public:
+    void ReplaceEntries(const std::vector<std::string>& entries) override { this->entries = entries; }
+    std::vector<std::string> entries;
+};
 
 }  // namespace
 
@@ -173,9 +185,17 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent)
     bridge_ = std::make_unique<SessionEngineBridge>(screen_, clock_, scheduler_, programDir_ / "引擎");
     bridge_->pumpEvents = [] { QCoreApplication::processEvents(); };
     bridge_->startScreenShown = [this] { return startPageShown_; };
-    bridge_->bookOption = [this] { return settings_.useBookMoves; };
     session_ = std::make_unique<GameSession>(screen_, bridge_.get(), classifier_.get(), &clock_, &scheduler_);
     bridge_->Attach(*session_);
+    // The opening book: book moves for engine sides, the book lines and the hint arrows. The
+    // book option itself lives in the settings record.
+    book_ = std::make_unique<OpeningBook>(programDir_);
+    book_->SetActiveBook(settings_.openingBookFile);
+    book_->ApplyStartupDefault();
+    bookSink_ = std::make_unique<WindowBookSink>();
+    ConnectOpeningBook(*bridge_, *book_, *bookSink_);
+    bridge_->bookOption = [this] { return settings_.useBookMoves; };
+    session_->hooks().refreshBook = [this] { RefreshBook(); };
     session_->hooks().playerName = [this] { return settings_.PlayerName; };
     session_->hooks().selectPlayMode = [this](int mode) { SelectPlayMode(mode); };
     recordUi_ = std::make_unique<QtRecordFileUi>(this, settings_);
@@ -392,6 +412,61 @@ void MainWindow::WireBoard() {
         popup.exec(global);
     };
     c.boardMoved = [this] { board_->显示(0); };
+    c.background = [this](QSize size) { return SkinUnderBoard(size); };
+    c.bookMoves = [this] { return ShownBookMoves(); };
+    // After every repaint the move list and the title panel follow the record; repaints come
+    // in bursts (selection, tip, markers), so the panels are rebuilt once the burst is over.
+    c.afterPaint = [this](int) {
+        if (listRefreshPending_ || startPageShown_) return;
+        listRefreshPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            listRefreshPending_ = false;
+            if (!startPageShown_ && !shutDown_) RefreshMoveList();
+        });
+    };
+}
+
+const std::vector<std::string>& MainWindow::bookEntries() const {
+    return static_cast<const WindowBookSink&>(*bookSink_).entries;
+}
+
+void MainWindow::RefreshBook() {
+    const GameRecord& r = session_->record();
+    book_->BookStats(r.board, r.notationFormat, *bookSink_);
+    bookKey_ = booktable::PositionKey(r.board);
+    bookKeyValid_ = true;
+}
+
+std::vector<Move> MainWindow::ShownBookMoves() {
+    // The candidates belong to the position BookStats last ran on; a position reached without
+    // it (a repaint racing the refresh) is looked up here, so arrows never show another
+    // position's moves. A missing or unreadable book simply has no candidates.
+    if (!bookKeyValid_ || bookKey_ != booktable::PositionKey(session_->record().board)) RefreshBook();
+    std::vector<Move> moves;
+    for (const HintArrow& arrow : book_->HintArrows()) moves.push_back(arrow.move);
+    return moves;
+}
+
+void MainWindow::LoadSkin() {
+    // The skin is the first picture of the 皮肤 folder; without one the board view paints its
+    // own backdrop.
+    skin_ = QImage();
+    scaledSkin_ = QImage();
+    const fs::path folder = programDir_ / "皮肤";
+    const std::string name = 查找文件(folder, "");
+    if (name.empty()) return;
+    QImage image(QString::fromStdString((folder / name).string()));
+    if (!image.isNull()) skin_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage MainWindow::SkinUnderBoard(QSize size) {
+    if (skin_.isNull() || size.isEmpty()) return {};
+    // The skin covers the whole window; the board picture shows the part under it.
+    const QPoint at = board_->mapTo(this, QPoint(0, 0));
+    const QSize cover(std::max(width(), at.x() + size.width()), std::max(height(), at.y() + size.height()));
+    if (scaledSkin_.size() != cover)
+        scaledSkin_ = skin_.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaledSkin_.copy(QRect(at, size));
 }
 
 void MainWindow::ApplyViewOptions() {

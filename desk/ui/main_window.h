@@ -7,11 +7,14 @@
 // studio does lives in the central widget and in the actions, so a drawn frame can replace the
 // QMainWindow decorations without touching them.
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <QImage>
 #include <QMainWindow>
 
 #include "app/game_session.h"
@@ -28,6 +31,8 @@ class QMenu;
 class QToolBar;
 
 namespace desk {
+class AnalysisEntrySink;
+class OpeningBook;
 class RecordFiles;
 class SessionEngineBridge;
 }
@@ -67,6 +72,9 @@ public:
     QtScheduler& scheduler() { return scheduler_; }
     RecordFiles* records() { return records_.get(); }
     SessionEngineBridge& engines() { return *bridge_; }
+    OpeningBook& book() { return *book_; }
+    // The book lines of the shown position (best last), as BookStats left them.
+    const std::vector<std::string>& bookEntries() const;
     StartupOutcome startupOutcome() const { return outcome_; }
     bool startPageShown() const { return startPageShown_; }
     bool gameTickRunning() const { return gameTick_ != 0; }
@@ -102,6 +110,13 @@ private:
     void ApplyViewOptions();
     void UpdateWindowTitle();
     void RefreshMoveList();
+    // BookStats on the shown position (the refreshBook hook); ShownBookMoves the moves of the
+    // first eight candidates for the hint arrows, looked up again when the position changed.
+    void RefreshBook();
+    std::vector<Move> ShownBookMoves();
+    // The window background (skin) under the board picture; null without a skin.
+    QImage SkinUnderBoard(QSize size);
+    void LoadSkin();
     void Layout();
     void GameTick();
     void PaintStartPage(QPainter& painter, QSize size);
@@ -117,6 +132,12 @@ private:
     QtScreen screen_;
     std::unique_ptr<OpeningClassifier> classifier_;
     std::unique_ptr<SessionEngineBridge> bridge_;
+    std::unique_ptr<OpeningBook> book_;
+    std::unique_ptr<AnalysisEntrySink> bookSink_;
+    uint64_t bookKey_ = 0;     // the position BookStats last ran on
+    bool bookKeyValid_ = false;
+    QImage skin_;              // the skin as loaded
+    QImage scaledSkin_;        // the skin at the window size
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<QtRecordFileUi> recordUi_;
     std::unique_ptr<RecordFiles> records_;
@@ -138,6 +159,7 @@ private:
     int startupTimer_ = 0;
     bool shutDown_ = false;
     bool refreshingList_ = false;
+    bool listRefreshPending_ = false;
 };
 
 }  // namespace desk::ui

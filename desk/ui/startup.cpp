@@ -12,6 +12,7 @@
 #include <QProcess>
 
 #include "app/engine_bridge.h"
+#include "book/book_lookup.h"
 #include "core/rules.h"
 #include "records/conv.h"
 #include "records/ecco.h"
@@ -92,6 +93,8 @@ StartupOutcome MainWindow::RunStartup() {
 
     // First run: the defaults of every option (and a default opening book in any case).
     ApplyFirstRunDefaults(settings_, PlayerName());
+    book_->SetActiveBook(settings_.openingBookFile);
+    book_->ApplyStartupDefault();
 
     // Both ranking sets (the downloaded and the one shown) start from the ranking file.
     rankings_[0] = ReadRankingFile(programDir_ / std::string(RankingFileName));
@@ -120,6 +123,7 @@ StartupOutcome MainWindow::RunStartup() {
         return outcome_;
     }
     board_->SetFixedImages(LoadFixedImages(programDir_ / "图像"));
+    LoadSkin();
 
     // The options in their menus and on the board.
     ApplyViewOptions();
@@ -186,6 +190,7 @@ bool MainWindow::Shutdown() {
         settings_.windowWidth = width() * 15;
         settings_.windowHeight = height() * 15;
     }
+    settings_.openingBookFile = book_->ActiveBook();
     std::string error;
     SaveSettingsAtExit(SettingsPath(), settings_, &error);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../book/book_fixture.h"
 #include "app/game_session.h"
+#include "book/book_lookup.h"
 #include "core/rules.h"
 #include "testdata.h"
 #include "training/settings_record.h"
@@ -337,6 +340,114 @@ TEST(Window, StartTilesAreHitInsideTheirRangesOnly) {
     EXPECT_EQ(window.StartTileAt(QPoint(25 + 195, 25 + 100)), 0);  // between tiles
     EXPECT_EQ(window.StartTileAt(QPoint(25 + 500, 25 + 250)), 6);
     window.Shutdown();
+}
+
+namespace {
+
+// The start position in the default book of the program folder, with 炮二平五 only: the book
+// answers with it and its mirror 炮八平五.
+void WriteStartBook(const fs::path& programDir) {
+    bookfix::BookMaker maker((programDir / kDefaultBookFile).string(), booktable::Layout::TenColumn);
+    maker.Add(booktable::PositionKey(*bookfix::Board(bookfix::kStartFen)), {bookfix::M("h2e2"), 10, 5, 3, 2, "中炮"});
+}
+
+// Hint arrows are drawn in layer 3 over the saved layer-2 picture: they are there when the two
+// caches differ.
+bool ArrowsDrawn(MainWindow& window) {
+    window.board().显示(0);
+    return window.board().layerCache(3) != window.board().layerCache(2);
+}
+
+std::vector<std::string> Iccs(const std::vector<Move>& moves) {
+    std::vector<std::string> out;
+    for (Move m : moves) out.push_back(MoveToIccs(m));
+    return out;
+}
+
+}  // namespace
+
+TEST(BookHints, TheShownPositionsBookMovesAreDrawnAndFollowTheBoard) {
+    ProgramFolder folder;
+    WriteStartBook(folder.path());
+    MainWindow window(folder.path(), false);
+    ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
+    window.board().wait = [](int) {};
+    window.board().SetPictureSize(QSize(700, 600));
+    ASSERT_TRUE(window.settings().hintMoves);  // on after a first run
+    window.ChooseStartTile(4);
+    ASSERT_TRUE(window.board().callbacks().bookMoves);
+    EXPECT_EQ(Iccs(window.board().callbacks().bookMoves()), (std::vector<std::string>{"h2e2", "b2e2"}));
+    EXPECT_TRUE(ArrowsDrawn(window));
+    ASSERT_EQ(window.bookEntries().size(), 2u);  // BookStats ran for the shown position
+    EXPECT_NE(window.bookEntries().back().find("中炮"), std::string::npos);
+    // A position the book does not know: no arrows (the line's own next ply is not there yet).
+    ASSERT_TRUE(window.session().PlayBoardMove(IccsToMove("h2e2")));
+    window.board().显示(0);
+    EXPECT_TRUE(window.board().callbacks().bookMoves().empty());
+    EXPECT_FALSE(ArrowsDrawn(window));
+    // Back at the start the book's arrows return (together with the green one of the line).
+    window.session().GoToPly(0);
+    EXPECT_EQ(window.board().callbacks().bookMoves().size(), 2u);
+    EXPECT_TRUE(ArrowsDrawn(window));
+    EXPECT_TRUE(window.screen().lastMessage().empty());
+    BoxAnswerer discard(QMessageBox::No);  // the edited record is given up
+    EXPECT_TRUE(window.Shutdown());
+}
+
+TEST(BookHints, NoArrowsWithTheOptionOffOrWithoutABook) {
+    {
+        ProgramFolder folder;
+        WriteStartBook(folder.path());
+        MainWindow window(folder.path(), false);
+        ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
+        window.board().SetPictureSize(QSize(700, 600));
+        window.ChooseStartTile(4);
+        ASSERT_TRUE(ArrowsDrawn(window));
+        // The menu item turns the option off.
+        QAction* hints = nullptr;
+        for (QAction* a : window.findChildren<QAction*>())
+            if (a->text() == QStringLiteral("在棋盘提示着法")) hints = a;
+        ASSERT_NE(hints, nullptr);
+        hints->setChecked(true);
+        hints->trigger();
+        EXPECT_FALSE(window.settings().hintMoves);
+        EXPECT_FALSE(window.board().options().hintMoves);
+        EXPECT_FALSE(ArrowsDrawn(window));
+        window.Shutdown();
+    }
+    {
+        ProgramFolder folder;  // no book file at all: no arrows and no message
+        MainWindow window(folder.path(), false);
+        ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
+        window.board().SetPictureSize(QSize(700, 600));
+        window.ChooseStartTile(4);
+        EXPECT_EQ(window.book().ActiveBook(), kDefaultBookFile);
+        EXPECT_TRUE(window.board().callbacks().bookMoves().empty());
+        EXPECT_FALSE(ArrowsDrawn(window));
+        EXPECT_TRUE(window.screen().lastMessage().empty());
+        window.Shutdown();
+    }
+}
+
+TEST(Window, TheSkinOfTheSkinFolderIsTheBackgroundUnderTheBoard) {
+    ProgramFolder folder;
+    fs::create_directories(folder.path() / "皮肤");
+    QImage skin(40, 30, QImage::Format_RGB32);
+    skin.fill(QColor(10, 20, 200));
+    ASSERT_TRUE(skin.save(QString::fromStdString((folder.path() / "皮肤" / "蓝.png").string())));
+    MainWindow window(folder.path(), false);
+    ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
+    ASSERT_TRUE(window.board().callbacks().background);
+    const QImage under = window.board().callbacks().background(QSize(300, 200));
+    ASSERT_EQ(under.size(), QSize(300, 200));
+    EXPECT_EQ(under.pixelColor(150, 100), QColor(10, 20, 200));
+    // Without a skin the view paints its own backdrop.
+    ProgramFolder plain;
+    MainWindow other(plain.path(), false);
+    ASSERT_EQ(other.RunStartup(), StartupOutcome::Running);
+    EXPECT_TRUE(other.board().callbacks().background(QSize(300, 200)).isNull());
+    window.Shutdown();
+    other.Shutdown();
 }
 
 TEST(Sound, CueNamesMapToTheFilesOfTheSoundFolderAndTheSet) {
