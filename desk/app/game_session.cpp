@@ -32,15 +32,6 @@ namespace {
 
 constexpr int kTipMs = 3000;
 
-// OpeningTitle of the record titles, used when no caption hook is set.
-std::string DefaultOpeningTitle(const GameRecord& r) {
-    std::string t = r.Opening;
-    if (!r.Opening.empty() && !r.Variation.empty()) t += "——";
-    t += r.Variation;
-    if (r.ECCO.empty()) return t;
-    if (!r.Opening.empty() || !r.Variation.empty()) return t + "(" + r.ECCO + ")";
-    return t + "(ECCO开局编号：" + r.ECCO + ")";
-}
 
 std::string SecondsText(int ms) {
     std::string text = std::to_string(ms / 1000);
@@ -356,7 +347,7 @@ void GameSession::ClassifyOpeningAuto() {
     r.Opening = classifier_->EccoOpening(index);
     r.Variation = classifier_->EccoVariation(index);
     screen_.RepaintTitlePanel();
-    screen_.StatusText("开局名称：" + (hooks_.openingTitle ? hooks_.openingTitle(r) : DefaultOpeningTitle(r)));
+    screen_.StatusText("开局名称：" + (hooks_.openingTitle ? hooks_.openingTitle(r) : OpeningTitle(r)));
 }
 
 // ---------------------------------------------------------------- navigation

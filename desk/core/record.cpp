@@ -407,4 +407,13 @@ std::vector<Move> ParseMoveList(std::string_view moves) {
     return result;
 }
 
+std::string OpeningTitle(const GameRecord& r) {
+    std::string t = r.Opening;
+    if (!r.Opening.empty() && !r.Variation.empty()) t += "——";
+    t += r.Variation;
+    if (r.ECCO.empty()) return t;
+    if (!r.Opening.empty() || !r.Variation.empty()) return t + "(" + r.ECCO + ")";
+    return t + "(ECCO开局编号：" + r.ECCO + ")";
+}
+
 }  // namespace desk

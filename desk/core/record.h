@@ -173,6 +173,9 @@ std::string PlyFen(const RulesBoard& board, int number);
 int RoundOfFen(std::string_view fen);
 // True when the FEN contains the standard placement followed by " w".
 bool IsStandardStartFen(std::string_view fen);
+// The opening caption: opening, "——", variation, then the code in brackets (or
+// "(ECCO开局编号：code)" when there is no name).
+std::string OpeningTitle(const GameRecord& record);
 // Square of the king of `side` on the board (0 when it is not on the board).
 Square KingSquare(const RulesBoard& board, int side);
 // Left-right mirror of a Square (0 stays 0).

@@ -43,15 +43,6 @@ std::string DateSiteTitle(const GameRecord& r) {
     return r.Site.empty() ? std::string() : "(弈于 " + r.Site + ")";
 }
 
-std::string OpeningTitle(const GameRecord& r) {
-    std::string t = r.Opening;
-    if (!r.Opening.empty() && !r.Variation.empty()) t += "——";
-    t += r.Variation;
-    if (r.ECCO.empty()) return t;
-    if (!r.Opening.empty() || !r.Variation.empty()) return t + "(" + r.ECCO + ")";
-    return t + "(ECCO开局编号：" + r.ECCO + ")";
-}
-
 std::string WindowTitle(const GameRecord& r, std::string_view mainEngineName) {
     std::string name;
     if (!r.filePath.empty()) {

@@ -15,7 +15,6 @@ inline constexpr std::string_view kProgramTitle = "鹤溪_中国象棋";
 std::string EventTitle(const GameRecord& record);
 std::string PlayersTitle(const GameRecord& record);
 std::string DateSiteTitle(const GameRecord& record);
-std::string OpeningTitle(const GameRecord& record);
 // The caption of the main window: the record's file name (".HXC" and ".PGN" left off), or the
 // main engine's display name when the record has no file ("ElephantEye" is not shown), then
 // the program's name and version.
