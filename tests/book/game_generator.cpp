@@ -55,7 +55,9 @@ std::string PgnText(const std::vector<desk::Move>& moves, int result, int format
         desk::CchessSetIrrev(board);
     }
     if (moves.size() % 2 == 1) text += "\r\n";
-    text += " " + std::string(kResults[result]) + "\r\n";
+    text += ' ';
+    text += kResults[result];
+    text += "\r\n";
     return text;
 }
 
