@@ -10,24 +10,11 @@
 
 #include <QApplication>
 
+#include "app/app_console.h"
 #include "app/game_session.h"
 #include "ui/board_view.h"
 
 namespace {
-
-class QuietScreen : public desk::Screen {
-public:
-    void Tip(std::string_view, int, desk::Rgb) override {}
-    void StatusText(std::string_view) override {}
-    void ClearTip() override {}
-    desk::Answer MessageBox(std::string_view, desk::Buttons, desk::Icon, desk::Answer a) override { return a; }
-    void PlayCue(std::string_view, bool) override {}
-    void Repaint(int) override {}
-    void RepaintMoveList() override {}
-    void RepaintTitlePanel() override {}
-    void RefreshWindowTitle() override {}
-    void AnimateMove(desk::Move, bool, std::string_view) override {}
-};
 
 template <typename F>
 double MedianMicroseconds(F&& f, int repeat) {
@@ -50,7 +37,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path program = dir ? dir : CHESSDESK_PROGRAM_DIR;
     const std::filesystem::path images = program / "图像";
 
-    QuietScreen screen;
+    desk::SilentScreen screen;
     desk::GameSession session(screen);
     session.playMode = 3;
     session.ResetRecord(true, true);

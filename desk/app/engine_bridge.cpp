@@ -148,15 +148,7 @@ void SessionEngineBridge::PumpEvents() {
     if (pumpEvents) pumpEvents();
 }
 
-TimeOfDay SessionEngineBridge::Now() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const int centis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10);
-    return {local.tm_hour, local.tm_min, local.tm_sec, centis};
-}
+TimeOfDay SessionEngineBridge::Now() { return LocalTimeOfDay(); }
 
 // ---------------------------------------------------------------- screen
 

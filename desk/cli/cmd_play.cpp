@@ -5,26 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "app/app_console.h"
 #include "app/game_session.h"
 #include "cli.h"
 #include "core/rules.h"
 
 namespace {
-
-// A screen nobody looks at.
-class SilentScreen : public desk::Screen {
-public:
-    void Tip(std::string_view, int, desk::Rgb) override {}
-    void StatusText(std::string_view) override {}
-    void ClearTip() override {}
-    desk::Answer MessageBox(std::string_view, desk::Buttons, desk::Icon, desk::Answer answer) override { return answer; }
-    void PlayCue(std::string_view, bool) override {}
-    void Repaint(int) override {}
-    void RepaintMoveList() override {}
-    void RepaintTitlePanel() override {}
-    void RefreshWindowTitle() override {}
-    void AnimateMove(desk::Move, bool, std::string_view) override {}
-};
 
 std::string OrDash(std::string text) { return text.empty() ? "-" : text; }
 
@@ -36,7 +22,7 @@ int RunPlay(const cli::Args& args) {
         fen = args[1];
         first = 2;
     }
-    SilentScreen screen;
+    desk::SilentScreen screen;
     desk::GameSession session(screen);
     session.playMode = 3;
     session.NewGameFromFen(fen);

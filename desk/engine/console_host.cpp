@@ -73,15 +73,7 @@ int64_t ConsoleEngineHost::TickMs() {
 
 void ConsoleEngineHost::SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-TimeOfDay ConsoleEngineHost::Now() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const int centis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10);
-    return {local.tm_hour, local.tm_min, local.tm_sec, centis};
-}
+TimeOfDay ConsoleEngineHost::Now() { return LocalTimeOfDay(); }
 
 void ConsoleEngineHost::Notice(const std::string& text) {
     notices.push_back(text);

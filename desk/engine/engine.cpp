@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <random>
 #include <thread>
 
@@ -671,6 +672,16 @@ std::vector<std::string> AnalysisPanelScrolled(const std::vector<std::string>& e
     const int first = std::min(count, count - (value - 1));
     for (int i = first; i >= std::max(1, first - 4); --i) rows.push_back(entries[static_cast<size_t>(i - 1)]);
     return rows;
+}
+
+TimeOfDay LocalTimeOfDay() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const int centis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10);
+    return {local.tm_hour, local.tm_min, local.tm_sec, centis};
 }
 
 }  // namespace desk

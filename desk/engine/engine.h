@@ -32,6 +32,8 @@ enum class EngineTimer {
 struct TimeOfDay {
     int hour = 0, minute = 0, second = 0, centisecond = 0;
 };
+// The local time of day now, to the hundredth of a second.
+TimeOfDay LocalTimeOfDay();
 
 // What the book offers for the current position.
 struct BookProbe {
