@@ -1,10 +1,12 @@
 // The artwork the build lays into the program folder: the boards fit their built-in geometry,
 // the piece strips and interface images have the cells the painting code cuts out, and every
 // sound cue exists.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -219,6 +221,21 @@ int WavMilliseconds(const std::filesystem::path& path) {
     return int(dataBytes / 2 * 1000 / rate);
 }
 
+// Milliseconds from the start of a 16-bit mono WAV to its first sample above 2% of its peak;
+// -1 when it is not such a file or holds only silence.
+double MillisecondsToSound(const std::filesystem::path& path) {
+    const std::string b = testsupport::ReadFileBytes(path);
+    if (WavMilliseconds(path) < 0) return -1;
+    const uint32_t rate = uint32_t(uint8_t(b[24])) | uint32_t(uint8_t(b[25])) << 8 | uint32_t(uint8_t(b[26])) << 16;
+    std::vector<int> samples;
+    for (size_t at = 44; at + 1 < b.size(); at += 2)
+        samples.push_back(std::abs(int(int16_t(uint16_t(uint8_t(b[at])) | uint16_t(uint8_t(b[at + 1])) << 8))));
+    const int peak = samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
+    if (peak == 0) return -1;
+    const auto first = std::find_if(samples.begin(), samples.end(), [&](int s) { return s * 50 > peak; });
+    return double(first - samples.begin()) * 1000.0 / rate;
+}
+
 TEST(ShippedSounds, EveryCueOfTheCommonFolderAndOfEachSet) {
     const std::filesystem::path common = ProgramDir() / "音效";
     uintmax_t total = 0;
@@ -237,6 +254,10 @@ TEST(ShippedSounds, EveryCueOfTheCommonFolderAndOfEachSet) {
         const int ms = WavMilliseconds(path);
         EXPECT_GT(ms, 50) << cue;
         EXPECT_LE(ms, limit) << cue;
+        // The clip is timed from its start: the voice must not wait behind leading silence.
+        const double lead = MillisecondsToSound(path);
+        EXPECT_GE(lead, 0) << cue;
+        EXPECT_LT(lead, 10) << cue;
         total += std::filesystem::file_size(path);
     }
     // The default set and the second one carry every cue of a set.

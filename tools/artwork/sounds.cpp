@@ -1,7 +1,7 @@
 // Sound cues: short WAV files synthesised here (wooden knocks, plucked strings in a pentatonic
-// scale, chimes), and the spoken characters of move texts produced with espeak-ng's Mandarin
-// voice, trimmed to the time the animation gives each character. Two sound sets: 语音2 (the
-// default, which calls out checks) and 木声 (wood only).
+// scale, chimes), and the spoken characters of move texts read by espeak-ng from tone-numbered
+// pinyin, trimmed by sox and fitted to the time the animation gives each character. Two sound
+// sets: 语音2 (the default, which calls out checks) and 木声 (wood only).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,8 +11,11 @@
 #include <tuple>
 #include <vector>
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include "art.h"
 
@@ -156,7 +159,7 @@ void SaveWave(Wave w, const std::filesystem::path& path, double peak = 0.8) {
 
 // ---- speech ----
 
-// Reads the samples of espeak-ng's WAV output (16-bit mono at kRate); empty when unusable.
+// Reads the samples of a WAV file (16-bit mono at kRate); empty when unusable.
 Wave ParseWav(const QByteArray& bytes) {
     Wave w;
     if (bytes.size() < 12 || std::memcmp(bytes.constData(), "RIFF", 4) != 0) return w;
@@ -175,7 +178,7 @@ Wave ParseWav(const QByteArray& bytes) {
             channels = ch, rate = int(rt), bits = bt;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (rate != kRate || bits != 16 || channels != 1) return w;
-            // Streamed output may announce more data than follows.
+            // A cut-short file may announce more data than follows.
             const qsizetype available = std::min<qsizetype>(qsizetype(size), bytes.size() - pos - 8) / 2;
             w.resize(size_t(available));
             for (qsizetype i = 0; i < available; ++i) {
@@ -190,30 +193,70 @@ Wave ParseWav(const QByteArray& bytes) {
     return w;
 }
 
-Wave Speak(const QString& espeak, const char* text, int speed) {
-    if (espeak.isEmpty()) return {};
+// The programs the voice is made with; empty names when one of them is missing.
+struct VoiceTools {
+    QString espeak;  // espeak-ng: reads tone-numbered pinyin with its Mandarin pinyin voice
+    QString sox;     // sox: trims the silence around a clip and speeds it up when it is too long
+    QString work;    // folder for the intermediate files
+    bool usable() const { return !espeak.isEmpty() && !sox.isEmpty() && !work.isEmpty(); }
+};
+
+bool Run(const QString& program, const QStringList& arguments) {
     QProcess process;
-    process.start(espeak, {"-v", "cmn", "-s", QString::number(speed), "-a", "180", "--stdout",
-                           QString::fromUtf8(text)});
-    if (!process.waitForFinished(20000) || process.exitCode() != 0) return {};
-    return ParseWav(process.readAllStandardOutput());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
-// Cuts the silence before and after the voice and keeps at most `limitMs`.
-Wave TrimVoice(const Wave& voice, int limitMs) {
-    float top = 0;
-    for (float s : voice) top = std::max(top, std::fabs(s));
-    const float threshold = top * 0.03f;
-    size_t first = 0, last = voice.size();
-    while (first < voice.size() && std::fabs(voice[first]) < threshold) ++first;
-    while (last > first && std::fabs(voice[last - 1]) < threshold) --last;
-    first -= std::min(first, size_t(Samples(0.008)));
-    last = std::min(voice.size(), last + size_t(Samples(0.02)));
-    last = std::min(last, first + size_t(Samples(limitMs / 1000.0)));
-    Wave w(voice.begin() + std::ptrdiff_t(first), voice.begin() + std::ptrdiff_t(last));
-    const size_t fade = std::min(w.size(), size_t(Samples(0.03)));
-    for (size_t i = 0; i < fade; ++i) w[w.size() - 1 - i] *= float(i) / float(fade);
-    return w;
+Wave ReadWav(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return ParseWav(file.readAll());
+}
+
+// sox output options: the sample format every clip of the program folder uses.
+QStringList SoxOutput(const QString& path) {
+    return {"-b", "16", "-e", "signed-integer", "-c", "1", "-r", QString::number(kRate), path};
+}
+
+// Speaks tone-numbered pinyin ("pao4", "jiang1 jun1") and returns the voice from its first to its
+// last audible sample, sped up (never cut) until it lasts at most `limitMs`. Empty on any failure.
+Wave SpeakPinyin(const VoiceTools& tools, const QString& pinyin, int limitMs) {
+    if (!tools.usable()) return {};
+    const QString raw = tools.work + "/raw.wav", trimmed = tools.work + "/trimmed.wav",
+                  fast = tools.work + "/fast.wav";
+    for (const QString& f : {raw, trimmed, fast}) QFile::remove(f);
+    // A calm speed; the few syllables that then run long are sped up below.
+    if (!Run(tools.espeak, {"-v", "cmn-latn-pinyin", "-s", "160", "-a", "120", "-w", raw, pinyin})) return {};
+    // Off with the silence at the start, then (reversed) at the end.
+    if (!Run(tools.sox, QStringList{raw} + SoxOutput(trimmed) +
+                            QStringList{"silence", "1", "0.01", "1%", "reverse", "silence", "1", "0.01", "1%",
+                                        "reverse"}))
+        return {};
+    Wave voice = ReadWav(trimmed);
+    if (voice.empty()) return {};
+    // WSOLA time stretching keeps the pitch; its output length follows the factor only roughly,
+    // so measure again and press a little harder when it still runs over.
+    const size_t limit = size_t(Samples(limitMs / 1000.0));
+    double factor = 1.0;
+    for (int attempt = 0; voice.size() > limit; ++attempt) {
+        if (attempt == 6) return {};
+        factor *= double(voice.size()) / double(limit) * 1.02;
+        QFile::remove(fast);
+        if (!Run(tools.sox, QStringList{trimmed} + SoxOutput(fast) +
+                                QStringList{"tempo", "-s", QString::number(factor, 'f', 3)}))
+            return {};
+        voice = ReadWav(fast);
+        if (voice.empty()) return {};
+    }
+    // A few milliseconds of fade so the clip neither clicks in nor out.
+    const size_t fadeIn = std::min(voice.size(), size_t(Samples(0.002)));
+    const size_t fadeOut = std::min(voice.size(), size_t(Samples(0.012)));
+    for (size_t i = 0; i < fadeIn; ++i) voice[i] *= float(i) / float(fadeIn);
+    for (size_t i = 0; i < fadeOut; ++i) voice[voice.size() - 1 - i] *= float(i) / float(fadeOut);
+    return voice;
 }
 
 // D pentatonic (D E F# A B) over three octaves.
@@ -238,9 +281,16 @@ Wave Arpeggio(std::initializer_list<int> steps, double gap, double ring, uint32_
 }  // namespace
 
 void MakeSounds(const Output& out) {
-    const QString espeak = QStandardPaths::findExecutable("espeak-ng");
-    if (espeak.isEmpty())
+    VoiceTools voiceTools{QStandardPaths::findExecutable("espeak-ng"), QStandardPaths::findExecutable("sox"), {}};
+    // Intermediate files go beside the program folder (the build folder) and vanish afterwards.
+    QTemporaryDir work(Q(out.programDir.parent_path() / "make_artwork-voice-XXXXXX"));
+    if (work.isValid()) voiceTools.work = work.path();
+    if (voiceTools.espeak.isEmpty())
         std::fprintf(stderr, "make_artwork: warning: espeak-ng not found, spoken characters are tones\n");
+    else if (voiceTools.sox.isEmpty())
+        std::fprintf(stderr, "make_artwork: warning: sox not found, spoken characters are tones\n");
+    else if (voiceTools.work.isEmpty())
+        std::fprintf(stderr, "make_artwork: warning: no folder for temporary files, spoken characters are tones\n");
 
     // ---- the common folder: start-up, training results, spoken characters ----
     const std::filesystem::path common = out.sounds();
@@ -256,22 +306,28 @@ void MakeSounds(const Output& out) {
         SaveWave(Arpeggio({4, 2, 0, -2}, 0.16, 0.8, 9), common / "失败.WAV", 0.7);
     }
     struct Spoken {
-        const char* name;   // the character of a move text
-        const char* say;    // what espeak-ng is given (a homophone where its reading differs)
-        int limitMs;        // the time the animation gives the clip
+        const char* name;    // the character of a move text
+        const char* pinyin;  // its reading in a move text (车 is "ju" on the board)
+        int limitMs;         // the time the animation gives the clip
     };
     const Spoken spoken[] = {
-        {"1", "一", 335}, {"2", "二", 437}, {"3", "三", 404}, {"4", "四", 502}, {"5", "五", 507},
-        {"6", "六", 367}, {"7", "七", 396}, {"8", "八", 330}, {"9", "九", 591},
-        {"车", "居", 381}, {"马", "马", 458}, {"炮", "泡", 363}, {"帅", "帅", 436},
-        {"兵", "兵", 305}, {"将", "匠", 385}, {"士", "士", 385}, {"象", "象", 352},
-        {"卒", "卒", 425}, {"退", "退", 425}, {"前", "前", 567}, {"后", "后", 334},
-        {"中", "中", 334}, {"平", "平", 456}, {"进", "进", 456},
+        {"1", "yi1", 335},     {"2", "er4", 437},     {"3", "san1", 404},    {"4", "si4", 502},
+        {"5", "wu3", 507},     {"6", "liu4", 367},    {"7", "qi1", 396},     {"8", "ba1", 330},
+        {"9", "jiu3", 591},    {"车", "ju1", 381},    {"马", "ma3", 458},    {"炮", "pao4", 363},
+        {"帅", "shuai4", 436}, {"兵", "bing1", 305},  {"将", "jiang4", 385}, {"士", "shi4", 385},
+        {"象", "xiang4", 352}, {"卒", "zu2", 425},    {"退", "tui4", 425},   {"前", "qian2", 567},
+        {"后", "hou4", 334},   {"中", "zhong1", 334}, {"平", "ping2", 456},  {"进", "jin4", 456},
     };
+    // The next character starts when a clip's time is up; a short breath keeps them apart.
+    constexpr int kBreathMs = 20;
     int index = 0;
     for (const Spoken& s : spoken) {
-        Wave voice = TrimVoice(Speak(espeak, s.say, 210), s.limitMs);
-        if (voice.empty()) voice = Pluck(Note(index % 10), s.limitMs / 1000.0 * 0.8, 60u + uint32_t(index));
+        Wave voice = SpeakPinyin(voiceTools, QString::fromLatin1(s.pinyin), s.limitMs - kBreathMs);
+        if (voice.empty()) {
+            if (voiceTools.usable())
+                std::fprintf(stderr, "make_artwork: warning: could not synthesise \"%s\", using a tone\n", s.pinyin);
+            voice = Pluck(Note(index % 10), s.limitMs / 1000.0 * 0.8, 60u + uint32_t(index));
+        }
         SaveWave(voice, common / (std::string(s.name) + ".WAV"), 0.85);
         ++index;
     }
@@ -293,11 +349,16 @@ void MakeSounds(const Output& out) {
         MixInto(capture, Slide(0.12, seed), 0.05, 0.25);
         SaveWave(capture, set / name);
     }
+    // The check called out: "将军", jiang in its first tone here.
+    Wave call = SpeakPinyin(voiceTools, "jiang1 jun1", 900);
+    if (call.empty()) {
+        if (voiceTools.usable())
+            std::fprintf(stderr, "make_artwork: warning: could not synthesise \"jiang1 jun1\", using a chime\n");
+        call = Chime(Note(10), 0.6);
+    }
+    Normalise(call, 1.0);
     for (auto [name, pitch, seed] : {std::tuple{"人将.WAV", 520.0, 15u}, std::tuple{"机将.WAV", 610.0, 16u}}) {
         Wave check = Knock(pitch, 0.03, seed);
-        Wave call = TrimVoice(Speak(espeak, "将军", 190), 900);
-        if (call.empty()) call = Chime(Note(10), 0.6);
-        Normalise(call, 1.0);
         MixInto(check, call, 0.1, 0.9);
         SaveWave(check, set / name);
     }
