@@ -17,3 +17,9 @@ if(NOT old STREQUAL text)
   file(WRITE ${launcher} "${text}")
   file(CHMOD ${launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endif()
+
+# The help pages (the start page's news strip and 帮助说明), copied when they changed.
+file(GLOB_RECURSE help_pages RELATIVE ${CMAKE_CURRENT_LIST_DIR}/program_files ${CMAKE_CURRENT_LIST_DIR}/program_files/*)
+foreach(page ${help_pages})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/program_files/${page} ${PROGRAM_DIR}/${page} COPYONLY)
+endforeach()

@@ -316,6 +316,8 @@ std::string SessionEngineBridge::PlayerName() {
 void SessionEngineBridge::StartGameClock() {
     GameRecord& r = Record();
     r.turnStartTick = static_cast<int32_t>(clock_.NowMs());
+    // A finished game keeps its clocks still: no engine moves in it, so nothing would stop them.
+    if (r.Result != 0) return;
     r.clockRunning = true;
     if (session_) session_->StartGameTick();
 }

@@ -128,7 +128,9 @@ void BoardView::mousePressEvent(QMouseEvent* event) {
 void BoardView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (startPageShown) {
-        if (callbacks_.startPageMouse) callbacks_.startPageMouse(0, at, Qt::NoButton);
+        // For a move the button tells whether any button is held down.
+        if (callbacks_.startPageMouse)
+            callbacks_.startPageMouse(0, at, event->buttons() != Qt::NoButton ? Qt::LeftButton : Qt::NoButton);
         return;
     }
     if (animating_) return;

@@ -183,6 +183,8 @@ public:
     // else -1).
     int PanelZoneAt(QPoint p) const;
     int FunctionButtonAt(QPoint p) const;
+    // True while the board image is being dragged to a new place.
+    bool dragging() const { return dragging_; }
     // The y of function button n in the picture.
     int FunctionButtonY(int n) const { return picture_.height() - 170 + 28 * n; }
 

@@ -1,24 +1,26 @@
 #include "ui/main_window.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <random>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QCloseEvent>
+#include <QDropEvent>
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
-#include <QMenuBar>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
-#include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <QUrl>
 
 #include "app/app_book.h"
 #include "app/app_ecco.h"
@@ -28,24 +30,19 @@
 #include "records/record_files.h"
 #include "ui/board_view.h"
 #include "ui/fonts.h"
+#include "ui/geometry.h"
 #include "ui/paint_common.h"
+#include "ui/analysis_panel.h"
+#include "ui/comment_editor.h"
+#include "ui/move_list_panel.h"
 #include "ui/startup.h"
+#include "ui/title_panel.h"
 
 namespace desk::ui {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kModeCaptions[6] = {"主功能：人机大战", "主功能：循序渐进", "主功能：过关斩将",
-                                          "主功能：棋谱编辑", "主功能：残局大全", "主功能：调试引擎"};
-
-// Items of the 新开局 menu; an empty caption is a separator (the item numbers count it).
-constexpr const char* kNewGameItems[22] = {
-    "常规开局", "", "让单马", "让双马", "让九子", "", "屏风马", "顺炮", "列炮", "反功马", "左单提马", "右单提马",
-    "飞象局-右象对左中炮", "飞象局-右象对左炮过宫", "飞象局-右象对右士角炮", "仙人指路之对兵局",
-    "仙人指路之对卒底炮", "仙人指路之对中炮", "仙人指路之对过宫炮", "仙人指路之金钩炮", "仙人指路之飞象",
-    "仙人指路之起马"};
 
 struct StartTile {
     int x0, x1, y0, y1;
@@ -72,6 +69,14 @@ constexpr const char* kStartTips[11] = {
     "在软件文件夹里，有个【引擎】文件夹，可以加入不同的新引擎，增强机器人性能",
     "将棋谱发布到网上时，请使用【编辑】复制为：IFRAME 东萍动态棋盘(论坛发贴需要)",
     "每个引擎都有自己的配置文件，根据你的电脑配置来修改它，可以发挥更大的性能"};
+
+// Where the help menu's web items lead.
+constexpr const char* kOfficialAddress = "https://chessdesk.github.io/";
+constexpr const char* kHelpAddress = "https://chessdesk.github.io/help/";
+constexpr const char* kBookHelpAddress = "https://chessdesk.github.io/help/books.html";
+constexpr const char* kEncyclopediaAddress = "https://www.xqbase.com/";
+constexpr const char* kDpxqAddress = "http://www.dpxq.com/";
+constexpr const char* kForumAddress = "https://chessdesk.github.io/forum/";
 
 // The start page's layout: scale and origin of the 540 x 340 tile picture in the board picture.
 struct StartLayout {
@@ -131,6 +136,7 @@ public:
     }
     std::vector<std::string> ChooseOpenFiles(const std::vector<FileFilter>& filters,
                                              const std::string& initialFile) override {
+        if (openOverride) return openOverride(filters);
         std::vector<std::string> files;
         for (const QString& f : QFileDialog::getOpenFileNames(parent_, QStringLiteral("打开棋谱文件"),
                                                               QString::fromStdString(initialFile), FilterText(filters)))
@@ -139,6 +145,7 @@ public:
     }
     SaveChoice ChooseSaveFile(const std::vector<FileFilter>& filters, const std::string& folder,
                               const std::string& fileName) override {
+        if (saveOverride) return saveOverride(filters, folder, fileName);
         SaveChoice choice;
         const QString all = FilterText(filters);
         const QStringList list = all.split(";;");
@@ -163,28 +170,124 @@ public:
     }
     void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
     bool BoardFlipped() const override { return settings_.boardFlipped; }
+    void SetCommentEditorText(std::string_view text) override {
+        if (commentText) commentText(text);
+    }
+    std::function<void(std::string_view)> commentText;
+    MainWindow::OpenDialog openOverride;
+    MainWindow::SaveDialog saveOverride;
 
 private:
     QWidget* parent_;
     const SettingsRecord& settings_;
 };
 
+// ---------------------------------------------------------------- layout
+
+int TopPanelHeight(int playMode) {
+    switch (playMode) {
+    case 0: return 320;
+    case 1: case 2: return 420;
+    case 3: return 260;
+    case 4: return 400;
+    case 5: return 200;
+    default: return 260;
+    }
+}
+
+int CommentBoxHeight(int playMode) { return playMode == 5 ? 115 : 175; }
+
+WindowLayout ComputeWindowLayout(QSize client, int playMode, bool startPage, bool webStripShown) {
+    const int w = client.width(), h = client.height();
+    WindowLayout l;
+    if (startPage) {
+        l.board = QRect(3, 25, w - 6, webStripShown ? h - 125 : h - 45);
+        if (webStripShown) l.webStrip = QRect(20, h - 100, w - 40, 80);
+        return l;
+    }
+    const bool debugging = playMode == 5;
+    l.board = QRect(3, 50, w - 186, debugging ? h - 172 : h - 72);
+    const int top = TopPanelHeight(playMode);
+    l.topPanel = QRect(w - 183, 25, 180, top);
+    l.moveList = QRect(w - 183, 25 + top, 180, h - 21 - (25 + top));
+    if (debugging) l.analysis = QRect(3, h - 122, w - 185, 101);
+    if (playMode == 3 || playMode == 5) l.commentBoxHeight = CommentBoxHeight(playMode);
+    return l;
+}
+
+namespace {
+
+// The client area: the skin under everything, and the place the panels are laid out in.
+class ClientArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> resized;
+    std::function<QImage(QRect)> background;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (resized) resized();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        const QImage skin = background ? background(event->rect()) : QImage();
+        if (skin.isNull()) p.fillRect(event->rect(), QColor(236, 226, 204));
+        else p.drawImage(event->rect().topLeft(), skin);
+    }
+};
+
+}  // namespace
+
+// A panel of a main function whose contents this window does not provide: the panel frame
+// over the skin and a line saying so, and the main menu on a right click.
+class ModePanel : public QWidget {
+public:
+    ModePanel(QString caption, MainWindow& window, QWidget* parent)
+        : QWidget(parent), caption_(std::move(caption)), window_(window) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        部件画背景(p, size(), window_.PanelBackground(this), QPoint(0, 0), window_.board().fixedImages());
+        p.setFont(FaceFont(FaceKind::Song, 9));
+        p.setPen(QColor(0, 0, 160));
+        p.drawText(QRect(0, 12, width(), 20), Qt::AlignHCenter | Qt::AlignTop, caption_);
+        p.setPen(QColor(96, 96, 96));
+        p.drawText(QRect(10, 40, width() - 20, height() - 50), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   QStringLiteral("这个功能的面板还没有开放。"));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton) window_.PopupMainMenu(event->globalPosition().toPoint());
+    }
+
+private:
+    QString caption_;
+    MainWindow& window_;
+};
+
 MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent)
-    : QMainWindow(parent), programDir_(std::move(programDir)), sound_(programDir_), screen_(this, sound_) {
+    : SkinnedFrame(parent), programDir_(std::move(programDir)), sound_(programDir_), screen_(this, sound_) {
     InstallFontSubstitutes();
-    setWindowTitle(ToQString(std::string(kProgramTitle) + " " + CHESSDESK_VERSION));
+    SetTitle(ToQString(std::string(kProgramTitle) + " " + CHESSDESK_VERSION));
+    // The load: size changes only redraw the frame until the window is built and sized.
+    layoutSuspended_ = true;
 
     // The settings record sizes the window (first run: the default size), centred on the screen.
     QRect available(0, 0, 1024, 768);
     if (QScreen* s = QGuiApplication::primaryScreen()) available = s->availableGeometry();
     settings_ = LoadSettingsFile(SettingsPath(), available.width() * 15, available.height() * 15);
-    const QSize size(settings_.windowWidth / 15, settings_.windowHeight / 15);
+    const QSize size(std::max(kMinimumWidth, settings_.windowWidth / 15),
+                     std::max(kMinimumHeight, settings_.windowHeight / 15));
 
     classifier_ = std::make_unique<EccoClassifier>();
     // The engine link first, then the session that calls it, then the link to the session.
     bridge_ = std::make_unique<SessionEngineBridge>(screen_, clock_, scheduler_, programDir_ / "引擎");
     bridge_->pumpEvents = [] { QCoreApplication::processEvents(); };
     bridge_->startScreenShown = [this] { return startPageShown_; };
+    bridge_->analysisChanged = [this] {
+        if (analysisPanel_) analysisPanel_->Repaint();
+    };
     session_ = std::make_unique<GameSession>(screen_, bridge_.get(), classifier_.get(), &clock_, &scheduler_);
     bridge_->Attach(*session_);
     // The opening book: book moves for engine sides, the book lines and the hint arrows. The
@@ -197,7 +300,12 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent)
     bridge_->bookOption = [this] { return settings_.useBookMoves; };
     session_->hooks().refreshBook = [this] { RefreshBook(); };
     session_->hooks().playerName = [this] { return settings_.PlayerName; };
-    session_->hooks().selectPlayMode = [this](int mode) { SelectPlayMode(mode); };
+    session_->hooks().selectPlayMode = [this](int mode) {
+        // A record command that switches to record editing from the start page leaves it (the
+        // save question has been asked by the command).
+        if (startPageShown_) LeaveStartPage();
+        SelectPlayMode(mode);
+    };
     recordUi_ = std::make_unique<QtRecordFileUi>(this, settings_);
     records_ = std::make_unique<RecordFiles>(*session_, screen_, *recordUi_, programDir_, bridge_.get(), classifier_.get());
     records_->mainEngineName = [this] {
@@ -207,12 +315,13 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent)
 
     BuildWidgets();
     BuildMenus();
-    BuildToolBar();
     WireBoard();
+    WireFrame();
+    LoadFrameImage(programDir_);
 
-    setMinimumSize(8835 / 15, 6645 / 15);
     resize(size);
     move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    layoutSuspended_ = false;
     if (startTimer) startupTimer_ = scheduler_.Start(10, false, [this] { RunStartup(); });
 }
 
@@ -223,45 +332,42 @@ MainWindow::~MainWindow() {
 
 fs::path MainWindow::SettingsPath() const { return programDir_ / std::string(SettingsFileName); }
 
-QString MainWindow::tipBarText() const { return tipBar_ ? tipBar_->text() : QString(); }
+QString MainWindow::tipBarText() const { return TipText(); }
+
+QWidget* MainWindow::topPanel(int playMode) const {
+    if (playMode == 3 || playMode == 5) return titlePanel_;
+    if (playMode < 0 || playMode > 5) return nullptr;
+    return modePanels_[static_cast<size_t>(playMode)];
+}
 
 void MainWindow::BuildWidgets() {
-    auto* central = new QWidget(this);
-    auto* row = new QHBoxLayout(central);
-    row->setContentsMargins(3, 3, 3, 3);
-    row->setSpacing(3);
+    auto* client = new ClientArea;
+    client->background = [this](QRect rect) { return SkinUnder(rect); };
+    client->resized = [this] { Layout(); };
+    client_ = client;
+    SetCentralWidget(client_);
 
-    board_ = new BoardView(*session_, central);
-    board_->setMinimumSize(400, 360);
-    row->addWidget(board_, 1);
+    board_ = new BoardView(*session_, client_);
+    board_->setAcceptDrops(true);
+    board_->installEventFilter(this);
 
-    rightColumn_ = new QWidget(central);
-    rightColumn_->setFixedWidth(180);
-    auto* column = new QVBoxLayout(rightColumn_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
-    recordTitle_ = new QLabel(rightColumn_);
-    recordTitle_->setWordWrap(true);
-    recordTitle_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    recordTitle_->setMinimumHeight(60);
-    recordTitle_->setFrameShape(QFrame::StyledPanel);
-    column->addWidget(recordTitle_);
-    moveList_ = new QListWidget(rightColumn_);
-    moveList_->setFont(FaceFont(FaceKind::Song, 11));
-    column->addWidget(moveList_, 1);
-    row->addWidget(rightColumn_);
-    setCentralWidget(central);
+    for (int mode : {0, 1, 2, 4})
+        modePanels_[static_cast<size_t>(mode)] =
+            new ModePanel(QString::fromUtf8(kPlayModeCaptions[mode]).mid(4), *this, client_);
+    BuildPanels();
 
-    // The tip bar: the latest tip or status text.
-    tipBar_ = new QLabel(this);
-    tipBar_->setTextFormat(Qt::PlainText);
-    statusBar()->addWidget(tipBar_, 1);
-    statusBar()->setSizeGripEnabled(true);
+    webStrip_ = new QTextBrowser(client_);
+    webStrip_->setFrameShape(QFrame::NoFrame);
+    webStrip_->setOpenExternalLinks(true);
+    webStrip_->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{webStrip_, titlePanel_, moveListPanel_, analysisPanel_}) w->hide();
+    for (QWidget* w : modePanels_)
+        if (w) w->hide();
 
     screen_.SetBoard(board_);
     screen_.tipBar = [this](const QString& text, Rgb colour) { SetTipBar(text, colour); };
-    screen_.moveListChanged = [this] { RefreshMoveList(); };
-    screen_.titlePanelChanged = [this] { RefreshMoveList(); };
+    screen_.moveListChanged = [this] { RefreshMoveListPanel(false); };
+    screen_.titlePanelChanged = [this] { RefreshTitlePanel(); };
     screen_.titleChanged = [this] { UpdateWindowTitle(); };
     screen_.variationMenu = [this](const VariationMenu& menu) {
         QMenu popup(this);
@@ -273,125 +379,18 @@ void MainWindow::BuildWidgets() {
         }
         if (QAction* chosen = popup.exec(QCursor::pos())) session_->ChooseVariation(chosen->data().toInt());
     };
-
-    connect(moveList_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (refreshingList_ || row < 0) return;
-        // Row 0 is the start position, row k the k-th ply of the line.
-        if (row != session_->record().cursor) {
-            session_->GoToPly(row);
-            board_->显示(1);
-        }
-    });
 }
 
-void MainWindow::BuildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("棋谱"));
-    newGameMenu_ = file->addMenu(QStringLiteral("新开局"));
-    for (int i = 0; i < 22; ++i) {
-        if (!*kNewGameItems[i]) {
-            newGameMenu_->addSeparator();
-            continue;
-        }
-        newGameMenu_->addAction(QString::fromUtf8(kNewGameItems[i]), this, [this, i] { NewGame(i); });
-    }
-    file->addAction(QStringLiteral("打开棋谱文件"), QKeySequence::Open, this, [this] { OpenRecordCommand(); });
-    file->addAction(QStringLiteral("保存棋谱文件"), QKeySequence::Save, this, [this] { SaveRecordCommand(); });
-    file->addSeparator();
-    file->addAction(QStringLiteral("更多功能"), this, [this] { ShowStartPage(); });
-    file->addAction(QStringLiteral("退出"), QKeySequence::Quit, this, [this] { close(); });
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑"));
-    edit->addAction(QStringLiteral("撤消"), QKeySequence::Undo, this, [this] { Undo(); });
-    edit->addAction(QStringLiteral("重做"), QKeySequence::Redo, this, [this] { Redo(); });
-    edit->addSeparator();
-    edit->addAction(QStringLiteral("复制当前棋局的FEN串"), this, [this] {
-        if (!startPageShown_) records_->CopyFen();
-    });
-    edit->addAction(QStringLiteral("粘贴：棋局FEN串"), this, [this] {
-        if (!startPageShown_) records_->PasteFen();
-    });
-
-    QMenu* modes = menuBar()->addMenu(QStringLiteral("功能区"));
-    for (int m = 0; m < 6; ++m)
-        modes->addAction(QString::fromUtf8(kModeCaptions[m]), this, [this, m] { ChooseStartTile(m + 1); });
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("视图选项"));
-    view->addAction(QStringLiteral("翻转棋盘(红黑倒转)"), this, [this] { FlipBoard(); });
-    view->addAction(QStringLiteral("左右互换棋子"), this, [this] {
-        if (!startPageShown_) session_->MirrorCommand();
-    });
-    QAction* coordinates = view->addAction(QStringLiteral("显示数字坐标"));
-    coordinates->setCheckable(true);
-    connect(view, &QMenu::aboutToShow, this, [this, coordinates] { coordinates->setChecked(settings_.showCoordinates); });
-    connect(coordinates, &QAction::triggered, this, [this](bool on) {
-        settings_.showCoordinates = on;
-        ApplyViewOptions();
-        board_->显示(0);
-    });
-    QAction* hints = view->addAction(QStringLiteral("在棋盘提示着法"));
-    hints->setCheckable(true);
-    connect(view, &QMenu::aboutToShow, this, [this, hints] { hints->setChecked(settings_.hintMoves); });
-    connect(hints, &QAction::triggered, this, [this](bool on) {
-        settings_.hintMoves = on;
-        ApplyViewOptions();
-        board_->显示(0);
-    });
-
-    QMenu* options = menuBar()->addMenu(QStringLiteral("常规选项"));
-    QAction* soundOn = options->addAction(QStringLiteral("开启音效"));
-    soundOn->setCheckable(true);
-    QAction* aloud = options->addAction(QStringLiteral("走棋时语音读出着法"));
-    aloud->setCheckable(true);
-    connect(options, &QMenu::aboutToShow, this, [this, soundOn, aloud] {
-        soundOn->setChecked(settings_.soundOn);
-        aloud->setChecked(settings_.readMovesAloud);
-    });
-    connect(soundOn, &QAction::triggered, this, [this](bool on) {
-        settings_.soundOn = on;
-        ApplyViewOptions();
-        sound_.PlayCue("启动", true);
-    });
-    connect(aloud, &QAction::triggered, this, [this](bool on) {
-        settings_.readMovesAloud = on;
-        ApplyViewOptions();
-    });
-}
-
-void MainWindow::BuildToolBar() {
-    // The commands a player reaches for most, with the hover texts of the drawn toolbar.
-    toolBar_ = addToolBar(QStringLiteral("工具栏"));
-    toolBar_->setMovable(false);
-    toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* newGame = toolBar_->addAction(QStringLiteral("新局"));
-    newGame->setToolTip(QStringLiteral("新的棋局"));
-    newGame->setMenu(newGameMenu_);
-    connect(newGame, &QAction::triggered, this, [this] { NewGame(0); });
-    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(newGame)))
-        button->setPopupMode(QToolButton::MenuButtonPopup);
-    const struct {
-        const char* caption;
-        const char* hover;
-        void (MainWindow::*command)();
-    } commands[] = {
-        {"打开", "打开棋谱文件", &MainWindow::OpenRecordCommand},
-        {"保存", "保存棋谱", &MainWindow::SaveRecordCommand},
-        {"撤消", "撤消", &MainWindow::Undo},
-        {"重做", "重做", &MainWindow::Redo},
-        {"翻转", "翻转棋盘", &MainWindow::FlipBoard},
-        {"更多功能", "更多功能", &MainWindow::ShowStartPage},
-    };
-    for (const auto& c : commands) {
-        QAction* a = toolBar_->addAction(QString::fromUtf8(c.caption));
-        a->setToolTip(QString::fromUtf8(c.hover));
-        connect(a, &QAction::triggered, this, c.command);
-    }
+void MainWindow::WireFrame() {
+    connect(this, &SkinnedFrame::CommandTriggered, this, [this](int index) { ToolbarCommand(index + 1); });
+    connect(this, &SkinnedFrame::MainMenuRequested, this, [this](const QPoint& global) { PopupMainMenu(global); });
 }
 
 void MainWindow::WireBoard() {
     BoardCallbacks& c = board_->callbacks();
     c.playCue = [this](std::string_view name, bool common) { sound_.PlayCue(name, common); };
     c.tipChanged = [this](const std::string& text, Rgb colour) { SetTipBar(ToQString(text), colour); };
-    c.setWindowEnabled = [this](bool enabled) { menuBar()->setEnabled(enabled); };
+    c.setWindowEnabled = [this](bool enabled) { setEnabled(enabled); };
     c.paintStartPage = [this](QPainter& p, QSize size) { PaintStartPage(p, size); };
     c.startPageMouse = [this](int kind, QPoint position, Qt::MouseButton button) { StartPageMouse(kind, position, button); };
     c.selectPlayMode = [this](int mode) { SelectPlayMode(mode); };
@@ -405,23 +404,19 @@ void MainWindow::WireBoard() {
         bridge_->ClearBusyCount();
     };
     c.nowTick = [this] { return static_cast<int32_t>(clock_.NowMs()); };
-    c.contextMenu = [this](QPoint global) {
-        if (startPageShown_) return;
-        QMenu popup(this);
-        for (QAction* a : menuBar()->actions()) popup.addAction(a);
-        popup.exec(global);
-    };
+    c.contextMenu = [this](QPoint global) { PopupMainMenu(global); };
+    c.openLevelDialog = [this](int) { NotAvailable("设置引擎水平"); };
     c.boardMoved = [this] { board_->显示(0); };
     c.background = [this](QSize size) { return SkinUnderBoard(size); };
     c.bookMoves = [this] { return ShownBookMoves(); };
-    // After every repaint the move list and the title panel follow the record; repaints come
-    // in bursts (selection, tip, markers), so the panels are rebuilt once the burst is over.
+    // After every repaint the panels follow the record; repaints come in bursts (selection,
+    // tip, markers), so the panels are redrawn once the burst is over.
     c.afterPaint = [this](int) {
-        if (listRefreshPending_ || startPageShown_) return;
-        listRefreshPending_ = true;
+        if (panelRefreshPending_ || startPageShown_) return;
+        panelRefreshPending_ = true;
         QTimer::singleShot(0, this, [this] {
-            listRefreshPending_ = false;
-            if (!startPageShown_ && !shutDown_) RefreshMoveList();
+            panelRefreshPending_ = false;
+            if (!startPageShown_ && !shutDown_) RefreshPanels();
         });
     };
 }
@@ -435,6 +430,7 @@ void MainWindow::RefreshBook() {
     book_->BookStats(r.board, r.notationFormat, *bookSink_);
     bookKey_ = booktable::PositionKey(r.board);
     bookKeyValid_ = true;
+    if (analysisPanel_) analysisPanel_->Repaint();
 }
 
 std::vector<Move> MainWindow::ShownBookMoves() {
@@ -448,8 +444,8 @@ std::vector<Move> MainWindow::ShownBookMoves() {
 }
 
 void MainWindow::LoadSkin() {
-    // The skin is the first picture of the 皮肤 folder; without one the board view paints its
-    // own backdrop.
+    // The skin is the first picture of the 皮肤 folder; without one the window paints a plain
+    // backdrop.
     skin_ = QImage();
     scaledSkin_ = QImage();
     const fs::path folder = programDir_ / "皮肤";
@@ -459,14 +455,19 @@ void MainWindow::LoadSkin() {
     if (!image.isNull()) skin_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage MainWindow::SkinUnderBoard(QSize size) {
-    if (skin_.isNull() || size.isEmpty()) return {};
-    // The skin covers the whole window; the board picture shows the part under it.
-    const QPoint at = board_->mapTo(this, QPoint(0, 0));
-    const QSize cover(std::max(width(), at.x() + size.width()), std::max(height(), at.y() + size.height()));
+QImage MainWindow::SkinUnder(QRect rect) {
+    if (skin_.isNull() || rect.isEmpty() || !client_) return {};
+    // The skin covers the whole client area; a part shows the piece under it.
+    const QSize cover(std::max(client_->width(), rect.right() + 1), std::max(client_->height(), rect.bottom() + 1));
     if (scaledSkin_.size() != cover)
         scaledSkin_ = skin_.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return scaledSkin_.copy(QRect(at, size));
+    return scaledSkin_.copy(rect);
+}
+
+QImage MainWindow::SkinUnderBoard(QSize size) { return SkinUnder(QRect(board_->mapTo(client_, QPoint(0, 0)), size)); }
+
+QImage MainWindow::PanelBackground(const QWidget* panel) {
+    return SkinUnder(QRect(panel->mapTo(client_, QPoint(0, 0)), panel->size()));
 }
 
 void MainWindow::ApplyViewOptions() {
@@ -479,64 +480,67 @@ void MainWindow::ApplyViewOptions() {
     o.fixedOneToOne = settings_.boardFixedOneToOne;
     o.flipped = settings_.boardFlipped;
     sound_.soundOn = settings_.soundOn;
+    sound_.soundSet = settings_.voiceSet;
     session_->autoplayInterval = settings_.autoPlayIntervalMs > 0 ? settings_.autoPlayIntervalMs : 2000;
     bridge_->play().engineMoveDelay = settings_.engineMoveDelayMs > 0 ? settings_.engineMoveDelayMs : 1500;
     session_->clockWhileEditing = settings_.clockRunsDuringEditing;
 }
 
-void MainWindow::SetTipBar(const QString& text, Rgb colour) {
-    if (!tipBar_) return;
-    tipBar_->setText(text);
-    QPalette palette = tipBar_->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(colour));
-    tipBar_->setPalette(palette);
-}
+void MainWindow::SetTipBar(const QString& text, Rgb colour) { SetTip(text, ToQColor(colour)); }
 
 void MainWindow::UpdateWindowTitle() {
-    if (records_) setWindowTitle(ToQString(records_->WindowTitle()));
+    if (records_) SetTitle(ToQString(records_->WindowTitle()));
 }
 
-void MainWindow::RefreshMoveList() {
-    if (!moveList_) return;
-    const GameRecord& r = session_->record();
-    refreshingList_ = true;
-    moveList_->clear();
-    moveList_->addItem(QStringLiteral("==== 开始 ===="));
-    const int notation = r.notationFormat;
-    for (int i = 1; i <= r.lineEndIndex; ++i) {
-        const PlyRecord& ply = r.plies[i];
-        const int number = (i + (r.startSide == 1 ? 1 : 0) + 1) / 2 + r.startRound - 1;
-        const bool redMove = (ply.sideToMove & 1) == 0;
-        QString text = redMove ? QString("%1. ").arg(number, 3) : QStringLiteral("     ");
-        text += ToQString(ply.Text(notation));
-        if (ply.nextAlternative != 0) text += QStringLiteral(" *");
-        auto* item = new QListWidgetItem(text, moveList_);
-        if (!ply.comment.empty()) item->setToolTip(ToQString(ply.comment));
-        if (!redMove) item->setForeground(QColor(0, 0, 0));
-        else item->setForeground(QColor(170, 0, 0));
-    }
-    moveList_->setCurrentRow(std::min<int>(r.cursor, moveList_->count() - 1));
-    if (QListWidgetItem* current = moveList_->currentItem()) moveList_->scrollToItem(current);
-    refreshingList_ = false;
-
-    QStringList title;
-    if (!r.Red.empty() || !r.Black.empty()) title << ToQString(r.Red) + QStringLiteral(" 对 ") + ToQString(r.Black);
-    if (!r.Event.empty()) title << ToQString(r.Event);
-    if (!r.Opening.empty()) title << ToQString(r.ECCO + " " + r.Opening + " " + r.Variation);
-    const std::string& comment = r.plies[r.cursor].comment;
-    if (!comment.empty()) title << ToQString(comment);
-    recordTitle_->setText(title.join('\n'));
+void MainWindow::RefreshPanels() {
+    RefreshMoveListPanel(true);
+    RefreshTitlePanel();
+    if (analysisPanel_) analysisPanel_->Repaint();
 }
 
 void MainWindow::Layout() {
-    const bool start = startPageShown_;
-    rightColumn_->setVisible(!start);
-    statusBar()->setVisible(!start);
-    if (toolBar_) toolBar_->setVisible(!start);
-    if (!start) {
-        RefreshMoveList();
+    if (!client_ || isMinimized()) return;
+    if (layoutSuspended_) {
+        update();
+        return;
     }
-    board_->startPageShown = start;
+    // The smallest window is 8835 x 6645 twips; the resize below lays out again by itself.
+    layoutSuspended_ = true;
+    if (width() < kMinimumWidth || height() < kMinimumHeight)
+        resize(std::max(width(), kMinimumWidth), std::max(height(), kMinimumHeight));
+    layoutSuspended_ = false;
+
+    const int mode = session_->playMode;
+    layout_ = ComputeWindowLayout(client_->size(), mode, startPageShown_, !webStrip_->isHidden());
+    board_->setGeometry(layout_.board);
+    board_->startPageShown = startPageShown_;
+    if (!layout_.webStrip.isEmpty()) webStrip_->setGeometry(layout_.webStrip);
+
+    QWidget* top = startPageShown_ ? nullptr : topPanel(mode);
+    for (QWidget* panel : modePanels_)
+        if (panel) panel->setVisible(panel == top);
+    titlePanel_->setVisible(top == titlePanel_);
+    if (top) top->setGeometry(layout_.topPanel);
+    moveListPanel_->setVisible(!startPageShown_ && mode >= 0);
+    if (!startPageShown_) moveListPanel_->setGeometry(layout_.moveList);
+    analysisPanel_->setVisible(!startPageShown_ && mode == 5);
+    if (mode == 5) analysisPanel_->setGeometry(layout_.analysis);
+    if (layout_.commentBoxHeight > 0) SetCommentBoxHeight(layout_.commentBoxHeight);
+
+    if (!startPageShown_) {
+        RefreshMoveListPanel(false);
+        RefreshTitlePanel();
+        if (mode == 5) analysisPanel_->Repaint();
+        for (QWidget* panel : modePanels_)
+            if (panel && panel->isVisible()) panel->update();
+    }
+    // The outer size in twips, as the settings record keeps it.
+    if (!isMaximized() && !isFullScreen()) {
+        settings_.windowWidth = width() * 15;
+        settings_.windowHeight = height() * 15;
+    }
+    client_->update();
+    update();
     board_->显示(0);
 }
 
@@ -545,21 +549,35 @@ void MainWindow::Layout() {
 void MainWindow::SelectPlayMode(int mode) {
     if (mode < 0 || mode > 5) return;
     session_->record().Result = 0;
-    bridge_->EnterPlayMode(mode);  // sets the session's PlayMode, levels and side flags
     session_->playMode = mode;
+    // The engine side of a main function: levels, side flags, hash and threads.
+    bridge_->EnterPlayMode(mode);
+    if (mode == 1 && settings_.boardFlipped) {
+        settings_.boardFlipped = false;
+        ApplyViewOptions();
+    }
     Layout();
-    screen_.Tip(kModeCaptions[mode], 3000, kTipBlue);
+    screen_.Tip(kPlayModeCaptions[mode], 3000, kTipBlue);
 }
 
-void MainWindow::ChooseStartTile(int tile) {
-    if (tile < 1 || tile > 6) return;
-    if (records_ && records_->ConfirmDiscard()) return;
+void MainWindow::LeaveStartPage() {
     startPageShown_ = false;
     board_->startPageShown = false;
     startHover_ = 0;
     startPressed_ = false;
-    SelectPlayMode(tile - 1);
+    SetToolbarVisible(true);
+    SetTipBarVisible(true);
     StartGameTick();
+}
+
+void MainWindow::ChooseStartTile(int tile) {
+    if (tile < 1 || tile > 6) return;
+    if (records_ && records_->ConfirmDiscard()) {
+        board_->显示(0);
+        return;
+    }
+    LeaveStartPage();
+    SelectPlayMode(tile - 1);
     GameTick();
 }
 
@@ -567,6 +585,11 @@ void MainWindow::ShowStartPage() {
     if (startPageShown_) return;
     StopGameTick();
     startPageShown_ = true;
+    board_->startPageShown = true;
+    SetToolbarVisible(false);
+    SetTipBarVisible(false);
+    webRequests_ = 0;
+    webShown_ = false;
     Layout();
 }
 
@@ -583,18 +606,32 @@ int MainWindow::StartTileAt(QPoint p) const {
 
 void MainWindow::PaintStartPage(QPainter& p, QSize size) {
     const StartLayout l = StartLayoutOf(size);
-    QLinearGradient background(0, 0, 0, size.height());
-    background.setColorAt(0, QColor(250, 244, 228));
-    background.setColorAt(1, QColor(226, 210, 178));
-    p.fillRect(QRect(QPoint(0, 0), size), background);
-    p.setRenderHint(QPainter::Antialiasing);
+    // The window background under the picture, else a plain paper tone.
+    const QImage under = SkinUnderBoard(size);
+    if (!under.isNull()) {
+        p.drawImage(0, 0, under);
+    } else {
+        QLinearGradient background(0, 0, 0, size.height());
+        background.setColorAt(0, QColor(250, 244, 228));
+        background.setColorAt(1, QColor(226, 210, 178));
+        p.fillRect(QRect(QPoint(0, 0), size), background);
+    }
     if (startHover_ > 0) {
+        // The highlight, then the background blended back over it so that it shows faintly.
+        QImage saved(size, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter copy(&saved);
+            if (!under.isNull()) copy.drawImage(0, 0, under);
+            else copy.fillRect(saved.rect(), QColor(238, 227, 203));
+        }
         const StartTile& t = kStartTiles[startHover_ - 1];
         const QRectF box(l.ox + t.x0 * l.s, l.oy + t.y0 * l.s, RoundPixel(160 * l.s), RoundPixel(126 * l.s));
         const double corner = RoundPixel(30 * l.s) / 2.0;
+        p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(startPressed_ ? QColor(200, 0, 0) : QColor(51, 153, 254), 1));
         p.setBrush(startPressed_ ? QColor(200, 100, 100) : QColor(199, 227, 255));
         p.drawRoundedRect(box, corner, corner);
+        if (!under.isNull()) BlendOver(p, saved, QRect(QPoint(0, 0), size), 70);
     }
     const QImage& tiles = board_->fixedImages().functions;
     if (!tiles.isNull()) p.drawImage(QRect(l.ox, l.oy, l.width, l.height), tiles);
@@ -604,6 +641,8 @@ void MainWindow::PaintStartPage(QPainter& p, QSize size) {
         OutlinedText(p, QPoint(RoundPixel(l.ox + 156 * l.s), y + p.fontMetrics().ascent()),
                      QString::fromUtf8(kStartTiles[startHover_ - 1].text), QColor(0, 0, 255), QColor(255, 255, 0));
     }
+    // One of the tips, chosen anew at every repaint.
+    startTipIndex_ = static_cast<int>(std::random_device{}() % 11);
     p.setFont(FaceFont(FaceKind::Song, std::max(1, static_cast<int>(10 * l.s))));
     OutlinedText(p, QPoint(l.ox, RoundPixel(l.oy + 336 * l.s) + p.fontMetrics().ascent()),
                  QStringLiteral("小提示：") + QString::fromUtf8(kStartTips[startTipIndex_]), QColor(0, 0, 0),
@@ -613,10 +652,9 @@ void MainWindow::PaintStartPage(QPainter& p, QSize size) {
 void MainWindow::StartPageMouse(int kind, QPoint position, Qt::MouseButton button) {
     const int tile = StartTileAt(position);
     if (kind == 0) {  // move
-        startPressed_ = (QApplication::mouseButtons() != Qt::NoButton);
+        startPressed_ = button != Qt::NoButton;
         if (!startPressed_ && tile != startHover_) {
             startHover_ = tile;
-            startTipIndex_ = static_cast<int>(std::random_device{}() % 11);
             board_->显示(0);
         }
     } else if (kind == 1) {  // press
@@ -625,11 +663,58 @@ void MainWindow::StartPageMouse(int kind, QPoint position, Qt::MouseButton butto
         startPressed_ = true;
         board_->显示(0);
     } else {  // release
-        (void)button;
         startPressed_ = false;
         if (tile != 0 && tile == startHover_) ChooseStartTile(tile);
         else board_->显示(0);
     }
+}
+
+// The web strip: a page of news under the start page, from 帮助/首页.html of the program
+// folder. It is asked for once a second; the seventh failed request gives up and hides the
+// strip, and a shown page stays until the start page is left.
+void MainWindow::CheckWebStrip() {
+    if (shutDown_) return;
+    if (!startPageShown_) {
+        if (!webStrip_->isHidden()) {
+            webStrip_->clear();
+            webStrip_->hide();
+            if (!startPageShown_) Layout();
+        }
+        scheduler_.Stop(webTimer_);
+        webTimer_ = 0;
+        return;
+    }
+    if (webShown_) return;
+    ++webRequests_;
+    const fs::path page = programDir_ / "帮助" / "首页.html";
+    std::error_code error;
+    if (fs::is_regular_file(page, error)) {
+        webStrip_->setSource(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+        if (!webStrip_->toPlainText().isEmpty()) {
+            webShown_ = true;
+            if (!!webStrip_->isHidden()) {
+                webStrip_->show();
+                Layout();
+            }
+            return;
+        }
+    }
+    if (webRequests_ >= 7) {
+        webStrip_->clear();
+        if (!webStrip_->isHidden()) {
+            webStrip_->hide();
+            Layout();
+        }
+        scheduler_.Stop(webTimer_);
+        webTimer_ = 0;
+    }
+}
+
+void MainWindow::StartWebStrip() {
+    webRequests_ = 0;
+    webShown_ = false;
+    if (webTimer_ == 0) webTimer_ = scheduler_.Start(1000, true, [this] { CheckWebStrip(); });
+    CheckWebStrip();
 }
 
 // ---------------------------------------------------------------- the game tick
@@ -647,28 +732,131 @@ void MainWindow::StopGameTick() {
 
 void MainWindow::GameTick() {
     if (startPageShown_ || shutDown_) return;
+    if (board_->dragging()) return;
     board_->显示图标();
+    // Autoplay, the thinking clocks (not in record editing while the clock stands) and the
+    // engine's turn.
     session_->GameTick();
+    board_->update();
+}
+
+// ---------------------------------------------------------------- toolbar and menus
+
+void MainWindow::Popup(QMenu* menu, QPoint global) {
+    if (!menu) return;
+    if (popupOverride) {
+        popupOverride(menu, global);
+        return;
+    }
+    menu->exec(global);
+}
+
+void MainWindow::NotAvailable(const std::string& what) {
+    screen_.Tip("抱歉，现在你不能使用" + what + "的功能", 3000, kTipBlue);
+}
+
+void MainWindow::ToolbarCommand(int n) {
+    if (startPageShown_ || shutDown_ || n < 1 || n > kCommandCount) return;
+    const QPoint at = mapToGlobal(CommandRect(n - 1).bottomLeft());
+    BoardGeometry& g = board_->geometry();
+    const int imageHeight = board_->boardImage().height();
+    switch (n) {
+    case 1: Popup(menu_->newGameMenu(), at); break;
+    case 2: OpenRecordCommand(); break;
+    case 3: SaveRecordCommand(); break;
+    case 4: Popup(menu_->editMenu(), at); break;
+    case 5: Undo(); break;
+    case 6: Redo(); break;
+    case 7:  // 放大棋盘
+        if (g.保留高 > -imageHeight) {
+            g.保留高 -= 5;
+            board_->显示(0);
+            WriteBoardGeometry(board_->boardFolder(), board_->boardName(), g);
+        }
+        break;
+    case 8:  // 缩小棋盘
+        if (g.保留高 < imageHeight) {
+            g.保留高 += 5;
+            board_->显示(0);
+            WriteBoardGeometry(board_->boardFolder(), board_->boardName(), g);
+        }
+        break;
+    case 9: FlipBoard(); break;
+    case 10:
+        session_->MirrorCommand();
+        board_->显示(0);
+        break;
+    case 11:
+        if (session_->playMode >= 3 && session_->playMode <= 5) {
+            bridge_->play().StopThinking();
+            bridge_->play().ClearThinkingSlot();
+            screen_.Tip("已经停止引擎思考，引擎会立即走棋", 3000, kTipBlue);
+        } else {
+            screen_.Tip("抱歉，现在你不能使用停止引擎思考的功能", 3000, kTipBlue);
+        }
+        break;
+    case 12:
+        LoadMenuLists();
+        Popup(menu_->computerMenu(), at);
+        break;
+    case 13: ShowStartPage(); break;
+    case 14: Popup(menu_->viewMenu(), at); break;
+    case 15:
+        LoadMenuLists();
+        Popup(menu_->optionsMenu(), at);
+        break;
+    case 16: Popup(menu_->helpMenu(), at); break;
+    }
+}
+
+void MainWindow::PopupMainMenu(QPoint global) {
+    if (startPageShown_ || shutDown_) return;
+    LoadMenuLists();
+    Popup(menu_->root(), global);
 }
 
 // ---------------------------------------------------------------- commands
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == board_ && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (drag->mimeData()->hasUrls()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    } else if (watched == board_ && event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        std::vector<std::string> files;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+        drop->acceptProposedAction();
+        // The files open once the drag has finished, so the source is not kept waiting on a
+        // question box.
+        QTimer::singleShot(0, this, [this, files] { DropFiles(files); });
+        return true;
+    }
+    return SkinnedFrame::eventFilter(watched, event);
+}
+
+void MainWindow::DropFiles(const std::vector<std::string>& files) {
+    if (shutDown_) return;
+    records_->DropFiles(files);
+    board_->显示(0);
+    RefreshPanels();
+}
+
 void MainWindow::NewGame(int item) {
-    if (startPageShown_) ChooseStartTile(4);
     if (startPageShown_) return;
     session_->NewGameMenu(item);
     board_->显示(0);
-    RefreshMoveList();
+    RefreshPanels();
 }
 
 void MainWindow::OpenRecordCommand() {
-    if (startPageShown_) {
-        ChooseStartTile(4);
-        if (startPageShown_) return;
-    }
+    if (startPageShown_) return;
     records_->OpenCommand();
     board_->显示(0);
-    RefreshMoveList();
+    RefreshPanels();
 }
 
 void MainWindow::SaveRecordCommand() {
@@ -687,14 +875,186 @@ void MainWindow::Undo() {
     if (startPageShown_) return;
     session_->Undo();
     board_->显示(0);
-    RefreshMoveList();
+    RefreshPanels();
 }
 
 void MainWindow::Redo() {
     if (startPageShown_) return;
     session_->Redo();
     board_->显示(0);
-    RefreshMoveList();
+    RefreshPanels();
+}
+
+
+// ---------------------------------------------------------------- panels
+
+void MainWindow::BuildPanels() {
+    const ui::PanelBackground background = [this](QWidget* panel, QSize) { return PanelBackground(panel); };
+    titlePanel_ = new TitlePanel(*session_, client_);
+    moveListPanel_ = new MoveListPanel(*session_, client_);
+    analysisPanel_ = new AnalysisPanel(client_);
+    for (PanelWidget* panel : std::initializer_list<PanelWidget*>{titlePanel_, moveListPanel_, analysisPanel_}) {
+        panel->SetBackground(background);
+        connect(panel, &PanelWidget::mainMenuRequested, this, [this](QPoint global) { PopupMainMenu(global); });
+    }
+    titlePanel_->beforeRepaint = [this] {
+        if (records_) records_->RefreshCommentEditor();
+    };
+    analysisPanel_->entries = [this] { return bridge_->play().AnalysisEntries(); };
+    analysisPanel_->bookText = [this] { return book_->BookStatsText(); };
+    analysisPanel_->playMode = [this] { return session_->playMode; };
+    commentEditor_ = new CommentEditorWindow(*records_, this);
+    recordUi_->commentText = [this](std::string_view text) { commentEditor_->SetText(text); };
+}
+
+void MainWindow::RefreshMoveListPanel(bool keepScroll) {
+    if (moveListPanel_->isVisible()) moveListPanel_->Repaint(keepScroll);
+}
+
+void MainWindow::RefreshTitlePanel() { titlePanel_->Repaint(); }
+
+void MainWindow::SetCommentBoxHeight(int height) { titlePanel_->SetCommentBoxHeight(height); }
+
+// ---------------------------------------------------------------- menus
+
+QMenu* MainWindow::mainMenu() const { return menu_->root(); }
+
+void MainWindow::ReplaceFileDialogs(OpenDialog open, SaveDialog save) {
+    recordUi_->openOverride = std::move(open);
+    recordUi_->saveOverride = std::move(save);
+}
+
+void MainWindow::BuildMenus() {
+    menu_ = std::make_unique<MainMenu>(settings_, engineMenus_, bookMenu_, this);
+    menu_->playCue = [this](std::string_view name, bool common) {
+        sound_.soundOn = settings_.soundOn;
+        sound_.soundSet = settings_.voiceSet;
+        sound_.PlayCue(name, common);
+    };
+    menu_->notationFormat = [this] { return session_->record().notationFormat; };
+    menu_->changed = [this](MenuCommand command) { MenuChanged(command); };
+    menu_->command = [this](MenuCommand command, int index) { MenuCommandChosen(command, index); };
+}
+
+void MainWindow::LoadMenuLists() {
+    加载引擎菜单(engineMenus_, bridge_->play().EngineFolder(), settings_.mainEnginePath);
+    加载开局菜单(bookMenu_, programDir_, book_->ActiveBook());
+    menu_->LoadSoundMenu(sound_.SoundFolder());
+}
+
+void MainWindow::MenuChanged(MenuCommand command) {
+    ApplyViewOptions();
+    switch (command) {
+    case MenuCommand::UseBookMoves:
+        book_->SetBookOption(settings_.useBookMoves);
+        board_->显示(0);
+        break;
+    case MenuCommand::SoundOn:
+    case MenuCommand::SoundSet:
+    case MenuCommand::NoSound:
+    case MenuCommand::ReadMovesAloud:
+    case MenuCommand::MoveSpeed:
+    case MenuCommand::AutoPlayInterval:
+    case MenuCommand::EngineMoveDelay:
+    case MenuCommand::ClockStopsWhileEditing:
+        break;
+    default:  // the view options
+        board_->显示(0);
+        break;
+    }
+}
+
+void MainWindow::OpenWebPage(const char* address) {
+    if (!QDesktopServices::openUrl(QUrl(QString::fromUtf8(address))))
+        screen_.Tip(std::string("无法打开网页 ") + address, 3000, kTipBlue);
+}
+
+void MainWindow::MenuCommandChosen(MenuCommand command, int index) {
+    if (startPageShown_ || shutDown_) return;
+    switch (command) {
+    case MenuCommand::OpenRecordFile: OpenRecordCommand(); break;
+    case MenuCommand::SaveRecordFile: SaveRecordCommand(); break;
+    case MenuCommand::NewGame: NewGame(index); break;
+    case MenuCommand::EditPosition: NotAvailable("编辑棋局"); break;
+    case MenuCommand::CopyFen: records_->CopyFen(); break;
+    case MenuCommand::CopyHxc: records_->CopyCommand(RecordFiles::CopyKind::Hxc); break;
+    case MenuCommand::CopyPgn: records_->CopyCommand(RecordFiles::CopyKind::Pgn); break;
+    case MenuCommand::CopyUbb: records_->CopyCommand(RecordFiles::CopyKind::DhtmlXq); break;
+    case MenuCommand::CopyIframe: records_->CopyIframe(); break;
+    case MenuCommand::CopyTextBoard: records_->CopyTextBoard(); break;
+    case MenuCommand::PasteFen: records_->PasteFen(); break;
+    case MenuCommand::PasteHxc: records_->PasteCommand(RecordFiles::PasteKind::Hxc); break;
+    case MenuCommand::PastePgn: records_->PasteCommand(RecordFiles::PasteKind::Pgn); break;
+    case MenuCommand::PasteUbb: records_->PasteCommand(RecordFiles::PasteKind::Ubb); break;
+    case MenuCommand::ChooseMainEngine:
+        if (bridge_->play().ChooseMainEngine(engineMenus_, index))
+            settings_.mainEnginePath = bridge_->play().rememberedMainEngine;
+        board_->显示(0);
+        break;
+    case MenuCommand::ChooseSecondaryEngine:
+        bridge_->play().ChooseSecondaryEngine(engineMenus_, index);
+        board_->显示(0);
+        break;
+    case MenuCommand::EngineOptions: NotAvailable("引擎配置"); break;
+    case MenuCommand::EngineLevel: NotAvailable("设置引擎水平"); break;
+    case MenuCommand::RealTimeDebug: NotAvailable("实时调试"); break;
+    case MenuCommand::ChooseBook:
+        book_->ChooseBookItem(bookMenu_, static_cast<size_t>(std::max(0, index)));
+        settings_.openingBookFile = book_->ActiveBook();
+        RefreshBook();
+        board_->显示(0);
+        break;
+    case MenuCommand::BuildBook: NotAvailable("开局库制作"); break;
+    case MenuCommand::PlayMode:
+        SelectPlayMode(index);
+        break;
+    case MenuCommand::MirrorPieces:
+        session_->MirrorCommand();
+        board_->显示(0);
+        break;
+    case MenuCommand::NotationFormat:
+        session_->SetNotationFormat(index);
+        board_->显示(0);
+        RefreshPanels();
+        break;
+    case MenuCommand::BoardPicker: NotAvailable("棋盘、棋子的设置"); break;
+    case MenuCommand::BoardCalibration: NotAvailable("棋盘坐标设置"); break;
+    case MenuCommand::PieceOffset: NotAvailable("棋子偏移设置"); break;
+    case MenuCommand::CommentEditor: commentEditor_->Open(); break;
+    case MenuCommand::HelpText: {
+        const fs::path page = programDir_ / "帮助" / "帮助说明.html";
+        std::error_code error;
+        if (fs::is_regular_file(page, error))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+        else
+            OpenWebPage(kHelpAddress);
+        break;
+    }
+    case MenuCommand::YunleiBookHelp: OpenWebPage(kBookHelpAddress); break;
+    case MenuCommand::OfficialSite: OpenWebPage(kOfficialAddress); break;
+    case MenuCommand::EncyclopediaSite: OpenWebPage(kEncyclopediaAddress); break;
+    case MenuCommand::DpxqSite: OpenWebPage(kDpxqAddress); break;
+    case MenuCommand::ForumSite: OpenWebPage(kForumAddress); break;
+    case MenuCommand::CheckForUpdate: CheckForUpdate(); break;
+    case MenuCommand::SyncAchievements: NotAvailable("与鹤溪网站同步成就"); break;
+    case MenuCommand::About:
+        screen_.MessageBox(std::string(kProgramTitle) + " " + CHESSDESK_VERSION +
+                               "\n象棋棋谱编辑、引擎对弈与残局训练\n" + kOfficialAddress,
+                           Buttons::Ok, Icon::Information, Answer::Ok);
+        break;
+    default: break;
+    }
+}
+
+void MainWindow::CheckForUpdate() {
+    // The updater of the program folder, when it is installed; it reports by itself.
+    const fs::path updater = programDir_ / "自动更新";
+    std::error_code error;
+    if (fs::is_regular_file(updater, error) && access(updater.c_str(), X_OK) == 0 &&
+        QProcess::startDetached(QString::fromStdString(updater.string()), {},
+                                QString::fromStdString(programDir_.string())))
+        return;
+    OpenWebPage(kOfficialAddress);
 }
 
 }  // namespace desk::ui

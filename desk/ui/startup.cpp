@@ -19,7 +19,10 @@
 #include "records/record_files.h"
 #include "ui/board_view.h"
 #include "ui/main_window.h"
+#include "ui/analysis_panel.h"
+#include "ui/move_list_panel.h"
 #include "ui/paint_common.h"
+#include "ui/title_panel.h"
 
 namespace desk::ui {
 
@@ -123,6 +126,8 @@ StartupOutcome MainWindow::RunStartup() {
         return outcome_;
     }
     board_->SetFixedImages(LoadFixedImages(programDir_ / "图像"));
+    for (PanelWidget* panel : std::initializer_list<PanelWidget*>{titlePanel_, moveListPanel_, analysisPanel_})
+        panel->SetFixedImages(board_->fixedImages());
     LoadSkin();
 
     // The options in their menus and on the board.
@@ -147,8 +152,10 @@ StartupOutcome MainWindow::RunStartup() {
     session_->PushSnapshot();
     startPageShown_ = true;
     board_->startPageShown = true;
+    SetToolbarVisible(false);
+    SetTipBarVisible(false);
     Layout();
-    board_->显示(0);
+    StartWebStrip();
 
     if (session_->hooks().refreshBook) session_->hooks().refreshBook();
 

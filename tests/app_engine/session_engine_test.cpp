@@ -322,3 +322,20 @@ TEST(SessionEngine, PlayedOpeningsAreNamedByTheEccoClassifier) {
 }
 
 }  // namespace
+
+// A colour handed to an engine after the game has ended does not set the clocks going again:
+// nothing would stop them, as no engine moves in a finished game.
+TEST(SidesAfterTheEnd, HandingAColourToAnEngineKeepsAFinishedGamesClockStill) {
+    testsupport::ScratchDir dir;
+    ConsoleSession console(dir.path());
+    GameSession& session = console.session();
+    session.playMode = 5;
+    session.NewGameFromFen(kStandardStartFen);
+    session.record().Result = 3;
+    console.engine().ToggleSide(0);
+    EXPECT_TRUE(session.sides.mainRed);
+    EXPECT_FALSE(session.record().clockRunning);
+    session.record().Result = 0;
+    console.engine().ToggleSide(1);
+    EXPECT_TRUE(session.record().clockRunning);
+}

@@ -10,13 +10,19 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QListWidget>
 #include <QThread>
 #include <QTimer>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QDropEvent>
+#include <QUrl>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "../book/book_fixture.h"
+#include "app/app_console.h"
 #include "app/game_session.h"
 #include "book/book_lookup.h"
 #include "core/rules.h"
@@ -24,6 +30,12 @@
 #include "training/settings_record.h"
 #include "ui/board_view.h"
 #include "ui/fonts.h"
+#include "ui/analysis_panel.h"
+#include "ui/geometry.h"
+#include "ui/main_menu.h"
+#include "ui/move_list_panel.h"
+#include "ui/title_panel.h"
+#include "records/record_files.h"
 #include "ui/main_window.h"
 #include "ui/qt_scheduler.h"
 #include "ui/qt_screen.h"
@@ -87,9 +99,9 @@ private:
 };
 
 // A program folder with the artwork and sounds the build laid out, and nothing else.
-class ProgramFolder {
+class ScratchProgram {
 public:
-    ProgramFolder() {
+    ScratchProgram() {
         const fs::path from = testsupport::ProgramDir();
         // Without the artwork every start-up would stop at the missing-image box.
         if (!fs::exists(from / "图像" / "棋盘" / "WOOD2.3DA.PNG"))
@@ -119,7 +131,7 @@ std::string FirstOfFolder(const fs::path& folder, const std::string& tailLower) 
 }  // namespace
 
 TEST(Startup, FirstRunWithoutSettingsLandsOnTheStartPageWithTheDefaultImages) {
-    ProgramFolder folder;
+    ScratchProgram folder;
     ASSERT_FALSE(fs::exists(folder.path() / std::string(SettingsFileName)));
     MainWindow window(folder.path(), false);
     EXPECT_EQ(window.RunStartup(), StartupOutcome::Running);
@@ -159,7 +171,7 @@ TEST(Startup, FindFileTakesTheNamedFileElseTheFirstPngElseTheFirstPnj) {
 }
 
 TEST(Startup, ADeletedBoardImageFallsBackToTheFirstImageOfTheFolder) {
-    ProgramFolder folder;
+    ScratchProgram folder;
     {
         MainWindow first(folder.path(), false);
         ASSERT_EQ(first.RunStartup(), StartupOutcome::Running);
@@ -176,7 +188,7 @@ TEST(Startup, ADeletedBoardImageFallsBackToTheFirstImageOfTheFolder) {
 }
 
 TEST(Startup, AnEmptyBoardFolderShowsTheMessageAndEndsThroughTheShutdown) {
-    ProgramFolder folder;
+    ScratchProgram folder;
     for (const auto& entry : fs::directory_iterator(folder.boards())) fs::remove_all(entry.path());
     BoxAnswerer answerer(QMessageBox::Ok);
     MainWindow window(folder.path(), false);
@@ -193,7 +205,7 @@ TEST(Startup, AnEmptyBoardFolderShowsTheMessageAndEndsThroughTheShutdown) {
 }
 
 TEST(Startup, AnEmptyPieceFolderShowsItsMessage) {
-    ProgramFolder folder;
+    ScratchProgram folder;
     const fs::path pieces = folder.path() / "图像" / "棋子";
     for (const auto& entry : fs::directory_iterator(pieces)) fs::remove_all(entry.path());
     BoxAnswerer answerer(QMessageBox::Ok);
@@ -204,7 +216,7 @@ TEST(Startup, AnEmptyPieceFolderShowsItsMessage) {
 }
 
 TEST(Shutdown, SettingsWrittenAtShutdownAreReadAtTheNextStart) {
-    ProgramFolder folder;
+    ScratchProgram folder;
     {
         MainWindow window(folder.path(), false);
         ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
@@ -231,7 +243,7 @@ TEST(Shutdown, SettingsWrittenAtShutdownAreReadAtTheNextStart) {
 }
 
 TEST(Shutdown, CancellingTheSaveQuestionKeepsTheProgramRunning) {
-    ProgramFolder folder;
+    ScratchProgram folder;
     MainWindow window(folder.path(), false);
     ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
     window.board().wait = [](int) {};
@@ -255,32 +267,33 @@ TEST(Shutdown, CancellingTheSaveQuestionKeepsTheProgramRunning) {
 }
 
 TEST(Window, ATileLeavesTheStartPageAndMovesShowInTheList) {
-    ProgramFolder folder;
+    ScratchProgram folder;
     MainWindow window(folder.path(), false);
     ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
     window.board().wait = [](int) {};
-    window.Undo();  // ignored on the start page
+    EXPECT_FALSE(window.ToolbarVisible());
+    EXPECT_FALSE(window.TipBarVisible());
+    window.ToolbarCommand(5);  // ignored on the start page
     EXPECT_TRUE(window.startPageShown());
     window.ChooseStartTile(4);
     EXPECT_FALSE(window.startPageShown());
+    EXPECT_TRUE(window.ToolbarVisible());
+    EXPECT_TRUE(window.TipBarVisible());
     EXPECT_EQ(window.session().playMode, 3);
     EXPECT_TRUE(window.gameTickRunning());
     EXPECT_EQ(window.tipBarText(), QStringLiteral("主功能：棋谱编辑"));
     for (const char* move : {"h2e2", "h9g7", "h0g2"}) ASSERT_TRUE(window.session().PlayBoardMove(IccsToMove(move))) << move;
-    auto* list = window.findChild<QListWidget*>();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->count(), 4);  // the start line and three plies
-    EXPECT_EQ(list->currentRow(), 3);
-    window.Undo();
+    // Undo and redo from the toolbar.
+    window.ToolbarCommand(5);
     EXPECT_EQ(window.session().record().lineEndIndex, 2);
-    EXPECT_EQ(list->count(), 3);
-    window.Redo();
-    EXPECT_EQ(list->count(), 4);
-    list->setCurrentRow(1);  // choosing a ply in the list goes there
-    EXPECT_EQ(window.session().record().cursor, 1);
-    window.ShowStartPage();
+    window.ToolbarCommand(6);
+    EXPECT_EQ(window.session().record().lineEndIndex, 3);
+    window.ToolbarCommand(6);
+    EXPECT_EQ(window.board().tipText(), "没有可以重做的内容了");
+    window.ToolbarCommand(13);
     EXPECT_TRUE(window.startPageShown());
     EXPECT_FALSE(window.gameTickRunning());
+    EXPECT_TRUE(window.moveListPanel()->isHidden());
     // The game tick runs through the scheduler once a tile is chosen again (the edited record
     // is given up first).
     BoxAnswerer discard(QMessageBox::No);
@@ -330,7 +343,7 @@ TEST(Window, MessageBoxesHaveTheAskedButtonsIconAndFocusedAnswer) {
 }
 
 TEST(Window, StartTilesAreHitInsideTheirRangesOnly) {
-    ProgramFolder folder;
+    ScratchProgram folder;
     MainWindow window(folder.path(), false);
     ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
     window.board().resize(590, 390);  // s = 1, origin (25, 25)
@@ -367,7 +380,7 @@ std::vector<std::string> Iccs(const std::vector<Move>& moves) {
 }  // namespace
 
 TEST(BookHints, TheShownPositionsBookMovesAreDrawnAndFollowTheBoard) {
-    ProgramFolder folder;
+    ScratchProgram folder;
     WriteStartBook(folder.path());
     MainWindow window(folder.path(), false);
     ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
@@ -396,7 +409,7 @@ TEST(BookHints, TheShownPositionsBookMovesAreDrawnAndFollowTheBoard) {
 
 TEST(BookHints, NoArrowsWithTheOptionOffOrWithoutABook) {
     {
-        ProgramFolder folder;
+        ScratchProgram folder;
         WriteStartBook(folder.path());
         MainWindow window(folder.path(), false);
         ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
@@ -416,7 +429,7 @@ TEST(BookHints, NoArrowsWithTheOptionOffOrWithoutABook) {
         window.Shutdown();
     }
     {
-        ProgramFolder folder;  // no book file at all: no arrows and no message
+        ScratchProgram folder;  // no book file at all: no arrows and no message
         MainWindow window(folder.path(), false);
         ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
         window.board().SetPictureSize(QSize(700, 600));
@@ -430,7 +443,7 @@ TEST(BookHints, NoArrowsWithTheOptionOffOrWithoutABook) {
 }
 
 TEST(Window, TheSkinOfTheSkinFolderIsTheBackgroundUnderTheBoard) {
-    ProgramFolder folder;
+    ScratchProgram folder;
     fs::create_directories(folder.path() / "皮肤");
     QImage skin(40, 30, QImage::Format_RGB32);
     skin.fill(QColor(10, 20, 200));
@@ -442,7 +455,7 @@ TEST(Window, TheSkinOfTheSkinFolderIsTheBackgroundUnderTheBoard) {
     ASSERT_EQ(under.size(), QSize(300, 200));
     EXPECT_EQ(under.pixelColor(150, 100), QColor(10, 20, 200));
     // Without a skin the view paints its own backdrop.
-    ProgramFolder plain;
+    ScratchProgram plain;
     MainWindow other(plain.path(), false);
     ASSERT_EQ(other.RunStartup(), StartupOutcome::Running);
     EXPECT_TRUE(other.board().callbacks().background(QSize(300, 200)).isNull());
@@ -451,7 +464,7 @@ TEST(Window, TheSkinOfTheSkinFolderIsTheBackgroundUnderTheBoard) {
 }
 
 TEST(Sound, CueNamesMapToTheFilesOfTheSoundFolderAndTheSet) {
-    ProgramFolder folder;
+    ScratchProgram folder;
     SoundPlayer sound(folder.path());
     sound.soundSet = 查找文件夹(sound.SoundFolder(), "木声");
     ASSERT_EQ(sound.soundSet, "木声");
@@ -511,4 +524,290 @@ TEST(Fonts, TheWindowsFacesMapToInstalledOnesOrToNothing) {
     EXPECT_EQ(FirstInstalledFamily({"Liberation Sans", "DejaVu Sans"}, installed), "DejaVu Sans");
     EXPECT_EQ(FirstInstalledFamily({"Nothing"}, installed), "");
     InstallFontSubstitutes();  // never fails, whatever is installed
+}
+
+// ---------------------------------------------------------------- the main window's modes
+
+namespace {
+
+void SendMouse(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+// A point inside start tile t of the board picture.
+QPoint InsideTile(MainWindow& window, int tile) {
+    const QSize size = window.board().size();
+    for (int y = 0; y < size.height(); y += 4)
+        for (int x = 0; x < size.width(); x += 4)
+            if (window.StartTileAt(QPoint(x, y)) == tile && window.StartTileAt(QPoint(x + 20, y + 20)) == tile)
+                return QPoint(x + 10, y + 10);
+    return {};
+}
+
+// A started window of 1000 x 700 pixels, on the start page.
+struct StartedWindow {
+    ScratchProgram folder;
+    MainWindow window{folder.path(), false};
+    StartedWindow() {
+        window.resize(1000, 700);
+        if (window.RunStartup() != StartupOutcome::Running) throw std::runtime_error("start-up failed");
+        window.board().wait = [](int) {};
+        window.popupOverride = [this](QMenu* menu, QPoint) { popups.push_back(menu); };
+    }
+    ~StartedWindow() {
+        BoxAnswerer discard(QMessageBox::No);
+        window.Shutdown();
+    }
+    std::vector<QMenu*> popups;
+};
+
+}  // namespace
+
+TEST(StartPage, APressReleasedOnAnotherTileSelectsNothing) {
+    StartedWindow w;
+    ui::BoardView& board = w.window.board();
+    const QPoint one = InsideTile(w.window, 1), two = InsideTile(w.window, 2), four = InsideTile(w.window, 4);
+    ASSERT_NE(one, QPoint());
+    ASSERT_NE(two, QPoint());
+    // Hovering changes nothing but the highlight; the board's own handling does not run.
+    SendMouse(board, QEvent::MouseMove, four, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(w.window.startPageShown());
+    // Pressed on tile 1, dragged over tile 2 and released there: nothing is chosen.
+    SendMouse(board, QEvent::MouseButtonPress, one, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(board, QEvent::MouseMove, two, Qt::NoButton, Qt::LeftButton);
+    SendMouse(board, QEvent::MouseButtonRelease, two, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(w.window.startPageShown());
+    EXPECT_EQ(w.window.session().playMode, -1);
+    // Released outside every tile: nothing either.
+    SendMouse(board, QEvent::MouseButtonPress, two, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(board, QEvent::MouseButtonRelease, QPoint(2, 2), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(w.window.startPageShown());
+    // The toolbar and the main menu do nothing on the start page.
+    w.window.ToolbarCommand(1);
+    w.window.PopupMainMenu(QPoint(10, 10));
+    EXPECT_TRUE(w.popups.empty());
+    // Pressed and released on the same tile: its main function.
+    SendMouse(board, QEvent::MouseMove, four, Qt::NoButton, Qt::NoButton);
+    SendMouse(board, QEvent::MouseButtonPress, four, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(board, QEvent::MouseButtonRelease, four, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(w.window.startPageShown());
+    EXPECT_EQ(w.window.session().playMode, 3);
+}
+
+TEST(Layout, EachModeHasItsPanelsWhereTheyBelong) {
+    const QSize client(1000, 700);
+    struct Case {
+        int mode;
+        QRect board, top, list, analysis;
+        int commentBox;
+    } const cases[] = {
+        {0, {3, 50, 814, 628}, {817, 25, 180, 320}, {817, 345, 180, 334}, {}, 0},
+        {1, {3, 50, 814, 628}, {817, 25, 180, 420}, {817, 445, 180, 234}, {}, 0},
+        {2, {3, 50, 814, 628}, {817, 25, 180, 420}, {817, 445, 180, 234}, {}, 0},
+        {3, {3, 50, 814, 628}, {817, 25, 180, 260}, {817, 285, 180, 394}, {}, 175},
+        {4, {3, 50, 814, 628}, {817, 25, 180, 400}, {817, 425, 180, 254}, {}, 0},
+        {5, {3, 50, 814, 528}, {817, 25, 180, 200}, {817, 225, 180, 454}, {3, 578, 815, 101}, 115},
+    };
+    for (const Case& c : cases) {
+        const WindowLayout l = ComputeWindowLayout(client, c.mode, false, false);
+        EXPECT_EQ(l.board, c.board) << c.mode;
+        EXPECT_EQ(l.topPanel, c.top) << c.mode;
+        EXPECT_EQ(l.moveList, c.list) << c.mode;
+        EXPECT_EQ(l.analysis, c.analysis) << c.mode;
+        EXPECT_EQ(l.commentBoxHeight, c.commentBox) << c.mode;
+    }
+    EXPECT_EQ(ComputeWindowLayout(client, 3, true, false).board, QRect(3, 25, 994, 655));
+    const WindowLayout strip = ComputeWindowLayout(client, 3, true, true);
+    EXPECT_EQ(strip.board, QRect(3, 25, 994, 575));
+    EXPECT_EQ(strip.webStrip, QRect(20, 600, 960, 80));
+    EXPECT_TRUE(strip.moveList.isEmpty());
+
+    // The window places its widgets so, and shows only the mode's panels.
+    StartedWindow w;
+    w.window.ChooseStartTile(6);
+    QCoreApplication::processEvents();
+    const WindowLayout l = ComputeWindowLayout(w.window.client()->size(), 5, false, false);
+    EXPECT_EQ(static_cast<QWidget&>(w.window.board()).geometry(), l.board);
+    EXPECT_EQ(static_cast<QWidget*>(w.window.titlePanel())->geometry(), l.topPanel);
+    EXPECT_EQ(static_cast<QWidget*>(w.window.moveListPanel())->geometry(), l.moveList);
+    EXPECT_EQ(static_cast<QWidget*>(w.window.analysisPanel())->geometry(), l.analysis);
+    EXPECT_FALSE(static_cast<QWidget*>(w.window.analysisPanel())->isHidden());
+    for (int mode : {0, 1, 2, 4}) EXPECT_TRUE(w.window.topPanel(mode)->isHidden()) << mode;
+    w.window.SelectPlayMode(0);
+    EXPECT_TRUE(static_cast<QWidget*>(w.window.analysisPanel())->isHidden());
+    EXPECT_TRUE(static_cast<QWidget*>(w.window.titlePanel())->isHidden());
+    EXPECT_FALSE(w.window.topPanel(0)->isHidden());
+    EXPECT_EQ(w.window.topPanel(0)->geometry().height(), 320);
+    // The window does not shrink below its smallest size.
+    w.window.resize(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_GE(w.window.width(), 8835 / 15);
+    EXPECT_GE(w.window.height(), 6645 / 15);
+}
+
+TEST(Toolbar, CommandsFiveToThirteen) {
+    StartedWindow w;
+    MainWindow& window = w.window;
+    auto tip = [&] { return window.board().tipText(); };
+    // The training modes refuse undo, redo and stopping the engine.
+    window.ChooseStartTile(1);
+    ASSERT_EQ(window.session().playMode, 0);
+    window.ToolbarCommand(5);
+    EXPECT_EQ(tip(), "抱歉，现在你不能使用恢复功能");
+    window.ToolbarCommand(6);
+    EXPECT_EQ(tip(), "抱歉，现在你不能使用重做功能");
+    window.ToolbarCommand(11);
+    EXPECT_EQ(tip(), "抱歉，现在你不能使用停止引擎思考的功能");
+    window.SelectPlayMode(3);
+    window.ToolbarCommand(11);
+    EXPECT_EQ(tip(), "已经停止引擎思考，引擎会立即走棋");
+
+    // 放大棋盘 stops once 保留高 is no longer above minus the image height, 缩小棋盘 once it
+    // reaches the image height.
+    const int h = window.board().boardImage().height();
+    ASSERT_GT(h, 0);
+    window.board().geometry().保留高 = -h + 3;
+    window.ToolbarCommand(7);
+    EXPECT_EQ(window.board().geometry().保留高, -h - 2);
+    window.ToolbarCommand(7);
+    EXPECT_EQ(window.board().geometry().保留高, -h - 2);
+    window.board().geometry().保留高 = h - 3;
+    window.ToolbarCommand(8);
+    EXPECT_EQ(window.board().geometry().保留高, h + 2);
+    window.ToolbarCommand(8);
+    EXPECT_EQ(window.board().geometry().保留高, h + 2);
+    window.board().geometry().保留高 = 0;
+    window.ToolbarCommand(8);
+    // The new 保留高 is kept in the board's geometry file.
+    EXPECT_EQ(坐标设定(window.board().boardFolder(), window.board().boardName(), window.board().boardImage().width(), h).保留高, 5);
+
+    // 翻转棋盘 and 左右调换.
+    const bool flipped = window.settings().boardFlipped;
+    window.ToolbarCommand(9);
+    EXPECT_NE(window.settings().boardFlipped, flipped);
+    ASSERT_TRUE(window.session().PlayBoardMove(IccsToMove("h2e2")));
+    window.ToolbarCommand(10);
+    EXPECT_EQ(MoveToIccs(window.session().record().plies[1].move), "b2e2");
+
+    // 有关电脑的选项 pops up the 电脑 menu; 更多功能 goes back to the start page.
+    window.ToolbarCommand(12);
+    ASSERT_EQ(w.popups.size(), 1u);
+    EXPECT_EQ(w.popups[0], window.menus().computerMenu());
+    window.ToolbarCommand(13);
+    EXPECT_TRUE(window.startPageShown());
+    EXPECT_FALSE(window.ToolbarVisible());
+}
+
+TEST(Menus, TheMainMenuPopsUpFromTheCaptionAndFromRightClicks) {
+    StartedWindow w;
+    const std::vector<QString> top = Captions(w.window.mainMenu());
+    const std::vector<QString> expected = {"打开棋谱文件", "保存棋谱文件", "新开局", "编辑棋局", "电脑",
+                                           "功能区", "视图选项", "常规选项", "帮助菜单"};
+    EXPECT_EQ(top, expected);
+    w.window.ChooseStartTile(4);
+    emit w.window.MainMenuRequested(QPoint(5, 5));
+    auto* list = static_cast<QWidget*>(w.window.moveListPanel());
+    SendMouse(*list, QEvent::MouseButtonPress, QPoint(50, 50), Qt::RightButton, Qt::RightButton);
+    SendMouse(*list, QEvent::MouseButtonRelease, QPoint(50, 50), Qt::RightButton, Qt::NoButton);
+    ASSERT_EQ(w.popups.size(), 2u);
+    EXPECT_EQ(w.popups[0], w.window.mainMenu());
+    EXPECT_EQ(w.popups[1], w.window.mainMenu());
+    // An item of a later function says it cannot be used yet.
+    QAction* edit = FindAction(w.window.menus().editMenu(), QStringLiteral("编辑棋局"));
+    ASSERT_NE(edit, nullptr);
+    edit->trigger();
+    EXPECT_EQ(w.window.board().tipText().rfind("抱歉，现在你不能", 0), 0u) << w.window.board().tipText();
+    // A mode item selects the mode.
+    FindAction(w.window.menus().modeMenu(), QStringLiteral("主功能：调试引擎"))->trigger();
+    EXPECT_EQ(w.window.session().playMode, 5);
+}
+
+namespace {
+
+// A PGN record of the given moves in the folder.
+std::string WriteGame(const fs::path& folder, const std::string& name, const std::vector<const char*>& moves) {
+    SilentScreen screen;
+    GameSession session(screen);
+    session.ResetRecord(true, true);
+    for (const char* m : moves) session.ApplyMove(IccsToMove(m), false, false);
+    const std::string path = (folder / name).string();
+    if (!WriteRecordFile(session.record(), path)) throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+}  // namespace
+
+TEST(RecordFilesOnTheWindow, OpenDialogAndDroppedFiles) {
+    StartedWindow w;
+    MainWindow& window = w.window;
+    const std::string two = WriteGame(w.folder.path(), "two.pgn", {"h2e2", "h9g7"});
+    const std::string three = WriteGame(w.folder.path(), "three.pgn", {"b2e2", "b9c7", "b0c2"});
+    size_t filterCount = 0;
+    std::vector<std::string> chosen;
+    window.ReplaceFileDialogs(
+        [&](const std::vector<FileFilter>& filters) {
+            filterCount = filters.size();
+            return chosen;
+        },
+        {});
+    window.ChooseStartTile(4);
+    // Several files chosen in the dialog: nothing is opened.
+    chosen = {two, three};
+    window.ToolbarCommand(2);
+    EXPECT_EQ(filterCount, 10u);
+    EXPECT_EQ(window.session().record().lineEndIndex, 0);
+    chosen = {two};
+    window.ToolbarCommand(2);
+    EXPECT_EQ(window.session().record().lineEndIndex, 2);
+    EXPECT_EQ(window.session().record().filePath, two);
+
+    // Files dropped on the board: the first supported one opens.
+    const fs::path text = w.folder.path() / "notes.txt";
+    std::ofstream(text) << "not a record";
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(text.string())),
+                  QUrl::fromLocalFile(QString::fromStdString(three)),
+                  QUrl::fromLocalFile(QString::fromStdString(two))});
+    window.show();
+    // A drop is delivered to the target the drag entered first.
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window.board(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window.board(), &drop);
+    EXPECT_TRUE(RunUntil([&] { return window.session().record().filePath == three; }));
+    EXPECT_EQ(window.session().record().lineEndIndex, 3);
+    EXPECT_EQ(window.session().playMode, 3);
+}
+
+TEST(GameTick, TheClockStandsInRecordEditingWhileTheMenuItemIsTicked) {
+    StartedWindow w;
+    MainWindow& window = w.window;
+    window.ChooseStartTile(4);
+    window.StopGameTick();
+    GameRecord& r = window.session().record();
+    ASSERT_FALSE(window.settings().clockRunsDuringEditing);  // 【棋谱编辑】时钟不走 ticked
+    r.clockRunning = true;
+    const int32_t now = static_cast<int32_t>(SystemClock().NowMs());
+    r.turnStartTick = now - 1000;
+    window.GameTick();
+    EXPECT_EQ(r.thinkingTime[0] + r.thinkingTime[1], 0);
+    EXPECT_GE(r.turnStartTick, now);
+    // Unticking the item lets the clock run in record editing too.
+    QAction* item = FindAction(window.menus().optionsMenu(), QStringLiteral("【棋谱编辑】时钟不走"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_TRUE(window.settings().clockRunsDuringEditing);
+    r.turnStartTick = static_cast<int32_t>(SystemClock().NowMs()) - 1000;
+    window.GameTick();
+    EXPECT_GE(r.thinkingTime[0] + r.thinkingTime[1], 1000);
+    // In every other mode the clock runs whatever the item says.
+    item->trigger();
+    window.SelectPlayMode(5);
+    r.clockRunning = true;
+    const int32_t before = r.thinkingTime[0] + r.thinkingTime[1];
+    r.turnStartTick = static_cast<int32_t>(SystemClock().NowMs()) - 1000;
+    window.GameTick();
+    EXPECT_GE(r.thinkingTime[0] + r.thinkingTime[1], before + 1000);
 }

@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""A scripted walk through chessdesk on a virtual X display.
+
+Starts chessdesk from a copy of the program folder on Xvfb, chooses 棋谱编辑 on the start page,
+opens a PGN record through the open dialog, steps to its end, switches to 调试引擎, hands both
+colours to the bundled engine with the side icons and lets it play until the game ends (the
+screen stops changing). Then it closes the window, answers the save question with No and checks
+that the settings file was written and no engine process is left.
+
+Screenshots of each step go to the output folder. Usage:
+    tools/walkthrough.py PROGRAM_FOLDER RECORD.pgn OUTPUT_FOLDER [--max-minutes N]
+Needs Xvfb, xdotool and ImageMagick's import (tools/setup.sh installs them).
+"""
+import argparse
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+W, H = 1000, 700  # the client size the coordinates below are worked out for
+SETTINGS = "鹤溪象棋.配置"
+
+
+def run(*args, check=True, **kw):
+    return subprocess.run(list(args), check=check, capture_output=True, text=True, **kw)
+
+
+class Session:
+    def __init__(self, display, out):
+        self.env = dict(os.environ, DISPLAY=display)
+        self.out = out
+        self.window = None
+        self.shots = 0
+
+    def x(self, *args):
+        return run("xdotool", *args, env=self.env).stdout.strip()
+
+    def find_window(self, timeout=30):
+        end = time.time() + timeout
+        while time.time() < end:
+            r = run("xdotool", "search", "--onlyvisible", "--name", "鹤溪", check=False, env=self.env)
+            ids = r.stdout.split()
+            if ids:
+                self.window = ids[0]
+                return
+            time.sleep(0.5)
+        raise SystemExit("walkthrough: the main window did not appear")
+
+    def origin(self):
+        geo = self.x("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=") for line in geo.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
+    def click(self, cx, cy, button=1):
+        """Clicks at client coordinates (cx, cy)."""
+        ox, oy = self.origin()
+        self.x("mousemove", str(ox + cx), str(oy + cy))
+        time.sleep(0.3)
+        self.x("click", str(button))
+        time.sleep(0.5)
+
+    def shot(self, name):
+        self.shots += 1
+        path = os.path.join(self.out, f"{self.shots:02d}-{name}.png")
+        run("import", "-window", "root", path, env=self.env)
+        return path
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def engine_processes():
+    r = run("pgrep", "-f", "fairy-stockfish", check=False)
+    return [p for p in r.stdout.split() if p]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("program_folder")
+    ap.add_argument("record")
+    ap.add_argument("output")
+    ap.add_argument("--max-minutes", type=float, default=15)
+    a = ap.parse_args()
+    os.makedirs(a.output, exist_ok=True)
+
+    work = tempfile.mkdtemp(prefix="chessdesk-walk-")
+    program = os.path.join(work, "chessdesk")
+    shutil.copytree(a.program_folder, program, symlinks=True)
+    settings_file = os.path.join(program, SETTINGS)
+    if os.path.exists(settings_file):
+        os.remove(settings_file)
+
+    display = ":%d" % (90 + os.getpid() % 50)
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.5)
+    s = Session(display, a.output)
+    log = open(os.path.join(a.output, "chessdesk.log"), "w")
+    env = dict(s.env, XDG_RUNTIME_DIR=work)
+    app = subprocess.Popen([os.path.join(program, "chessdesk")], stdout=log, stderr=log, env=env, cwd=work)
+    ok = False
+    try:
+        s.find_window()
+        s.x("windowmove", s.window, "100", "60")
+        s.x("windowsize", s.window, str(W), str(H))
+        time.sleep(3)  # start-up timer, the news strip
+        s.shot("start-page")
+
+        # 棋谱编辑: tile 4 of the start page. The board picture is at (3, 25), 994 wide and 575
+        # high under the news strip; the tile picture is scaled by s and centred.
+        bw, bh = W - 6, H - 125
+        sc = min((bw - 50) / 540, (bh - 50) / 340)
+        ox, oy = round((bw - round(540 * sc)) / 2), round((bh - round(340 * sc)) / 2)
+        s.click(3 + ox + round(107 * sc), 25 + oy + round(272 * sc))
+        s.shot("record-editing")
+
+        # 打开棋谱文件 (toolbar command 2), then the path typed into the dialog.
+        s.click(36, 37)
+        time.sleep(1.5)
+        s.shot("open-dialog")
+        s.x("type", "--delay", "20", os.path.abspath(a.record))
+        s.x("key", "Return")
+        time.sleep(2)
+        s.shot("record-opened")
+
+        # To the end of the line: the fourth button of the move list panel's strip.
+        list_x, list_y, list_h = W - 183, 25 + 260, H - 21 - (25 + 260)
+        s.click(list_x + 6 + 92, list_y + list_h - 15)
+        time.sleep(1)
+        s.shot("end-of-record")
+
+        # 调试引擎: function button 5 at the left edge of the board picture.
+        board_h = H - 72
+        s.click(3 + 30, 50 + board_h - 170 + 28 * 5 + 11)
+        time.sleep(2)
+        s.shot("engine-debugging")
+
+        # Both colours to the engine: the two player icons at the top left of the board.
+        s.click(3 + 30, 50 + 30)
+        s.click(3 + 30, 50 + 160)
+        time.sleep(3)
+        s.shot("engine-plays")
+
+        # The game runs until the screen stands still for 20 seconds (the clock and the
+        # thinking indicator stop with the result).
+        end = time.time() + a.max_minutes * 60
+        last, still_since = None, None
+        while time.time() < end:
+            time.sleep(10)
+            if app.poll() is not None:
+                raise SystemExit("walkthrough: chessdesk ended by itself")
+            path = os.path.join(work, "probe.png")
+            run("import", "-window", "root", path, env=s.env)
+            d = digest(path)
+            if d == last:
+                still_since = still_since or time.time()
+                if time.time() - still_since >= 20:
+                    break
+            else:
+                last, still_since = d, None
+        else:
+            print("walkthrough: no result within the time limit", file=sys.stderr)
+        s.shot("game-over")
+
+        # Closing with the caption's close button: the save question for the played record is
+        # answered No.
+        s.click(W - 18, 12)
+        time.sleep(1.5)
+        s.shot("save-question")
+        s.x("key", "n")
+        for _ in range(40):
+            if app.poll() is not None:
+                break
+            time.sleep(0.25)
+        written = os.path.exists(settings_file)
+        left = engine_processes()
+        print(f"walkthrough: exit code {app.poll()}, settings file {'written' if written else 'missing'}, "
+              f"engine processes left {left or 'none'}")
+        ok = app.poll() == 0 and written and not left
+    finally:
+        if app.poll() is None:
+            app.kill()
+        xvfb.terminate()
+        log.close()
+    lines = open(os.path.join(a.output, "chessdesk.log")).read().splitlines()
+    warnings = [l for l in lines if "warning" in l.lower() or "critical" in l.lower()]
+    print(f"walkthrough: {len(lines)} log lines, {len(warnings)} warnings; screenshots in {a.output}")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
