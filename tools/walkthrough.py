@@ -167,12 +167,24 @@ def main():
             print("walkthrough: no result within the time limit", file=sys.stderr)
         s.shot("game-over")
 
-        # Closing with the caption's close button: the save question for the played record is
-        # answered No.
+        # Back to 棋谱编辑 (function button 3), where a changed record is not given up without
+        # asking; then the caption's close button, and the save question answered No.
+        s.click(3 + 30, 50 + (H - 172) - 170 + 28 * 3 + 11)
+        time.sleep(1.5)
+        # A comment for the last ply: typed into the comment box, kept when the box loses the
+        # focus (a click on the board picture). Engine moves alone leave the record unchanged.
+        s.click(W - 183 + 60, 25 + 120)
+        s.x("type", "--delay", "30", "walkthrough")
+        s.click(400, 300)
+        s.shot("record-editing-again")
         s.click(W - 18, 12)
         time.sleep(1.5)
+        asked = run("xdotool", "search", "--onlyvisible", "--name", "^鹤溪象棋$", check=False, env=s.env).stdout.split()
         s.shot("save-question")
-        s.x("key", "n")
+        print(f"walkthrough: save question {'shown' if asked else 'not shown'}")
+        if asked:
+            s.x("windowactivate", "--sync", asked[0])
+            s.x("key", "n")
         for _ in range(40):
             if app.poll() is not None:
                 break
@@ -181,7 +193,7 @@ def main():
         left = engine_processes()
         print(f"walkthrough: exit code {app.poll()}, settings file {'written' if written else 'missing'}, "
               f"engine processes left {left or 'none'}")
-        ok = app.poll() == 0 and written and not left
+        ok = app.poll() == 0 and written and not left and bool(asked)
     finally:
         if app.poll() is None:
             app.kill()

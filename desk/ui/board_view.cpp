@@ -704,6 +704,18 @@ void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken) {
         speakDue(true);
     }
 
+    // Characters still unspoken are played in turn.
+    auto finishSpeech = [&] {
+        while (nextCharacter < characters.size()) {
+            if (wait || !isVisible()) {
+                speakDue(true);  // a test clock, or nobody looking: no real waiting
+                continue;
+            }
+            Wait(50);
+            speakDue(false);
+        }
+    };
+
     // The board already shows the position after the step: the moving piece stands on the end
     // point (for a step back that took a capture back, the start point holds the captured one).
     Square pieceSquare = to;
@@ -746,6 +758,8 @@ void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken) {
                 speakDue(false);
             }
         }
+        // The last frame stays on screen while the rest of the move is spoken.
+        finishSpeech();
         {
             QPainter p(&picture_);
             p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -757,15 +771,7 @@ void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken) {
         }
         caches_[1] = picture_;
     }
-    // Characters still unspoken are played in turn.
-    while (nextCharacter < characters.size()) {
-        if (wait || !isVisible()) {
-            speakDue(true);  // a test clock, or nobody looking: no real waiting
-            continue;
-        }
-        Wait(50);
-        speakDue(false);
-    }
+    finishSpeech();
     animating_ = false;
     if (callbacks_.setWindowEnabled) callbacks_.setWindowEnabled(true);
     // The pieces come from the record (which already holds the new position), so a capture
