@@ -382,6 +382,15 @@ void MainWindow::BuildWidgets() {
 }
 
 void MainWindow::WireFrame() {
+    // Every part of the window takes the focus when clicked, so a comment being typed is kept
+    // (the comment box commits when it loses the focus) before the click does anything else.
+    board_->setFocusPolicy(Qt::ClickFocus);
+    for (QWidget* part : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (part != client_) part->setFocusPolicy(Qt::ClickFocus);
+    for (QWidget* panel : std::initializer_list<QWidget*>{moveListPanel_, analysisPanel_, webStrip_})
+        panel->setFocusPolicy(Qt::ClickFocus);
+    for (QWidget* panel : modePanels_)
+        if (panel) panel->setFocusPolicy(Qt::ClickFocus);
     connect(this, &SkinnedFrame::CommandTriggered, this, [this](int index) { ToolbarCommand(index + 1); });
     connect(this, &SkinnedFrame::MainMenuRequested, this, [this](const QPoint& global) { PopupMainMenu(global); });
 }

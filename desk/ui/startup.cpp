@@ -181,6 +181,8 @@ bool MainWindow::AskToKeepRecord() {
 
 bool MainWindow::Shutdown() {
     if (shutDown_) return true;
+    // A comment still being typed counts as an edit of the record.
+    titlePanel_->CommitComment();
     if (AskToKeepRecord()) return false;
     shutDown_ = true;
 

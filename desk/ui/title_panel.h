@@ -37,6 +37,9 @@ public:
     // The comment box's height for the play mode (175 record editing, 115 engine debugging).
     void SetCommentBoxHeight(int height);
     CommentTextBox* commentBox() const { return box_; }
+    // A changed text in the box becomes the shown ply's comment now (the box also does this
+    // when it loses the focus); an unchanged one does nothing.
+    void CommitComment();
 
     // Where title line k (0..3) is centred, and the top of the comment box.
     static QRect TitleLineRect(int k) { return QRect(7, 8 + 15 * k, 167, 15); }
@@ -49,7 +52,6 @@ protected:
 
 private:
     void PlaceBox();
-    void CommitComment();
 
     GameSession& session_;
     CommentTextBox* box_;

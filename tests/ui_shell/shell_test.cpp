@@ -811,3 +811,19 @@ TEST(GameTick, TheClockStandsInRecordEditingWhileTheMenuItemIsTicked) {
     window.GameTick();
     EXPECT_GE(r.thinkingTime[0] + r.thinkingTime[1], before + 1000);
 }
+
+TEST(Shutdown, ACommentStillBeingTypedIsKeptAndAskedAbout) {
+    StartedWindow w;
+    MainWindow& window = w.window;
+    window.ChooseStartTile(4);
+    ASSERT_FALSE(window.session().recordModified);
+    window.titlePanel()->commentBox()->setPlainText(QStringLiteral("好棋"));
+    {
+        BoxAnswerer cancel(QMessageBox::Cancel);
+        EXPECT_FALSE(window.Shutdown());
+        ASSERT_EQ(cancel.texts.size(), 1u);
+        EXPECT_NE(cancel.texts[0].find("是否保存更改"), std::string::npos);
+    }
+    EXPECT_EQ(window.session().record().plies[0].comment, "好棋");
+    EXPECT_TRUE(window.session().recordModified);
+}
