@@ -758,9 +758,7 @@ void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken) {
                 speakDue(false);
             }
         }
-        // The last frame stays on screen while the rest of the move is spoken.
-        finishSpeech();
-        {
+        auto lastFrame = [&] {
             QPainter p(&picture_);
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(0, 0, caches_[1]);
@@ -768,8 +766,23 @@ void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken) {
             Restore(p, 0, end);
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             DrawPieceCell(p, cell, end);
+            p.end();
+            caches_[1] = picture_;
+        };
+        if (speed > 0) {
+            // The last step stays on screen while the rest of the move is spoken.
+            finishSpeech();
+            lastFrame();
+        } else {
+            // An instant move shows the whole new picture at once (markers and player panel
+            // included, without the check shake, which follows at the end) and is spoken over it.
+            animating_ = false;
+            noShake_ = true;
+            显示(1);
+            noShake_ = false;
+            animating_ = true;
+            finishSpeech();
         }
-        caches_[1] = picture_;
     }
     finishSpeech();
     animating_ = false;

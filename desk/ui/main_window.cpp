@@ -761,7 +761,7 @@ void MainWindow::Popup(QMenu* menu, QPoint global) {
 }
 
 void MainWindow::NotAvailable(const std::string& what) {
-    screen_.Tip("抱歉，现在你不能使用" + what + "的功能", 3000, kTipBlue);
+    screen_.Tip("抱歉，现在你不能使用" + what + "的功能（本版还没有提供）", 3000, kTipBlue);
 }
 
 void MainWindow::ToolbarCommand(int n) {

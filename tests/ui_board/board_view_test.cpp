@@ -295,6 +295,24 @@ TEST_F(BoardFixture, AnimationStepsThePieceAndSpeaksTheMove) {
     EXPECT_EQ(session->record().lastTo, Sq("h2"));
 }
 
+TEST_F(BoardFixture, AnInstantMoveIsShownWholeWhileItIsSpoken) {
+    view->options().moveSpeed = 0;
+    view->options().readMovesAloud = true;
+    view->options().soundOn = true;
+    // The picture as it stands when the last character is spoken.
+    QImage whileSpeaking;
+    const auto cue = view->callbacks().playCue;
+    view->callbacks().playCue = [&](std::string_view name, bool common) {
+        if (cue) cue(name, common);
+        if (name == "5") whileSpeaking = view->picture().copy();
+    };
+    ASSERT_TRUE(session->PlayBoardMove(desk::IccsToMove("h2e2")));
+    ASSERT_FALSE(whileSpeaking.isNull());
+    // The moved piece, the last-move markers and the player panel are all there already.
+    view->显示(0);
+    EXPECT_TRUE(Changed(whileSpeaking, view->picture(), whileSpeaking.rect()).isEmpty());
+}
+
 TEST_F(BoardFixture, CaptureRemovesTheTakenPieceAndTakingItBackRestoresIt) {
     view->options().moveSpeed = 1;
     session->NewGameFromFen("3k5/9/9/9/9/9/9/1c7/1R7/4K4 w - - 0 1");
