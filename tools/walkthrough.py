@@ -91,6 +91,9 @@ def main():
     work = tempfile.mkdtemp(prefix="chessdesk-walk-")
     program = os.path.join(work, "chessdesk")
     shutil.copytree(a.program_folder, program, symlinks=True)
+    # The record is opened from a copy, so nothing the program does can touch the original.
+    record = os.path.join(work, os.path.basename(a.record))
+    shutil.copyfile(a.record, record)
     settings_file = os.path.join(program, SETTINGS)
     if os.path.exists(settings_file):
         os.remove(settings_file)
@@ -123,7 +126,7 @@ def main():
         s.click(36, 37)
         time.sleep(1.5)
         s.shot("open-dialog")
-        s.x("type", "--delay", "20", os.path.abspath(a.record))
+        s.x("type", "--delay", "20", record)
         s.x("key", "Return")
         time.sleep(2)
         s.shot("record-opened")
@@ -183,7 +186,8 @@ def main():
         s.shot("save-question")
         print(f"walkthrough: save question {'shown' if asked else 'not shown'}")
         if asked:
-            s.x("windowactivate", "--sync", asked[0])
+            # No window manager here: the box has the keyboard focus of its own.
+            run("xdotool", "windowfocus", asked[0], check=False, env=s.env)
             s.x("key", "n")
         for _ in range(40):
             if app.poll() is not None:

@@ -95,4 +95,7 @@ void CommentEditorWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+// The box may lose the focus while the widgets are torn down; by then there is nothing to commit to.
+CommentEditorWindow::~CommentEditorWindow() { box_->focusLost = nullptr; }
+
 }  // namespace desk::ui

@@ -65,6 +65,7 @@ public:
     // mainWindow is the window the editor is placed beside (may be null); it owns the editor,
     // which is a window of its own.
     CommentEditorWindow(RecordFiles& records, QWidget* mainWindow);
+    ~CommentEditorWindow() override;
 
     // "开启棋谱着法说明编辑": placed beside the main window, shown on top, fed with the shown
     // ply's comment from now on.

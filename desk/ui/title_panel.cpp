@@ -76,4 +76,7 @@ void TitlePanel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) RequestMainMenu(event->globalPosition().toPoint());
 }
 
+// The box may lose the focus while the widgets are torn down; by then there is nothing to commit to.
+TitlePanel::~TitlePanel() { box_->focusLost = nullptr; }
+
 }  // namespace desk::ui

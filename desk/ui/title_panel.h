@@ -26,6 +26,7 @@ class TitlePanel : public PanelWidget {
     Q_OBJECT
 public:
     explicit TitlePanel(GameSession& session, QWidget* parent = nullptr);
+    ~TitlePanel() override;
 
     // Runs first on every Repaint, visible or not (the comment editor window follows the
     // shown ply through it).
