@@ -827,3 +827,31 @@ TEST(Shutdown, ACommentStillBeingTypedIsKeptAndAskedAbout) {
     EXPECT_EQ(window.session().record().plies[0].comment, "好棋");
     EXPECT_TRUE(window.session().recordModified);
 }
+
+TEST(Menus, SettingsChosenInTheMenuReachTheBoardTheSoundAndTheSession) {
+    StartedWindow w;
+    MainWindow& window = w.window;
+    window.ChooseStartTile(4);
+    window.PopupMainMenu(QPoint(1, 1));  // fills the engine, book and sound lists
+    // A sound set: sound on, the set's 开始 cue from that set's folder.
+    window.settings().soundOn = false;
+    QAction* set = FindAction(window.menus().soundSetMenu(), QStringLiteral("木声"));
+    ASSERT_NE(set, nullptr);
+    set->trigger();
+    EXPECT_TRUE(window.settings().soundOn);
+    EXPECT_EQ(window.settings().voiceSet, "木声");
+    EXPECT_EQ(window.sound().soundSet, "木声");
+    EXPECT_EQ(window.sound().lastCue(), window.sound().SoundFolder() / "木声" / "开始.WAV");
+    // View options reach the board picture.
+    const bool coordinates = window.board().options().showCoordinates;
+    FindAction(window.menus().viewMenu(), QStringLiteral("显示数字坐标"))->trigger();
+    EXPECT_NE(window.board().options().showCoordinates, coordinates);
+    FindAction(window.menus().viewMenu(), QStringLiteral("棋盘固定为1比1大小"))->trigger();
+    EXPECT_TRUE(window.board().options().fixedOneToOne);
+    // Intervals and notation reach the session.
+    window.menus().autoPlayMenu()->actions().at(0)->trigger();  // 0.5秒
+    EXPECT_EQ(window.session().autoplayInterval, 500);
+    ASSERT_TRUE(window.session().PlayBoardMove(IccsToMove("h2e2")));
+    window.menus().notationMenu()->actions().at(2)->trigger();  // ICCS
+    EXPECT_EQ(window.session().record().notationFormat, 2);
+}
