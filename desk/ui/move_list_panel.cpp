@@ -159,7 +159,9 @@ void MoveListPanel::PaintList() {
         const int odd = 2 * n - 1;
         if (odd > r.lineEndIndex) break;
         p.setPen(Qt::black);
-        p.drawText(QRect(7, y, numberWidth, kRowHeight), Qt::AlignRight | Qt::AlignTop, QString::number(n) + '.');
+        // Rows count rounds from the record's first move number (a position set up mid-game).
+        const int round = n + std::max<int>(1, r.startRound) - 1;
+        p.drawText(QRect(7, y, numberWidth, kRowHeight), Qt::AlignRight | Qt::AlignTop, QString::number(round) + '.');
         drawPly(odd, QRect(28, y - 3, 54, 16), 30, y);
         if (odd + 1 <= r.lineEndIndex) drawPly(odd + 1, QRect(90, y - 3, 53, 16), 93, y);
     }
