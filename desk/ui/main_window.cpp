@@ -27,6 +27,7 @@
 #include "app/engine_bridge.h"
 #include "book/book_lookup.h"
 #include "booktable/booktable.h"
+#include "records/pgn.h"
 #include "records/record_files.h"
 #include "ui/board_view.h"
 #include "ui/fonts.h"
@@ -71,7 +72,7 @@ constexpr const char* kStartTips[11] = {
     "每个引擎都有自己的配置文件，根据你的电脑配置来修改它，可以发挥更大的性能"};
 
 // Where the help menu's web items lead.
-constexpr const char* kOfficialAddress = "https://chessdesk.github.io/";
+constexpr const char* kOfficialAddress = kMakerWebAddress.data();
 constexpr const char* kHelpAddress = "https://chessdesk.github.io/help/";
 constexpr const char* kBookHelpAddress = "https://chessdesk.github.io/help/books.html";
 constexpr const char* kEncyclopediaAddress = "https://www.xqbase.com/";
@@ -240,30 +241,39 @@ protected:
 }  // namespace
 
 // A panel of a main function whose contents this window does not provide: the panel frame
-// over the skin and a line saying so, and the main menu on a right click.
-class ModePanel : public QWidget {
+// over the skin and a line saying so; a right click asks for the main menu like every panel.
+class ModePanel : public PanelWidget {
 public:
-    ModePanel(QString caption, MainWindow& window, QWidget* parent)
-        : QWidget(parent), caption_(std::move(caption)), window_(window) {}
+    ModePanel(QString caption, QWidget* parent) : PanelWidget(parent), caption_(std::move(caption)) {}
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        部件画背景(p, size(), window_.PanelBackground(this), QPoint(0, 0), window_.board().fixedImages());
+    void Repaint() {
+        if (!isVisible()) return;
+        QPainter p(&BeginPicture());
         p.setFont(FaceFont(FaceKind::Song, 9));
         p.setPen(QColor(0, 0, 160));
         p.drawText(QRect(0, 12, width(), 20), Qt::AlignHCenter | Qt::AlignTop, caption_);
         p.setPen(QColor(96, 96, 96));
         p.drawText(QRect(10, 40, width() - 20, height() - 50), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                    QStringLiteral("这个功能的面板还没有开放。"));
+        p.end();
+        EndPicture();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        PanelWidget::showEvent(event);
+        Repaint();
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        PanelWidget::resizeEvent(event);
+        Repaint();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::RightButton) window_.PopupMainMenu(event->globalPosition().toPoint());
+        if (event->button() == Qt::RightButton) RequestMainMenu(event->globalPosition().toPoint());
     }
 
 private:
     QString caption_;
-    MainWindow& window_;
 };
 
 MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent)
@@ -351,9 +361,6 @@ void MainWindow::BuildWidgets() {
     board_->setAcceptDrops(true);
     board_->installEventFilter(this);
 
-    for (int mode : {0, 1, 2, 4})
-        modePanels_[static_cast<size_t>(mode)] =
-            new ModePanel(QString::fromUtf8(kPlayModeCaptions[mode]).mid(4), *this, client_);
     BuildPanels();
 
     webStrip_ = new QTextBrowser(client_);
@@ -540,8 +547,8 @@ void MainWindow::Layout() {
         RefreshMoveListPanel(false);
         RefreshTitlePanel();
         if (mode == 5) analysisPanel_->Repaint();
-        for (QWidget* panel : modePanels_)
-            if (panel && panel->isVisible()) panel->update();
+        for (PanelWidget* panel : modePanels_)
+            if (panel) static_cast<ModePanel*>(panel)->Repaint();
     }
     // The outer size in twips, as the settings record keeps it.
     if (!isMaximized() && !isFullScreen()) {
@@ -902,7 +909,9 @@ void MainWindow::BuildPanels() {
     titlePanel_ = new TitlePanel(*session_, client_);
     moveListPanel_ = new MoveListPanel(*session_, client_);
     analysisPanel_ = new AnalysisPanel(client_);
-    for (PanelWidget* panel : std::initializer_list<PanelWidget*>{titlePanel_, moveListPanel_, analysisPanel_}) {
+    for (int mode : {0, 1, 2, 4})
+        modePanels_[static_cast<size_t>(mode)] = new ModePanel(QString::fromUtf8(kPlayModeCaptions[mode]).mid(4), client_);
+    for (PanelWidget* panel : Panels()) {
         panel->SetBackground(background);
         connect(panel, &PanelWidget::mainMenuRequested, this, [this](QPoint global) { PopupMainMenu(global); });
     }
@@ -914,6 +923,13 @@ void MainWindow::BuildPanels() {
     analysisPanel_->playMode = [this] { return session_->playMode; };
     commentEditor_ = new CommentEditorWindow(*records_, this);
     recordUi_->commentText = [this](std::string_view text) { commentEditor_->SetText(text); };
+}
+
+std::vector<PanelWidget*> MainWindow::Panels() const {
+    std::vector<PanelWidget*> panels{titlePanel_, moveListPanel_, analysisPanel_};
+    for (PanelWidget* panel : modePanels_)
+        if (panel) panels.push_back(panel);
+    return panels;
 }
 
 void MainWindow::RefreshMoveListPanel(bool keepScroll) {
@@ -954,10 +970,6 @@ void MainWindow::LoadMenuLists() {
 void MainWindow::MenuChanged(MenuCommand command) {
     ApplyViewOptions();
     switch (command) {
-    case MenuCommand::UseBookMoves:
-        book_->SetBookOption(settings_.useBookMoves);
-        board_->显示(0);
-        break;
     case MenuCommand::SoundOn:
     case MenuCommand::SoundSet:
     case MenuCommand::NoSound:

@@ -49,6 +49,7 @@ class BoardView;
 class CommentEditorWindow;
 class MainMenu;
 class MoveListPanel;
+class PanelWidget;
 class QtRecordFileUi;
 class TitlePanel;
 
@@ -144,8 +145,6 @@ public:
     MainMenu& menus() { return *menu_; }
     QTextBrowser* webStrip() const { return webStrip_; }
     QMenu* mainMenu() const;
-    // The window background (skin) under a panel of the client area; null without a skin.
-    QImage PanelBackground(const QWidget* panel);
     // Tests stand in for the file dialogs (an empty function keeps the real dialog).
     using OpenDialog = std::function<std::vector<std::string>(const std::vector<FileFilter>& filters)>;
     using SaveDialog = std::function<RecordFileUi::SaveChoice(const std::vector<FileFilter>& filters,
@@ -162,6 +161,8 @@ private:
     void BuildWidgets();
     void BuildMenus();
     void BuildPanels();
+    // Every panel of the client area (right column, analysis, the mode placeholders).
+    std::vector<PanelWidget*> Panels() const;
     // 加载引擎菜单, 加载开局菜单 and 加载音效菜单, run before a menu that shows their lists pops up.
     void LoadMenuLists();
     // The menu items: settings the menu changed, and commands.
@@ -185,6 +186,8 @@ private:
     // The window background (skin) under a rectangle of the client area; null without a skin.
     QImage SkinUnder(QRect rect);
     QImage SkinUnderBoard(QSize size);
+    // The skin under a panel of the client area; null without a skin.
+    QImage PanelBackground(const QWidget* panel);
     void LoadSkin();
     void LeaveStartPage();
     void PaintStartPage(QPainter& painter, QSize size);
@@ -215,7 +218,7 @@ private:
     std::unique_ptr<RecordFiles> records_;
     QWidget* client_ = nullptr;
     BoardView* board_ = nullptr;
-    std::array<QWidget*, 6> modePanels_{};  // modes 0, 1, 2 and 4 (3 and 5 use the title panel)
+    std::array<PanelWidget*, 6> modePanels_{};  // modes 0, 1, 2 and 4 (3 and 5 use the title panel)
     TitlePanel* titlePanel_ = nullptr;
     MoveListPanel* moveListPanel_ = nullptr;
     AnalysisPanel* analysisPanel_ = nullptr;

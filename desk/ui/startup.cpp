@@ -126,8 +126,7 @@ StartupOutcome MainWindow::RunStartup() {
         return outcome_;
     }
     board_->SetFixedImages(LoadFixedImages(programDir_ / "图像"));
-    for (PanelWidget* panel : std::initializer_list<PanelWidget*>{titlePanel_, moveListPanel_, analysisPanel_})
-        panel->SetFixedImages(board_->fixedImages());
+    for (PanelWidget* panel : Panels()) panel->SetFixedImages(board_->fixedImages());
     LoadSkin();
 
     // The options in their menus and on the board.
