@@ -274,6 +274,24 @@ TEST_F(FairyStockfish, LoadsIdentifiesSearchesStopsAndCloses) {
     EXPECT_EQ(play.Slot(0).link, nullptr);
 }
 
+// Slow to start, as on a busy machine: "uci" has come behind "ucci" before the engine reads
+// either. It must still be left in UCCI, and so play xiangqi.
+TEST_F(FairyStockfish, SlowToStartItStillPlaysXiangqi) {
+    enginetest::WriteExecutable(dir / "fairy-stockfish" / "fairy-stockfish",
+                                std::string("#!/bin/sh\nsleep 1.5\nexec ") + kFairyStockfish + " \"$@\"\n");
+    ASSERT_TRUE(play.LoadEngine("fairy-stockfish\\fairy-stockfish", 0, false));
+    EXPECT_EQ(play.Slot(0).protocol, EngineProtocol::UCCI);
+    play.SendNewGameCommands();
+    play.Slot(0).level = 103;
+    RunSearch(0);
+    ASSERT_EQ(host.applied.size(), 1u);
+    Move legal[kMaxLegalMoves];
+    const int count = CchessGenMoves(host.board, legal);
+    EXPECT_NE(std::find(legal, legal + count, host.applied[0]), legal + count)
+        << play.BestmoveLine() << " must be a xiangqi move";
+    play.CloseEngine(0);
+}
+
 }  // namespace
 
 namespace {
