@@ -47,6 +47,13 @@ bool IsFolder(const fs::directory_entry& e) {
     return e.is_directory(ec);
 }
 
+// A line by which an engine that does not speak UCCI refuses "ucci" ("Unknown command: ucci").
+bool RefusesUcci(const std::string& line) {
+    const std::string lower = AsciiLower(line);
+    return lower.find("unknown") != std::string::npos && lower.find("ucci") != std::string::npos &&
+           lower.find("ucciok") == std::string::npos;
+}
+
 std::string UpperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -237,8 +244,11 @@ bool EnginePlay::LoadEngine(const std::string& engineFile, int slot, bool verbos
 
     const int64_t t0 = host_.TickMs();
     s.link = host_.OpenEngine(path);
-    // A multi-dialect engine takes the dialect of the last handshake line it reads, so "uci"
-    // follows only when "ucciok" has not come within a second.
+    // "ucci" goes first; "uci" follows when no "ucciok" came within a second, or at once when
+    // the engine refuses "ucci". The first answer decides. An engine that speaks both dialects
+    // (fairy-stockfish) takes the dialect of the last handshake line it reads, and one that
+    // starts slowly reads "ucci" and "uci" back to back before it answers either: when
+    // "ucciok" comes after "uci" was sent, "ucci" goes once more before anything else.
     SendCommand(engine_cmd::kUcci, slot);
     bool uciSent = false;
     s.optionLines.clear();
@@ -279,9 +289,17 @@ bool EnginePlay::LoadEngine(const std::string& engineFile, int slot, bool verbos
             else if (l == engine_cmd::kUciOk || l == engine_cmd::kUcciOk) {
                 answered = l == engine_cmd::kUcciOk ? EngineProtocol::UCCI : EngineProtocol::UCI;
                 ok = true;
-                Notice("成功加载引擎【" + s.displayName + "】....." + std::to_string(elapsed) + "毫秒");
+                if (answered == EngineProtocol::UCCI && uciSent) {
+                    SendCommand(engine_cmd::kUcci, slot);
+                    ReadRepeatedUcciAnswer(slot, t0);
+                }
+                Notice("成功加载引擎【" + s.displayName + "】....." + std::to_string(host_.TickMs() - t0) + "毫秒");
                 break;
             }
+        }
+        if (!uciSent && line && RefusesUcci(*line)) {
+            SendCommand(engine_cmd::kUci, slot);
+            uciSent = true;
         }
         if (!uciSent && elapsed >= kUciFallbackMs) {
             SendCommand(engine_cmd::kUci, slot);
@@ -311,6 +329,35 @@ bool EnginePlay::LoadEngine(const std::string& engineFile, int slot, bool verbos
     host_.RepaintSideIcons();
     loading_ = false;
     return ok;
+}
+
+// After "ucci" went a second time: the engine's answer to "uci" and to the repeated "ucci"
+// are read and logged up to the next "ucciok", so that they do not reach the first search.
+// The identity and options read before the first "ucciok" stay. An engine that answers "ucci"
+// only once is waited for until it has been silent for a second; one that dies, or talks on
+// past the handshake's limit, ends the wait as well. The engine is in UCCI either way: the
+// last handshake line it reads is "ucci".
+void EnginePlay::ReadRepeatedUcciAnswer(int slot, int64_t t0) {
+    EngineSlot& s = Slot(slot);
+    int64_t lastLine = host_.TickMs();
+    int burst = 0;
+    while (s.link) {
+        auto line = s.link->ReadLine();
+        if (!line || ++burst >= kLoadBurstLines) {
+            host_.SleepMs(kLoadPassMs);
+            burst = 0;
+        }
+        host_.PumpEvents();
+        const int64_t now = host_.TickMs();
+        if (line) {
+            LogEngineLine(*line, slot);
+            if (*line == engine_cmd::kUcciOk) return;
+            lastLine = now;
+        } else if (now - lastLine > kUciFallbackMs || !s.link->Alive()) {
+            return;
+        }
+        if (now - t0 > kHandshakeHardLimitMs) return;
+    }
 }
 
 void EnginePlay::SendNewGameCommands() {

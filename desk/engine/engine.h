@@ -135,7 +135,7 @@ struct EngineMenus {
 inline constexpr const char* kEngineBusyNotice = "引擎正在思考下棋中，请先停止它";
 inline constexpr const char* kDefaultRememberedEngine = "旋风6.2版\\cyclone.exe";
 inline constexpr int kHandshakeSilenceMs = 15000;  // no answer and no line for this long: give up
-inline constexpr int kUciFallbackMs = 1000;        // "uci" follows "ucci" only after this
+inline constexpr int kUciFallbackMs = 1000;        // "uci" follows "ucci" after this without "ucciok"
 inline constexpr int kHandshakeHardLimitMs = 60000;  // even an engine that never stops talking
 inline constexpr int kByeWaitMs = 1000;
 
@@ -229,6 +229,7 @@ private:
     void ScheduleEngineMove();
     void PollTick();
     void PlayEngineMove();
+    void ReadRepeatedUcciAnswer(int slot, int64_t t0);  // the handshake's tail after a second "ucci"
     void ReleaseSlot(int slot);  // closes the pipe and empties the slot, without a dialogue
     void EngineGone(int slot);   // the engine died: its slot is closed with a notice
 

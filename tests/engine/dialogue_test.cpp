@@ -1,5 +1,7 @@
 // Loading and closing engines, the handshake in both dialects, the dialogue log, the
 // new-game commands and the engine menus, against scripted engines on a fake clock.
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
@@ -83,6 +85,84 @@ TEST_F(Dialogue, TheFirstAnswerDecidesAndLaterLinesStayWaiting) {
     ASSERT_TRUE(play.LoadEngine("eng\\run.sh", 0, false));
     EXPECT_EQ(play.Slot(0).protocol, EngineProtocol::UCI);
     EXPECT_EQ(link->pending, std::deque<std::string>{"ucciok"});
+}
+
+// An engine for the handshake table below. Like fairy-stockfish it takes the dialect of the
+// last handshake line it answers. A slow one reads nothing before "uci" has come behind
+// "ucci" (the fallback was sent before it started), then takes the lines in order.
+struct HandshakeFake {
+    bool ucci = true, uci = true;  // the dialects it speaks
+    bool refuses = false;          // "Unknown command: ..." to a line it does not know
+    bool slow = false;
+    bool ucciOnce = false;         // a repeated "ucci" is unknown to it
+
+    std::string dialect{};         // of the last handshake line it answered
+    std::vector<std::string> held{};
+    bool started = false;
+    int ucciAnswers = 0;
+
+    void Receive(const std::string& line, ScriptedLink& l) {
+        held.push_back(line);
+        if (slow && !started && line != "uci") return;
+        started = true;
+        for (const std::string& h : std::exchange(held, {})) Answer(h, l);
+    }
+    void Answer(const std::string& line, ScriptedLink& l) {
+        if (line == "ucci" && ucci && !(ucciOnce && ucciAnswers > 0)) {
+            ++ucciAnswers;
+            dialect = "ucci";
+            l.Say("id name Two");
+            l.Say("option hashsize type spin min 1 max 1024 default 16");
+            l.Say("ucciok");
+        } else if (line == "uci" && uci) {
+            dialect = "uci";
+            l.Say("id name Two");
+            l.Say("option name Hash type spin min 1 max 1024 default 16");
+            l.Say("uciok");
+        } else if (refuses && line.rfind("setoption", 0) != 0) {
+            l.Say("Unknown command: " + line);
+        }
+    }
+};
+
+TEST_F(Dialogue, TheEngineEndsInTheDialectItAnsweredFirstHoweverSlowlyItStarts) {
+    const std::vector<std::string> ucciAgain = {"ucci", "uci", "ucci", "setoption usemillisec true"};
+    const std::string ucciOption = "option hashsize type spin min 1 max 1024 default 16|";
+    const std::string uciOption = "option name Hash type spin min 1 max 1024 default 16|";
+    struct Case {
+        const char* what;
+        HandshakeFake engine;
+        EngineProtocol protocol;
+        std::vector<std::string> received;
+        int64_t atMostMs;  // loading time on the fake clock
+    } cases[] = {
+        {"both dialects, first output after the fallback (fairy-stockfish under load)",
+         {.refuses = true, .slow = true}, EngineProtocol::UCCI, ucciAgain, kUciFallbackMs + 20},
+        {"UCCI only, slow, refuses uci", {.uci = false, .refuses = true, .slow = true}, EngineProtocol::UCCI,
+         ucciAgain, kUciFallbackMs + 20},
+        {"UCCI only, slow, answers ucci once only", {.uci = false, .slow = true, .ucciOnce = true},
+         EngineProtocol::UCCI, ucciAgain, 2 * kUciFallbackMs + 30},
+        {"UCI only, refuses ucci: found at once", {.ucci = false, .refuses = true}, EngineProtocol::UCI,
+         {"ucci", "uci"}, 20},
+        {"UCI only, silent about ucci: found after a second", {.ucci = false, .slow = true}, EngineProtocol::UCI,
+         {"ucci", "uci"}, kUciFallbackMs + 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto engine = std::make_shared<HandshakeFake>(c.engine);
+        auto link = Next(std::make_shared<ScriptedLink>());
+        link->onLine = [engine](const std::string& line, ScriptedLink& l) { engine->Receive(line, l); };
+        const int64_t t0 = host.now;
+        ASSERT_TRUE(play.LoadEngine("eng\\run.sh", 0, false));
+        const bool ucci = c.protocol == EngineProtocol::UCCI;
+        EXPECT_EQ(play.Slot(0).protocol, c.protocol);
+        EXPECT_EQ(engine->dialect, ucci ? "ucci" : "uci") << "the engine speaks what the program speaks";
+        EXPECT_EQ(link->received, c.received);
+        EXPECT_EQ(play.Slot(0).optionLines, ucci ? ucciOption : uciOption);
+        EXPECT_TRUE(link->pending.empty()) << "nothing of the handshake is left for the first search";
+        EXPECT_LE(host.now - t0, c.atMostMs);
+        play.CloseEngine(0);
+    }
 }
 
 TEST_F(Dialogue, IdentityAndOptionLines) {

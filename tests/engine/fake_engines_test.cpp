@@ -128,6 +128,36 @@ TEST_F(RealEngines, UcciOnlyEngineWithBannerBlankLinesAndBye) {
     EXPECT_NE(std::find(received.begin(), received.end(), "setoption usemillisec true"), received.end());
 }
 
+// Engines that start so slowly that "uci" has come behind "ucci" before they read either.
+// The one that speaks both dialects takes the dialect of the last handshake line it reads and
+// then answers a search with a western chess move under UCI; it must be left in UCCI.
+TEST_F(RealEngines, SlowStartersEndInTheDialectTheyAnsweredFirst) {
+    const struct {
+        const char* behaviour;
+        EngineProtocol protocol;
+        std::vector<std::string> handshake;  // the lines the engine received before the search
+    } cases[] = {
+        {"slow_dual", EngineProtocol::UCCI, {"ucci", "uci", "ucci", "setoption usemillisec true"}},
+        {"slow_ucci_only", EngineProtocol::UCCI, {"ucci", "uci", "ucci", "setoption usemillisec true"}},
+        {"uci_refuses", EngineProtocol::UCI, {"ucci", "uci"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        host.applied.clear();
+        ASSERT_TRUE(play.LoadEngine(Install(c.behaviour), 0, false));
+        EXPECT_EQ(play.Slot(0).protocol, c.protocol);
+        play.Slot(0).level = 20;
+        host.playMode = 3;
+        RunSearch(0);
+        EXPECT_EQ(host.applied, (std::vector<Move>{IccsToMove("h2e2")}));
+        play.CloseEngine(0);
+        auto received = ReceivedLines(dir.path() / c.behaviour);
+        ASSERT_GE(received.size(), c.handshake.size());
+        received.resize(c.handshake.size());
+        EXPECT_EQ(received, c.handshake);
+    }
+}
+
 TEST_F(HurriedEngines, AnEngineThatNeverAnswersTimesOutAndIsGone) {
     const std::string file = Install("silent");
     EXPECT_FALSE(play.LoadEngine(file, 0, true));
@@ -242,6 +272,24 @@ TEST_F(FairyStockfish, LoadsIdentifiesSearchesStopsAndCloses) {
     play.CloseEngine(0);
     EXPECT_FALSE(enginetest::ProcessExists(pid));
     EXPECT_EQ(play.Slot(0).link, nullptr);
+}
+
+// Slow to start, as on a busy machine: "uci" has come behind "ucci" before the engine reads
+// either. It must still be left in UCCI, and so play xiangqi.
+TEST_F(FairyStockfish, SlowToStartItStillPlaysXiangqi) {
+    enginetest::WriteExecutable(dir / "fairy-stockfish" / "fairy-stockfish",
+                                std::string("#!/bin/sh\nsleep 1.5\nexec ") + kFairyStockfish + " \"$@\"\n");
+    ASSERT_TRUE(play.LoadEngine("fairy-stockfish\\fairy-stockfish", 0, false));
+    EXPECT_EQ(play.Slot(0).protocol, EngineProtocol::UCCI);
+    play.SendNewGameCommands();
+    play.Slot(0).level = 103;
+    RunSearch(0);
+    ASSERT_EQ(host.applied.size(), 1u);
+    Move legal[kMaxLegalMoves];
+    const int count = CchessGenMoves(host.board, legal);
+    EXPECT_NE(std::find(legal, legal + count, host.applied[0]), legal + count)
+        << play.BestmoveLine() << " must be a xiangqi move";
+    play.CloseEngine(0);
 }
 
 }  // namespace

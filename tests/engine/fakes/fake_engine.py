@@ -11,6 +11,14 @@
   offers_draw    "bestmove h2e2 draw" to every search
   offers_resign  "bestmove h2e2 resign" to every search
   analyst        info lines with depth, scores (cp and mate), nps, nodes/time, currmove, pv
+  dual           speaks both dialects and, like fairy-stockfish, takes the dialect of the last
+                 handshake line it reads: its best move is a xiangqi move under UCCI and a
+                 western chess move under UCI; answers unknown commands "Unknown command: ..."
+  uci_refuses    answers "uci" only and refuses "ucci" with "Unknown command: ucci"
+
+A name that begins with "slow_" (slow_dual, slow_ucci_only) starts slowly: it answers nothing
+before the program's "uci" has come behind "ucci", then takes the lines in order, as an engine
+does that reads its input late.
 
 Every line it receives is appended to received.txt in its working folder, as raw bytes.
 """
@@ -19,6 +27,12 @@ import sys
 import time
 
 MODE = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+SLOW = MODE.startswith("slow_")
+if SLOW:
+    MODE = MODE[len("slow_"):]
+UCCI_DIALECT = MODE not in ("uci_only", "uci_refuses")
+UCI_DIALECT = MODE != "ucci_only"
+dialect = None  # the dialect of the last handshake line read, for "dual"
 out = sys.stdout.buffer
 
 
@@ -56,12 +70,32 @@ def search():
         say("info string thinking hard")
         say("bestmove h2e2 ponder h9g7")
         return
+    if MODE == "dual" and dialect == "uci":
+        say("info depth 1 score cp 30 pv e2e4")
+        say("bestmove e2e4")
+        return
     suffix = {"offers_draw": " draw", "offers_resign": " resign"}.get(MODE, "")
     say("info depth 1 score cp 5 pv h2e2")
     say("bestmove h2e2" + suffix)
 
 
+def lines():
+    """The engine's input lines; a slow starter keeps them back until "uci" has come."""
+    held = []
+    for raw in sys.stdin.buffer:
+        raw = raw.rstrip(b"\r\n")
+        record(raw)
+        if SLOW and held is not None:
+            held.append(raw)
+            if raw == b"uci":
+                yield from held
+                held = None
+            continue
+        yield raw
+
+
 def main():
+    global dialect
     if MODE == "chatter":
         n = 0
         while True:
@@ -69,17 +103,17 @@ def main():
             n += 1
     if MODE == "ucci_only":
         say("Fake engine banner, by nobody")
-    for raw in sys.stdin.buffer:
-        raw = raw.rstrip(b"\r\n")
-        record(raw)
+    for raw in lines():
         line = raw.decode("gbk", "replace")
         if MODE == "silent":
             continue
-        if line == "ucci" and MODE != "uci_only":
+        if line == "ucci" and UCCI_DIALECT:
+            dialect = "ucci"
             identity("ucci")
             say("")
             say("ucciok")
-        elif line == "uci" and MODE != "ucci_only":
+        elif line == "uci" and UCI_DIALECT:
+            dialect = "uci"
             identity("uci")
             say("uciok")
         elif line.startswith("go"):
@@ -90,6 +124,8 @@ def main():
             if MODE == "ucci_only":
                 say("bye")
             return
+        elif MODE in ("dual", "uci_refuses") and not line.startswith(("setoption", "position", "stop")):
+            say("Unknown command: " + line)
 
 
 main()
