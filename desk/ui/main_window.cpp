@@ -288,7 +288,7 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent)
     // The settings record sizes the window (first run: the default size), centred on the screen.
     QRect available(0, 0, 1024, 768);
     if (QScreen* s = QGuiApplication::primaryScreen()) available = s->availableGeometry();
-    settings_ = LoadSettingsFile(SettingsPath(), available.width() * 15, available.height() * 15);
+    settings_ = LoadSettingsFile(SettingsPath(), available.width() * 15, available.height() * 15, &settingsCheck_);
     const QSize size(std::max(kMinimumWidth, settings_.windowWidth / 15),
                      std::max(kMinimumHeight, settings_.windowHeight / 15));
 

@@ -268,6 +268,51 @@ TEST(Shutdown, CancellingTheSaveQuestionKeepsTheProgramRunning) {
     EXPECT_TRUE(fs::exists(window.SettingsPath()));
 }
 
+TEST(Shutdown, ADamagedSettingsFileIsKeptAndSaidOnceAndAFailedSaveIsReported) {
+    ScratchProgram folder;
+    const fs::path settings = folder.path() / std::string(SettingsFileName);
+    {
+        MainWindow first(folder.path(), false);
+        ASSERT_EQ(first.RunStartup(), StartupOutcome::Running);
+        first.settings().soundOn = false;
+        first.settings().counters.wins.Set(5);
+        ASSERT_TRUE(first.Shutdown());
+    }
+    // The tail of the file is lost (the reserved fields, the switches and the book name).
+    const std::string bytes = testsupport::ReadFileBytes(settings);
+    ASSERT_GT(bytes.size(), 100u);
+    const std::string cut = bytes.substr(0, bytes.size() - 100);
+    testsupport::WriteFileBytes(settings, cut);
+    const fs::path copy = settings.string() + ".bak";
+    {
+        BoxAnswerer ok(QMessageBox::Ok);
+        MainWindow window(folder.path(), false);
+        ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
+        ASSERT_EQ(ok.texts.size(), 1u);
+        EXPECT_NE(ok.texts[0].find(copy.string()), std::string::npos);
+        EXPECT_EQ(testsupport::ReadFileBytes(copy), cut);
+        // What the file held whole is kept.
+        EXPECT_FALSE(window.settings().soundOn);
+        EXPECT_EQ(window.settings().counters.wins.Value(), 5);
+        ASSERT_TRUE(window.Shutdown());
+        EXPECT_EQ(ok.texts.size(), 1u);
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(copy), cut);
+    {
+        BoxAnswerer ok(QMessageBox::Ok);
+        MainWindow window(folder.path(), false);
+        ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
+        EXPECT_TRUE(ok.texts.empty());  // written whole at the last exit: nothing to say
+        EXPECT_EQ(window.settings().counters.wins.Value(), 5);
+        // The settings cannot be written at exit (a folder holds the name): that is said.
+        fs::remove(settings);
+        fs::create_directories(settings / "x");
+        ASSERT_TRUE(window.Shutdown());
+        ASSERT_EQ(ok.texts.size(), 1u);
+        EXPECT_EQ(ok.texts[0], "无法保存配置文件 " + settings.string());
+    }
+}
+
 TEST(Window, ATileLeavesTheStartPageAndMovesShowInTheList) {
     ScratchProgram folder;
     MainWindow window(folder.path(), false);
