@@ -211,6 +211,7 @@ void RecordFiles::SwitchToRecordEditing() {
 void RecordFiles::AfterRead(const std::string& path) {
     session_.quietNavigation = false;
     if (session_.hooks().refreshBook) session_.hooks().refreshBook();
+    screen_.RefreshWindowTitle();
     screen_.Repaint(0);
     screen_.Tip(FileNameOfPath(path), kTipMs, kTipBlue);
     ui_.SetBusyCursor(false);
@@ -270,6 +271,20 @@ bool RecordFiles::OpenRecordFile(const std::string& given) {
         screen_.RefreshWindowTitle();
         return false;
     }
+    // A file that cannot be read must not cost the record in hand: it, its path (the target of
+    // the next save) and the caption come back as they were.
+    GameRecord previous = session_.record();
+    const bool previousModified = session_.recordModified;
+    if (ReadIntoResetRecord(path, extension)) return true;
+    session_.record() = std::move(previous);
+    session_.recordModified = previousModified;
+    if (session_.hooks().refreshBook) session_.hooks().refreshBook();
+    screen_.RefreshWindowTitle();
+    screen_.Repaint(0);
+    return false;
+}
+
+bool RecordFiles::ReadIntoResetRecord(const std::string& path, const std::string& extension) {
     session_.ResetRecord(false, false);
     // The reset keeps the header, but the start is the standard one now: the move numbers and
     // the side to move of the previous record must not carry over to a file without a FEN.
@@ -322,21 +337,40 @@ bool RecordFiles::SaveRecordAs() {
     std::vector<FileFilter> filters = SaveDialogFilters();
     if (LastFourUpper(r.filePath) == ".PGN") std::swap(filters[0], filters[1]);
     const size_t slash = proposed.find_last_of("\\/");
-    const std::string folder = slash == std::string::npos ? std::string() : proposed.substr(0, slash + 1);
+    std::string folder = slash == std::string::npos ? std::string() : proposed.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? proposed : proposed.substr(slash + 1);
     if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
 
-    const RecordFileUi::SaveChoice choice = ui_.ChooseSaveFile(filters, folder, name);
-    if (!choice.accepted) return false;
-    const FileFilter& filter = filters[static_cast<size_t>(choice.filterIndex) < filters.size() ? choice.filterIndex : 0];
-    const std::string extension = filter.pattern.substr(filter.pattern.rfind('.'));
-    std::string path = choice.path;
-    if (path.size() < extension.size() || path.compare(path.size() - extension.size(), extension.size(), extension) != 0)
-        path += extension;
+    std::string path;
+    while (true) {
+        const RecordFileUi::SaveChoice choice = ui_.ChooseSaveFile(filters, folder, name);
+        if (!choice.accepted) return false;
+        const FileFilter& filter =
+            filters[static_cast<size_t>(choice.filterIndex) < filters.size() ? choice.filterIndex : 0];
+        const std::string extension = filter.pattern.substr(filter.pattern.rfind('.'));
+        path = choice.path;
+        if (path.size() < extension.size() ||
+            path.compare(path.size() - extension.size(), extension.size(), extension) != 0)
+            path += extension;
+        // The question is about the file that will be written, extension and all.
+        if (ConfirmReplace(path)) break;
+        // Not to be replaced: back to the dialog, with the name as it was chosen.
+        const size_t at = choice.path.find_last_of("\\/");
+        folder = at == std::string::npos ? folder : choice.path.substr(0, at + 1);
+        name = at == std::string::npos ? choice.path : choice.path.substr(at + 1);
+    }
     r.filePath = path;
     screen_.RefreshWindowTitle();
     // A failed save is not a save: the caller must not go on as if the record were safe.
     return SaveRecord(path);
+}
+
+bool RecordFiles::ConfirmReplace(const std::string& path) {
+    std::error_code error;
+    // A link counts as the file it names (the save writes through it), a dangling one as a file.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
+    return screen_.MessageBox(path + " 已存在。\r\n要替换它吗？", Buttons::YesNo, Icon::Warning, Answer::No) ==
+           Answer::Yes;
 }
 
 bool RecordFiles::ConfirmDiscard() {
@@ -418,12 +452,13 @@ void RecordFiles::PasteCommand(PasteKind kind) {
     std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove(path, ignored);
     const std::string text = ui_.ClipboardText();
-    if (ReplaceFileAtomically(path, Utf8ToGbk(text))) {
-        OpenRecordFile(path);
-    } else {
-        Warn(UnreadableMessage(path));
-    }
+    bool read = false;
+    if (ReplaceFileAtomically(path, Utf8ToGbk(text))) read = OpenRecordFile(path);
+    else Warn(UnreadableMessage(path));
     std::filesystem::remove(path, ignored);
+    // Nothing readable on the clipboard: the record in hand stays as it was (the reader has said
+    // why).
+    if (!read) return;
     screen_.RefreshWindowTitle();
     session_.record().filePath.clear();
     session_.recordModified = true;

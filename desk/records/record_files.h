@@ -37,7 +37,8 @@ public:
         std::string path;     // the chosen name as typed
         int filterIndex = 0;  // index into the filters handed in
     };
-    // The save dialog: explorer style, asks before overwriting.
+    // The save dialog: explorer style. It does not ask before overwriting: the extension is
+    // added to the chosen name afterwards, so SaveRecordAs asks about the file it will write.
     virtual SaveChoice ChooseSaveFile(const std::vector<FileFilter>& filters, const std::string& folder,
                                       const std::string& fileName) = 0;
     virtual std::string ClipboardText() = 0;
@@ -84,8 +85,8 @@ public:
     // characters.
     std::string ConvertedPath(const std::string& path) const;
 
-    // Opens a record file of any supported kind. False when nothing was loaded (an unsupported
-    // kind leaves the record untouched; a failed read leaves it reset).
+    // Opens a record file of any supported kind. False when nothing was loaded; the record, its
+    // path and the modified mark are then as they were.
     bool OpenRecordFile(const std::string& path);
     // HXC for ".HXC", else PGN. On failure "无法保存文件 " + path, and RecordModified stays set.
     bool SaveRecord(const std::string& path);
@@ -127,6 +128,10 @@ private:
     bool EngineBusy() const { return engine_ && engine_->Busy(); }
     void SwitchToRecordEditing();
     void AfterRead(const std::string& path);
+    // Resets the record and reads path (of the given kind, already converted) into it.
+    bool ReadIntoResetRecord(const std::string& path, const std::string& extension);
+    // The file the save would write exists: may it be replaced?
+    bool ConfirmReplace(const std::string& path);
     void Warn(const std::string& text);
     void Inform(const std::string& text);
 

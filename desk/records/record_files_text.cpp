@@ -4,7 +4,11 @@
 #include <fstream>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "core/gbk.h"
 
@@ -29,25 +33,56 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, bool* 
     return !in.bad();
 }
 
-bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+namespace {
+
+// The file a path finally names: links are followed (a relative link from its own folder), so
+// that a save through a link writes its target and the link stays. Empty for a loop of links.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec)) return path;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec) return {};
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::filesystem::path& given, std::string_view bytes) {
+    const std::filesystem::path path = FollowLinks(given);
+    if (path.empty()) return false;
+    // A file that is there keeps its permissions and owner; a read-only one is not replaced.
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
+        return false;
+
     std::filesystem::path temporary = path;
     temporary += ".saving~";
-    {
-        std::FILE* file = std::fopen(temporary.c_str(), "wb");
-        if (!file) return false;
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        ok = std::fflush(file) == 0 && ok;
-        ok = ::fsync(fileno(file)) == 0 && ok;
-        ok = std::fclose(file) == 0 && ok;
-        if (!ok) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = true;
+    if (exists) {
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        if (ok && ::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ok = ::fchmod(fd, 0666 & ~mask) == 0;
     }
+    for (size_t written = 0; ok && written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else written += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
     std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
+    if (ok) std::filesystem::rename(temporary, path, ec);
+    if (!ok || ec) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return false;

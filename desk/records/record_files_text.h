@@ -17,7 +17,9 @@ inline constexpr std::uintmax_t kMaxRecordFileBytes = 64u << 20;
 // (tooLarge then says which).
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, bool* tooLarge = nullptr);
 // Writes bytes to a new file next to path and renames it over path, so a failed write never
-// destroys what was there. False when any step fails (the old file is then untouched).
+// destroys what was there. A link is followed: its target is written and the link stays. An
+// existing file keeps its permissions and owner; a read-only one is refused. False when any step
+// fails or the file is read-only (the old file is then untouched).
 bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // A text file's bytes as UTF-8: well-formed UTF-8 (a leading byte-order mark dropped) is taken as

@@ -23,6 +23,17 @@ std::int64_t FloorDiv500(std::int32_t value) {
     return static_cast<std::int64_t>(std::floor(static_cast<double>(value) / 500.0));
 }
 
+// The bytes of the settings file; nothing for anything that is not a readable file.
+std::string ReadSettingsBytes(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return {};
+    try {
+        return ReadWholeFile(path);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 std::string SerializeSettingsRecord(const SettingsRecord& s) {
@@ -148,16 +159,44 @@ void ClampWindowSize(SettingsRecord& s, std::int32_t screenWidthTwips, std::int3
     if (screenHeightTwips > 0) s.windowHeight = std::min(s.windowHeight, screenHeightTwips);
 }
 
-SettingsRecord LoadSettingsFile(const std::filesystem::path& path, std::int32_t screenWidthTwips,
-                                std::int32_t screenHeightTwips) {
+bool IsDamagedSettingsBytes(std::string_view bytes) {
+    if (bytes.empty()) return false;
     bool complete = false;
-    SettingsRecord s = ParseSettingsRecord(ReadWholeFile(path), &complete);
-    // The record has no checksum; a file that ends inside the record or lacks the magic value is
-    // either absent or damaged, and none of its fields can be trusted.
-    if (!complete || s.SettingsMagic != kSettingsMagicValue) {
-        s = SettingsRecord{};
+    const SettingsRecord s = ParseSettingsRecord(bytes, &complete);
+    return !complete || s.SettingsMagic != kSettingsMagicValue;
+}
+
+std::filesystem::path KeepDamagedSettingsCopy(const std::filesystem::path& path, std::string_view bytes) {
+    for (int n = 0; n < 100; ++n) {
+        std::filesystem::path copy = path;
+        copy += n == 0 ? std::string(".bak") : "." + std::to_string(n) + ".bak";
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(copy, error))) {
+            if (ReadSettingsBytes(copy) == bytes) return copy;
+            continue;  // an older copy of other bytes: kept too
+        }
+        return ReplaceFileContents(copy, bytes) ? copy : std::filesystem::path();
+    }
+    return {};
+}
+
+SettingsRecord LoadSettingsFile(const std::filesystem::path& path, std::int32_t screenWidthTwips,
+                                std::int32_t screenHeightTwips, SettingsFileCheck* check) {
+    const std::string bytes = ReadSettingsBytes(path);
+    // Whatever the file holds whole is read; the record has no checksum, so a damaged file is
+    // known only by a short record or a missing magic value.
+    SettingsRecord s = bytes.empty() ? SettingsRecord{} : ParseSettingsRecord(bytes);
+    if (s.SettingsMagic != kSettingsMagicValue) {
         s.windowWidth = kMinWindowWidthTwips;
         s.windowHeight = kMinWindowHeightTwips;
+    }
+    if (IsDamagedSettingsBytes(bytes)) {
+        // Kept now, before any save of this run can replace it.
+        const std::filesystem::path backup = KeepDamagedSettingsCopy(path, bytes);
+        if (check) {
+            check->damaged = true;
+            check->backup = backup;
+        }
     }
     ClampWindowSize(s, screenWidthTwips, screenHeightTwips);
     return s;
@@ -211,6 +250,12 @@ void RefillNoiseBlocks(SettingsRecord& s, std::mt19937& random) {
 }
 
 bool SaveSettingsFile(const std::filesystem::path& path, const SettingsRecord& record, std::string* error) {
+    // A damaged file is never replaced before a copy of it is kept.
+    const std::string old = ReadSettingsBytes(path);
+    if (IsDamagedSettingsBytes(old) && KeepDamagedSettingsCopy(path, old).empty()) {
+        if (error) *error = "cannot keep a copy of the damaged file " + path.string();
+        return false;
+    }
     return ReplaceFileContents(path, SerializeSettingsRecord(record), error);
 }
 

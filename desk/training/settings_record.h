@@ -82,11 +82,31 @@ std::string SerializeSettingsRecord(const SettingsRecord& record);
 // (when given) is set false; bytes after the record are ignored.
 SettingsRecord ParseSettingsRecord(std::string_view bytes, bool* complete = nullptr);
 
-// Loading at start-up. A missing, short or damaged file (one that does not hold a whole record
-// with the magic value) reads as an empty record, exactly like a first run, and gets the default
-// window size. In every case the window size is then clamped to the screen (sizes in twips).
+// What loading found in the settings file.
+struct SettingsFileCheck {
+    // The file held bytes but not a whole record with the magic value (cut short or spoilt).
+    bool damaged = false;
+    // Where the damaged file was copied before anything could overwrite it; empty when no copy
+    // could be made.
+    std::filesystem::path backup;
+};
+
+// Loading at start-up. Every field the file holds whole is read; the fields after the end of a
+// short file read as zero, false or empty. A record without the magic value gets the default
+// window size (the first-run defaults follow at start-up). In every case the window size is then
+// clamped to the screen (sizes in twips). A missing or empty file is a first run; any other file
+// without a whole initialised record is damaged: it is copied beside itself (see
+// KeepDamagedSettingsCopy) and `check` says so.
 SettingsRecord LoadSettingsFile(const std::filesystem::path& path, std::int32_t screenWidthTwips,
-                                std::int32_t screenHeightTwips);
+                                std::int32_t screenHeightTwips, SettingsFileCheck* check = nullptr);
+
+// File bytes that are not a whole initialised record (empty bytes are a first run, not damage).
+bool IsDamagedSettingsBytes(std::string_view bytes);
+
+// Keeps the damaged bytes of the settings file at `path` in "<path>.bak" (or "<path>.1.bak",
+// "<path>.2.bak" … when an older copy of other bytes holds that name). Returns the copy's path,
+// an existing copy of the same bytes included; empty when no copy could be written.
+std::filesystem::path KeepDamagedSettingsCopy(const std::filesystem::path& path, std::string_view bytes);
 
 // Raises the window size to its minimum and lowers it to the screen.
 void ClampWindowSize(SettingsRecord& record, std::int32_t screenWidthTwips, std::int32_t screenHeightTwips);
@@ -105,7 +125,8 @@ void ApplyLoadRules(SettingsRecord& record);
 void RefillNoiseBlocks(SettingsRecord& record, std::mt19937& random);
 
 // Writes the record to a new file and renames it over the old one. False (with `error`) when the
-// file cannot be written; the old file is then untouched.
+// file cannot be written; the old file is then untouched. A damaged file there is first kept
+// beside it (KeepDamagedSettingsCopy); when that fails, nothing is written.
 bool SaveSettingsFile(const std::filesystem::path& path, const SettingsRecord& record,
                       std::string* error = nullptr);
 

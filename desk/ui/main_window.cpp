@@ -151,9 +151,11 @@ public:
         const QString all = FilterText(filters);
         const QStringList list = all.split(";;");
         QString selected = list.isEmpty() ? QString() : list.front();
+        // The dialog does not ask about overwriting: the name it returns may still get its
+        // extension, and the record commands ask about the file that is really written.
         const QString name = QFileDialog::getSaveFileName(
             parent_, QStringLiteral("保存棋谱文件"), QString::fromStdString((fs::path(folder) / fileName).string()), all,
-            &selected);
+            &selected, QFileDialog::DontConfirmOverwrite);
         if (name.isEmpty()) return choice;
         choice.accepted = true;
         choice.path = name.toStdString();
@@ -286,7 +288,7 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent)
     // The settings record sizes the window (first run: the default size), centred on the screen.
     QRect available(0, 0, 1024, 768);
     if (QScreen* s = QGuiApplication::primaryScreen()) available = s->availableGeometry();
-    settings_ = LoadSettingsFile(SettingsPath(), available.width() * 15, available.height() * 15);
+    settings_ = LoadSettingsFile(SettingsPath(), available.width() * 15, available.height() * 15, &settingsCheck_);
     const QSize size(std::max(kMinimumWidth, settings_.windowWidth / 15),
                      std::max(kMinimumHeight, settings_.windowHeight / 15));
 

@@ -201,6 +201,7 @@ private:
 
     std::filesystem::path programDir_;
     SettingsRecord settings_;
+    SettingsFileCheck settingsCheck_;  // what the load found in the settings file
     SoundPlayer sound_;
     QtScheduler scheduler_;
     SystemClock clock_;

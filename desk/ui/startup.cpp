@@ -96,6 +96,17 @@ StartupOutcome MainWindow::RunStartup() {
 
     // First run: the defaults of every option (and a default opening book in any case).
     ApplyFirstRunDefaults(settings_, PlayerName());
+    // A damaged settings file is said once, with where its copy was kept.
+    if (settingsCheck_.damaged) {
+        std::string text = "配置文件已损坏：\r\n" + SettingsPath().string() + "\r\n\r\n";
+        if (settingsCheck_.backup.empty())
+            text += "无法另存损坏的文件，退出时不会覆盖它。";
+        else
+            text += "损坏的文件已另存为：\r\n" + settingsCheck_.backup.string();
+        text += "\r\n\r\n完整的设置已读出，其余的设置使用默认值。";
+        screen_.MessageBox(text, Buttons::Ok, Icon::Warning, Answer::Ok);
+        settingsCheck_.damaged = false;
+    }
     book_->SetActiveBook(settings_.openingBookFile);
     book_->ApplyStartupDefault();
 
@@ -200,7 +211,8 @@ bool MainWindow::Shutdown() {
     }
     settings_.openingBookFile = book_->ActiveBook();
     std::string error;
-    SaveSettingsAtExit(SettingsPath(), settings_, &error);
+    if (!SaveSettingsAtExit(SettingsPath(), settings_, &error))
+        screen_.MessageBox("无法保存配置文件 " + SettingsPath().string(), Buttons::Ok, Icon::Warning, Answer::Ok);
 
     for (QWidget* other : QApplication::topLevelWidgets())
         if (other != this && other->isVisible()) other->close();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 #include "app/game_session.h"
 #include "core/gbk.h"
@@ -24,6 +25,9 @@ public:
     std::vector<std::string> boxes, tips;
     std::deque<Answer> answers;
     int titleRefreshes = 0;
+    // The caption as each refresh would set it.
+    std::function<std::string()> caption;
+    std::vector<std::string> captions;
     void Tip(std::string_view text, int, Rgb) override { tips.emplace_back(text); }
     void StatusText(std::string_view) override {}
     void ClearTip() override {}
@@ -38,7 +42,10 @@ public:
     void Repaint(int) override {}
     void RepaintMoveList() override {}
     void RepaintTitlePanel() override {}
-    void RefreshWindowTitle() override { ++titleRefreshes; }
+    void RefreshWindowTitle() override {
+        ++titleRefreshes;
+        if (caption) captions.push_back(caption());
+    }
     void AnimateMove(Move, bool, std::string_view) override {}
 };
 
@@ -46,6 +53,8 @@ class FakeUi : public RecordFileUi {
 public:
     std::vector<std::string> openChoice;
     SaveChoice saveChoice;
+    std::deque<SaveChoice> saveChoices;  // taken first, one per dialog shown
+    int saveDialogs = 0;
     std::string clipboard;
     std::string editorText;
     std::vector<FileFilter> lastSaveFilters;
@@ -61,7 +70,11 @@ public:
         lastSaveFilters = filters;
         lastSaveFolder = folder;
         lastSaveName = name;
-        return saveChoice;
+        ++saveDialogs;
+        if (saveChoices.empty()) return saveChoice;
+        SaveChoice next = saveChoices.front();
+        saveChoices.pop_front();
+        return next;
     }
     std::string ClipboardText() override { return clipboard; }
     void SetClipboardText(std::string_view text) override { clipboard = std::string(text); }
@@ -84,6 +97,7 @@ struct Desk {
     Desk() {
         fs::create_directories(program / "棋谱");
         session.playMode = 3;
+        screen.caption = [this] { return files.WindowTitle(); };
     }
     GameRecord& record() { return session.record(); }
     // A record with moves, marked as edited.
@@ -116,7 +130,8 @@ TEST(OpenRecordFile, ReadsByKindAndRefusesOthersWithoutTouchingTheRecord) {
     EXPECT_FALSE(d.files.OpenRecordFile(bad));
     EXPECT_EQ(d.screen.boxes.back(), bad + "\r\n\r\n 不是中国象棋的PGN文件。\r\n\r\n因为文件开头不正确......\r\n\r\n"
                                             "文件开头必需是：[Game \"Chinese Chess\"]");
-    EXPECT_EQ(d.record().lineEndIndex, 0);  // reset before the read
+    EXPECT_EQ(d.record().lineEndIndex, 3);  // the record read before stays
+    EXPECT_EQ(d.record().filePath, pgn);
 
     const std::string page = (d.program / "d.HTM").string();
     testsupport::WriteFileBytes(page, "<html>nothing</html>");
@@ -127,6 +142,60 @@ TEST(OpenRecordFile, ReadsByKindAndRefusesOthersWithoutTouchingTheRecord) {
     testsupport::WriteFileBytes(hxc, Utf8ToGbk("格式=鹤溪中国象棋棋谱文件\r\n赛事=x\r\n"));
     EXPECT_FALSE(d.files.OpenRecordFile(hxc));
     EXPECT_EQ(d.screen.boxes.back(), hxc + "\r\n\r\n 不是鹤溪象棋的棋谱文件\r\n\r\n或者此文件已经损坏");
+}
+
+TEST(OpenRecordFile, AFailedOpenLeavesTheRecordItsPathAndTheCaption) {
+    Desk d;
+    const std::string good = (d.program / "好谱.PGN").string();
+    ASSERT_TRUE(WritePgnFile(recordtest::MakeRecord("C2.5H8+7H2+3"), good));
+    d.ui.openChoice = {good};
+    d.files.OpenCommand();
+    ASSERT_EQ(d.record().filePath, good);
+    d.record().plies.Edit(2).comment = "改过";
+    d.session.recordModified = true;
+    const std::string caption = d.files.WindowTitle();
+    ASSERT_NE(caption.find("好谱"), std::string::npos);
+
+    const std::string folder = (d.program / "坏").string() + "/";
+    fs::create_directories(folder);
+    const std::pair<std::string, std::string> bad[] = {
+        {"no-game-tag.PGN", "[Event \"x\"]"},
+        {"no-ubb.HTM", "<html>nothing</html>"},
+        {"no-format-line.HXC", Utf8ToGbk("赛事=x\r\n")},
+    };
+    for (const auto& [name, bytes] : bad) {
+        SCOPED_TRACE(name);
+        testsupport::WriteFileBytes(folder + name, bytes);
+        const size_t boxes = d.screen.boxes.size();
+        EXPECT_FALSE(d.files.OpenRecordFile(folder + name));
+        EXPECT_EQ(d.screen.boxes.size(), boxes + 1);  // the reader said why
+        EXPECT_EQ(d.record().filePath, good);          // still the target of the next save
+        EXPECT_EQ(d.record().lineEndIndex, 3);
+        EXPECT_EQ(d.record().plies[2].comment, "改过");
+        EXPECT_TRUE(d.session.recordModified);
+        ASSERT_FALSE(d.screen.captions.empty());
+        EXPECT_EQ(d.screen.captions.back(), caption);
+    }
+    // A folder named like a record cannot be read either.
+    fs::create_directories(folder + "folder.PGN");
+    EXPECT_FALSE(d.files.OpenRecordFile(folder + "folder.PGN"));
+    EXPECT_EQ(d.record().filePath, good);
+    EXPECT_EQ(d.screen.captions.back(), caption);
+
+    // A save now writes the record in hand to its own file.
+    EXPECT_TRUE(d.files.SaveRecord(d.record().filePath));
+    std::string read;
+    EXPECT_TRUE(LoadRecordFile(d.record(), good, nullptr, read));
+    EXPECT_EQ(d.record().lineEndIndex, 3);
+
+    // A successful open sets the caption of the file just opened.
+    const std::string other = (d.program / "另一局.PGN").string();
+    ASSERT_TRUE(WritePgnFile(recordtest::MakeRecord("C2.5"), other));
+    d.session.recordModified = false;
+    d.ui.openChoice = {other};
+    d.files.OpenCommand();
+    ASSERT_EQ(d.record().filePath, other);
+    EXPECT_NE(d.screen.captions.back().find("另一局"), std::string::npos);
 }
 
 TEST(OpenRecordFile, AFileWithoutFenStartsFromMoveOneWithRedAfterABlackFirstRecord) {
@@ -190,6 +259,75 @@ TEST(SaveRecordAs, ProposedNamesAndExtensions) {
     d.ui.saveChoice.accepted = false;
     EXPECT_FALSE(d.files.SaveRecordAs());
     EXPECT_EQ(d.ui.lastSaveName, PlayersTitle(d.record()));
+}
+
+TEST(SaveRecordAs, AsksBeforeReplacingTheFileThatWillReallyBeWritten) {
+    Desk d;
+    d.Edited();
+    d.record().filePath.clear();
+    const fs::path folder = d.program / "棋谱";
+    const std::string existing = (folder / "对局.HXC").string();
+    testsupport::WriteFileBytes(existing, "old");
+    // The dialog gives the name as typed, without the extension the HXC filter adds.
+    const RecordFileUi::SaveChoice typed{true, (folder / "对局").string(), 0};
+    d.ui.saveChoices = {typed, {}};
+    d.screen.answers = {Answer::No};
+    EXPECT_FALSE(d.files.SaveRecordAs());
+    ASSERT_EQ(d.screen.boxes.size(), 1u);
+    EXPECT_EQ(d.screen.boxes[0], existing + " 已存在。\r\n要替换它吗？");
+    EXPECT_EQ(testsupport::ReadFileBytes(existing), "old");
+    // Not replaced: back to the dialog with the chosen name; cancelled there, nothing saved.
+    EXPECT_EQ(d.ui.saveDialogs, 2);
+    EXPECT_EQ(d.ui.lastSaveFolder, folder.string() + "/");
+    EXPECT_EQ(d.ui.lastSaveName, "对局");
+    EXPECT_EQ(d.record().filePath, "");
+    EXPECT_TRUE(d.session.recordModified);
+
+    d.ui.saveChoices = {typed};
+    d.screen.answers = {Answer::Yes};
+    EXPECT_TRUE(d.files.SaveRecordAs());
+    EXPECT_EQ(d.screen.boxes.size(), 2u);
+    EXPECT_EQ(d.record().filePath, existing);
+    EXPECT_TRUE(testsupport::ReadFileBytes(existing).starts_with(Utf8ToGbk(kHxcFormatLine)));
+
+    // The same name with the PGN filter is a new file: no question.
+    d.ui.saveChoices = {{true, (folder / "对局").string(), 1}};
+    EXPECT_TRUE(d.files.SaveRecordAs());
+    EXPECT_EQ(d.screen.boxes.size(), 2u);
+    EXPECT_EQ(d.record().filePath, (folder / "对局.PGN").string());
+}
+
+TEST(SaveRecord, WritesThroughALinkKeepsPermissionsAndRefusesAReadOnlyFile) {
+    Desk d;
+    d.Edited();
+    d.record().filePath.clear();
+    const fs::path target = d.program / "真" / "对局.PGN";
+    fs::create_directories(target.parent_path());
+    testsupport::WriteFileBytes(target, "old");
+    const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(target, ownerOnly);
+    const fs::path link = d.program / "棋谱" / "link.PGN";
+    fs::create_symlink("../真/对局.PGN", link);
+    d.ui.saveChoices = {{true, (d.program / "棋谱" / "link").string(), 1}};  // PGN filter
+    d.screen.answers = {Answer::Yes};
+    ASSERT_TRUE(d.files.SaveRecordAs());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(testsupport::ReadFileBytes(target).starts_with("[Game \"Chinese Chess\"]\r\n"));
+    EXPECT_EQ(fs::status(target).permissions(), ownerOnly);
+    EXPECT_FALSE(fs::exists(target.string() + ".saving~"));
+
+    // A read-only file is not replaced, even by a user the system would let.
+    const std::string readOnly = (d.program / "只读.HXC").string();
+    testsupport::WriteFileBytes(readOnly, "old");
+    const auto readOnlyPerms = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(readOnly, readOnlyPerms);
+    d.session.recordModified = true;
+    EXPECT_FALSE(d.files.SaveRecord(readOnly));
+    ASSERT_FALSE(d.screen.boxes.empty());
+    EXPECT_EQ(d.screen.boxes.back(), "无法保存文件 " + readOnly);
+    EXPECT_TRUE(d.session.recordModified);
+    EXPECT_EQ(testsupport::ReadFileBytes(readOnly), "old");
+    EXPECT_EQ(fs::status(readOnly).permissions(), readOnlyPerms);
 }
 
 TEST(SaveRecord, AFailedSaveKeepsTheOldFileAndTheModifiedMark) {
@@ -312,8 +450,10 @@ TEST(PasteCommand, ReadsThroughThePasteFileAndMarksTheRecordChanged) {
         EXPECT_EQ(d.screen.tips.back(), tip);
     }
     EXPECT_TRUE(d.screen.boxes.empty());
-    EXPECT_EQ(d.record().lineEndIndex, 0);
-    EXPECT_TRUE(d.session.recordModified);
+    // Nothing was read: the record pasted before stays, without a path and as it was marked.
+    EXPECT_EQ(d.record().lineEndIndex, 2);
+    EXPECT_EQ(d.record().filePath, "");
+    EXPECT_FALSE(d.session.recordModified);
 
     d.session.recordModified = false;
     d.ui.clipboard = HxcText(recordtest::MakeRecord("C2.5H8+7H2+3"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "fixture_bytes.h"
@@ -249,34 +250,122 @@ TEST(SettingsRecord, TwoSavesOfTheSameOptionsDifferOnlyInTheNoise) {
         }
 }
 
-TEST(SettingsRecord, DamagedFilesLoadAsAFirstRun) {
+TEST(SettingsRecord, ADamagedFileKeepsEveryWholeFieldAndACopyOfItself) {
     testsupport::ScratchDir dir;
-    const fs::path file = dir / "settings";
+    const fs::path file = dir / std::string(SettingsFileName);
+    const fs::path copy = dir / (std::string(SettingsFileName) + ".bak");
     const std::string whole = DistinctRecordBytes();
 
-    for (std::size_t length = 0; length < whole.size(); ++length) {
+    // Cut at every length: written back, what was read gives the file's bytes up to the field the
+    // cut went through, which begins at most 40 bytes (the largest field) before the cut. The
+    // window size (bytes 0..7) follows its own rules.
+    for (std::size_t length = 1; length < whole.size(); ++length) {
         SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
-        testsupport::WriteFileBytes(file, whole.substr(0, length));
-        ASSERT_EQ(LoadSettingsFile(file, 30000, 20000), FirstRunLoaded());
+        const std::string cut = whole.substr(0, length);
+        testsupport::WriteFileBytes(file, cut);
+        SettingsFileCheck check;
+        const SettingsRecord read = LoadSettingsFile(file, 30000, 20000, &check);
+        ASSERT_TRUE(check.damaged);
+        ASSERT_EQ(check.backup, copy);
+        EXPECT_EQ(testsupport::ReadFileBytes(copy), cut);
+        fs::remove(copy);
+        const std::string again = SerializeSettingsRecord(read);
+        std::size_t same = 8;
+        while (same < length && again[same] == whole[same]) ++same;
+        ASSERT_GE(same + 40, length);
     }
 
+    // A file cut inside the opening-book name keeps the achievements, the engine and the book
+    // building numbers.
+    const std::size_t bookName = whole.find("\xBA\xD7\xCF\xAA");
+    ASSERT_NE(bookName, std::string::npos);
+    testsupport::WriteFileBytes(file, whole.substr(0, bookName + 3));
+    SettingsRecord read = LoadSettingsFile(file, 30000, 20000);
+    EXPECT_EQ(read.counters, DistinctRecord().counters);
+    EXPECT_EQ(read.SettingsMagic, kSettingsMagicValue);
+    EXPECT_EQ(read.windowWidth, 15000);
+    EXPECT_EQ(read.mainEnginePath, "旋风6.2版\\cyclone.exe");
+    EXPECT_EQ(read.bookPliesToExtract, 60);
+    EXPECT_EQ(read.bookRecordFolder, "/home/棋谱");
+    EXPECT_EQ(read.openingBookFile, "");
+    EXPECT_FALSE(read.syncedOnce);
+    fs::remove(copy);
+
+    // Damaged in other ways: a wrong magic value (the defaults then follow at start-up) and bytes
+    // that are no record at all.
     std::string wrongMagic = whole;
     wrongMagic.replace(whole.find(I32(974354)), 4, I32(974355));
-    testsupport::WriteFileBytes(file, wrongMagic);
-    EXPECT_EQ(LoadSettingsFile(file, 30000, 20000), FirstRunLoaded());
-
+    std::vector<std::string> damaged = {wrongMagic};
     std::mt19937 random(8);
     for (std::size_t size : {1u, 7u, 400u, 700u, 5000u}) {
-        SCOPED_TRACE("random bytes: " + std::to_string(size));
         std::string noise(size, '\0');
         for (char& c : noise) c = static_cast<char>(random());
-        testsupport::WriteFileBytes(file, noise);
-        EXPECT_EQ(LoadSettingsFile(file, 30000, 20000), FirstRunLoaded());
+        damaged.push_back(noise);
+    }
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(std::to_string(bytes.size()) + " bytes");
+        testsupport::WriteFileBytes(file, bytes);
+        SettingsFileCheck check;
+        read = LoadSettingsFile(file, 30000, 20000, &check);
+        EXPECT_TRUE(check.damaged);
+        EXPECT_NE(read.SettingsMagic, kSettingsMagicValue);
+        EXPECT_EQ(read.windowWidth, 12195);
+        EXPECT_EQ(read.windowHeight, 9045);
+        EXPECT_EQ(testsupport::ReadFileBytes(check.backup), bytes);
+        fs::remove(check.backup);
     }
 
-    // A whole record with the magic value loads.
-    testsupport::WriteFileBytes(file, whole);
-    EXPECT_EQ(LoadSettingsFile(file, 30000, 20000), DistinctRecord());
+    // Neither a missing, an empty nor a whole file is damaged, and none is copied.
+    const std::optional<std::string> healthy[] = {std::nullopt, "", whole + "trailing bytes are ignored"};
+    for (const std::optional<std::string>& bytes : healthy) {
+        SCOPED_TRACE(bytes ? std::to_string(bytes->size()) + " healthy bytes" : "no file");
+        fs::remove(file);
+        if (bytes) testsupport::WriteFileBytes(file, *bytes);
+        SettingsFileCheck check;
+        read = LoadSettingsFile(file, 30000, 20000, &check);
+        EXPECT_FALSE(check.damaged);
+        EXPECT_TRUE(check.backup.empty());
+        EXPECT_FALSE(fs::exists(copy));
+    }
+    EXPECT_EQ(read, DistinctRecord());
+}
+
+TEST(SettingsRecord, ADamagedFileIsNeverOverwrittenWithoutACopy) {
+    testsupport::ScratchDir dir;
+    const fs::path file = dir / std::string(SettingsFileName);
+    const std::string name = std::string(SettingsFileName);
+    const std::string whole = DistinctRecordBytes();
+    const std::string first = whole.substr(0, 300), second = whole.substr(0, 200);
+
+    // Loading the same damaged file twice keeps one copy; other damaged bytes get a copy of their
+    // own next to the older one.
+    testsupport::WriteFileBytes(file, first);
+    SettingsFileCheck check;
+    LoadSettingsFile(file, 30000, 20000, &check);
+    LoadSettingsFile(file, 30000, 20000, &check);
+    EXPECT_EQ(check.backup, dir / (name + ".bak"));
+    testsupport::WriteFileBytes(file, second);
+    LoadSettingsFile(file, 30000, 20000, &check);
+    EXPECT_EQ(check.backup, dir / (name + ".1.bak"));
+    EXPECT_EQ(testsupport::ReadFileBytes(dir / (name + ".bak")), first);
+    EXPECT_EQ(testsupport::ReadFileBytes(dir / (name + ".1.bak")), second);
+
+    // A save over a damaged file whose copy is gone keeps a copy first.
+    fs::remove(dir / (name + ".bak"));
+    fs::remove(dir / (name + ".1.bak"));
+    ASSERT_TRUE(SaveSettingsFile(file, DistinctRecord()));
+    EXPECT_EQ(testsupport::ReadFileBytes(dir / (name + ".bak")), second);
+    EXPECT_EQ(testsupport::ReadFileBytes(file), whole);
+
+    // No copy can be made (its name is taken by folders): the damaged file is not replaced.
+    testsupport::WriteFileBytes(file, first);
+    fs::remove(dir / (name + ".bak"));
+    for (int n = 0; n < 100; ++n)
+        fs::create_directories(dir / (name + (n == 0 ? std::string(".bak") : "." + std::to_string(n) + ".bak")) / "x");
+    std::string error;
+    EXPECT_FALSE(SaveSettingsFile(file, DistinctRecord(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(testsupport::ReadFileBytes(file), first);
 }
 
 TEST(SettingsRecord, WindowSizeIsClampedToMinimumAndScreen) {
@@ -340,7 +429,10 @@ TEST(SettingsRecord, LoadRulesRepairOutOfRangeOptions) {
 TEST(SettingsRecord, SaveReplacesTheFileWhole) {
     testsupport::ScratchDir dir;
     const fs::path file = dir / std::string(SettingsFileName);
-    testsupport::WriteFileBytes(file, std::string(5000, 'x'));  // longer than any record
+    // A whole record followed by more bytes than any record has.
+    SettingsRecord old = DistinctRecord();
+    old.PlayerName = "旧";
+    testsupport::WriteFileBytes(file, SerializeSettingsRecord(old) + std::string(5000, 'x'));
     ASSERT_TRUE(SaveSettingsFile(file, DistinctRecord()));
     EXPECT_EQ(testsupport::ReadFileBytes(file), DistinctRecordBytes());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

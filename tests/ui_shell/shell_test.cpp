@@ -1,5 +1,6 @@
 // The application shell under the offscreen platform: start-up in a scratch program folder,
 // the missing-image paths, settings written at shutdown, cues, timers and the game tick.
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QUrl>
 #include <fstream>
 
@@ -264,6 +266,51 @@ TEST(Shutdown, CancellingTheSaveQuestionKeepsTheProgramRunning) {
         EXPECT_TRUE(window.Shutdown());
     }
     EXPECT_TRUE(fs::exists(window.SettingsPath()));
+}
+
+TEST(Shutdown, ADamagedSettingsFileIsKeptAndSaidOnceAndAFailedSaveIsReported) {
+    ScratchProgram folder;
+    const fs::path settings = folder.path() / std::string(SettingsFileName);
+    {
+        MainWindow first(folder.path(), false);
+        ASSERT_EQ(first.RunStartup(), StartupOutcome::Running);
+        first.settings().soundOn = false;
+        first.settings().counters.wins.Set(5);
+        ASSERT_TRUE(first.Shutdown());
+    }
+    // The tail of the file is lost (the reserved fields, the switches and the book name).
+    const std::string bytes = testsupport::ReadFileBytes(settings);
+    ASSERT_GT(bytes.size(), 100u);
+    const std::string cut = bytes.substr(0, bytes.size() - 100);
+    testsupport::WriteFileBytes(settings, cut);
+    const fs::path copy = settings.string() + ".bak";
+    {
+        BoxAnswerer ok(QMessageBox::Ok);
+        MainWindow window(folder.path(), false);
+        ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
+        ASSERT_EQ(ok.texts.size(), 1u);
+        EXPECT_NE(ok.texts[0].find(copy.string()), std::string::npos);
+        EXPECT_EQ(testsupport::ReadFileBytes(copy), cut);
+        // What the file held whole is kept.
+        EXPECT_FALSE(window.settings().soundOn);
+        EXPECT_EQ(window.settings().counters.wins.Value(), 5);
+        ASSERT_TRUE(window.Shutdown());
+        EXPECT_EQ(ok.texts.size(), 1u);
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(copy), cut);
+    {
+        BoxAnswerer ok(QMessageBox::Ok);
+        MainWindow window(folder.path(), false);
+        ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
+        EXPECT_TRUE(ok.texts.empty());  // written whole at the last exit: nothing to say
+        EXPECT_EQ(window.settings().counters.wins.Value(), 5);
+        // The settings cannot be written at exit (a folder holds the name): that is said.
+        fs::remove(settings);
+        fs::create_directories(settings / "x");
+        ASSERT_TRUE(window.Shutdown());
+        ASSERT_EQ(ok.texts.size(), 1u);
+        EXPECT_EQ(ok.texts[0], "无法保存配置文件 " + settings.string());
+    }
 }
 
 TEST(Window, ATileLeavesTheStartPageAndMovesShowInTheList) {
@@ -779,6 +826,60 @@ TEST(RecordFilesOnTheWindow, OpenDialogAndDroppedFiles) {
     EXPECT_TRUE(RunUntil([&] { return window.session().record().filePath == three; }));
     EXPECT_EQ(window.session().record().lineEndIndex, 3);
     EXPECT_EQ(window.session().playMode, 3);
+}
+
+TEST(RecordFilesOnTheWindow, TheRealSaveDialogAsksOnceAboutTheFileReallyWritten) {
+    StartedWindow w;
+    MainWindow& window = w.window;
+    window.ChooseStartTile(4);
+    ASSERT_TRUE(window.session().PlayBoardMove(IccsToMove("h2e2")));
+    const fs::path existing = w.folder.path() / "棋谱" / "对局.HXC";
+    testsupport::WriteFileBytes(existing, "old");
+
+    // Drives the dialogs as a user would: types a name into the file dialog (or cancels it)
+    // and answers the boxes; keeps the texts of the boxes.
+    std::deque<QString> names;  // an empty name cancels the dialog
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    std::vector<std::string> boxes;
+    int dialogs = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes.push_back(box->text().toStdString());
+            box->button(answer) ? box->button(answer)->click() : box->reject();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            ++dialogs;
+            const QString name = names.empty() ? QString() : names.front();
+            if (!names.empty()) names.pop_front();
+            if (name.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(name);
+                static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+            }
+        }
+    });
+    timer.start(5);
+
+    // Typed without the extension that the HXC filter adds: asked about 对局.HXC; No goes back to
+    // the dialog, which is cancelled.
+    names = {QString::fromStdString((existing.parent_path() / "对局").string()), QString()};
+    window.SaveRecordCommand();
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], existing.string() + " 已存在。\r\n要替换它吗？");
+    EXPECT_EQ(testsupport::ReadFileBytes(existing), "old");
+
+    // Typed with the extension: one question, not one from the dialog as well; Yes replaces.
+    boxes.clear();
+    answer = QMessageBox::Yes;
+    names = {QString::fromStdString(existing.string())};
+    window.SaveRecordCommand();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(window.session().record().filePath, existing.string());
+    EXPECT_TRUE(testsupport::ReadFileBytes(existing).starts_with("\xB8\xF1\xCA\xD4="));  // 格试=
+    EXPECT_FALSE(window.session().recordModified);
 }
 
 TEST(GameTick, TheClockStandsInRecordEditingWhileTheMenuItemIsTicked) {
