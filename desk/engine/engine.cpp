@@ -551,6 +551,11 @@ void EnginePlay::PollTick() {
     }
 }
 
+void EnginePlay::MoveNow() {
+    // ThinkingSlot stays set, so the poll reads on to the "bestmove" the engine answers.
+    if (thinkingSlot_ != 0 && pollState_ == 0 && host_.TimerActive(EngineTimer::OutputPoll)) StopThinking();
+}
+
 void EnginePlay::PlayEngineMove() {
     host_.StopTimer(EngineTimer::EngineMove);
     if (!host_.ApplyEngineMove(chosenMove_)) {

@@ -205,6 +205,9 @@ public:
     void EngineTurnCheck();
     void OnTimer(EngineTimer timer);
     void SearchRequest(int slot);
+    // 走 (move now): a running search is told to stop; the move it answers with is played as
+    // usual. Nothing happens when no search runs.
+    void MoveNow();
     // GameOver: no search, no engine plays any colour.
     void OnGameOver();
 
