@@ -273,6 +273,13 @@ bool SessionEngineBridge::ApplyEngineMove(Move move) {
     return made;
 }
 
+bool SessionEngineBridge::MoveShowing() { return session_ && session_->moveShowing(); }
+
+void SessionEngineBridge::WhenMoveShown(std::function<void()> then) {
+    if (session_) session_->AfterMoveShown(std::move(then));
+    else then();
+}
+
 void SessionEngineBridge::PushSnapshot() {
     if (session_) session_->PushSnapshot();
 }

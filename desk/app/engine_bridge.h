@@ -110,6 +110,8 @@ public:
     void SetResult(int result) override;
     void RefreshTitleComment() override;
     bool ApplyEngineMove(Move move) override;
+    bool MoveShowing() override;
+    void WhenMoveShown(std::function<void()> then) override;
     void PushSnapshot() override;
     void GameOver(const std::string& cue, const std::string& text) override;
     bool BookOption() override;

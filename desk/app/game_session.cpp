@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "core/apply_rulings.h"
 #include "core/notation_io.h"
@@ -80,6 +81,7 @@ std::string GameSession::PlayerNameOrUser() const {
 // ---------------------------------------------------------------- record
 
 void GameSession::ResetRecord(bool resetTags, bool quiet) {
+    FinishShowingMove();
     StopSearchIfRunning();
     if (!quiet && engine_) engine_->SendNewGameCommands();
     RecordDefaults defaults;
@@ -167,6 +169,7 @@ void GameSession::MoveCue(uint32_t status, bool byEngine) {
 
 bool GameSession::ApplyMove(Move move, bool announce, bool byEngine) {
     GameRecord& r = record_;
+    FinishShowingMove();
     lastStatus_ = 0;
     StopSearchIfRunning();
     // The turn's timing restarts with the move; a refused move leaves the clocks alone.
@@ -224,14 +227,24 @@ bool GameSession::ApplyMove(Move move, bool announce, bool byEngine) {
     r.cursor = index;
     uint32_t again = 0;
     CchessTryMove(r.board, again, move);
+    r.roundCounter = static_cast<int16_t>(r.cursor / 2 + r.startRound);
     if (announce || byEngine) {
         r.selectedSquare = 0;
         r.lastFrom = MoveSource(move);
         r.lastTo = MoveTarget(move);
-        screen_.AnimateMove(move, false, SpokenForm(texts.chinese));
+        // The rest of the move (book statistics, announcements, rulings) follows once the piece
+        // has arrived and the move has been spoken.
+        ShowMove(move, false, SpokenForm(texts.chinese),
+                 [this, status, announce, byEngine] { AfterMoveMade(status, announce, byEngine); });
+    } else {
+        AfterMoveMade(status, announce, byEngine);
     }
+    return true;
+}
+
+void GameSession::AfterMoveMade(uint32_t status, bool announce, bool byEngine) {
+    GameRecord& r = record_;
     RefreshBook();
-    r.roundCounter = static_cast<int16_t>(r.cursor / 2 + r.startRound);
 
     if (announce || byEngine) {
         screen_.RepaintMoveList();
@@ -278,14 +291,48 @@ bool GameSession::ApplyMove(Move move, bool announce, bool byEngine) {
         }
     }
     if (repaintTitle && (announce || byEngine)) screen_.RepaintTitlePanel();
-    return true;
 }
 
 bool GameSession::PlayBoardMove(Move move) {
     if (!ApplyMove(move, true, false)) return false;
-    PushSnapshot();
     recordModified = true;
+    AfterMoveShown([this] { PushSnapshot(); });
     return true;
+}
+
+// ---------------------------------------------------------------- a move on its way to the screen
+
+void GameSession::ShowMove(Move move, bool backward, std::string_view spoken, std::function<void()> later) {
+    FinishShowingMove();
+    const int id = ++lastShowId_;
+    showing_ = id;
+    showingLater_ = std::move(later);
+    screen_.AnimateMoveThen(move, backward, spoken, [this, id] { MoveShown(id); });
+}
+
+void GameSession::MoveShown(int id) {
+    if (id != showing_) return;  // ended already (FinishShowingMove)
+    if (auto later = std::exchange(showingLater_, nullptr)) later();
+    // Whatever waited for the move runs in turn; it may queue more.
+    while (!afterShown_.empty()) {
+        auto next = std::move(afterShown_.front());
+        afterShown_.erase(afterShown_.begin());
+        next();
+    }
+    if (showing_ == id) showing_ = 0;
+}
+
+void GameSession::AfterMoveShown(std::function<void()> then) {
+    if (!then) return;
+    if (showing_ == 0) then();
+    else afterShown_.push_back(std::move(then));
+}
+
+void GameSession::FinishShowingMove() {
+    if (showing_ == 0) return;
+    const int id = showing_;
+    screen_.FinishAnimation();
+    if (showing_ == id) MoveShown(id);  // a screen that cannot cut it short: the rest runs now
 }
 
 void GameSession::GameOver(std::string_view cue, std::string_view text) {
@@ -353,6 +400,7 @@ void GameSession::ClassifyOpeningAuto() {
 // ---------------------------------------------------------------- navigation
 
 bool GameSession::GoToPly(int index) {
+    FinishShowingMove();
     GameRecord& r = record_;
     if (index < 0 || index > r.lineEndIndex) {
         screen_.Tip("棋谱错误", kTipMs, kTipBlue);
@@ -368,6 +416,7 @@ bool GameSession::GoToPly(int index) {
 }
 
 bool GameSession::StepBack() {
+    FinishShowingMove();
     GameRecord& r = record_;
     if (r.cursor <= 0) {
         screen_.Tip("棋谱已经到最前面了", kTipMs, kTipBlue);
@@ -382,14 +431,18 @@ bool GameSession::StepBack() {
         r.selectedSquare = 0;
         r.lastFrom = MoveTarget(undone);
         r.lastTo = MoveSource(undone);
-        screen_.AnimateMove(undone, true, {});
-        RefreshBook();
+        ShowMove(undone, true, {}, [this] {
+            RefreshBook();
+            screen_.Repaint(1);
+        });
+    } else {
+        screen_.Repaint(1);
     }
-    screen_.Repaint(1);
     return true;
 }
 
 bool GameSession::StepForward(bool cues) {
+    FinishShowingMove();
     GameRecord& r = record_;
     if (r.cursor >= r.lineEndIndex) {
         if (autoplay) {
@@ -404,13 +457,22 @@ bool GameSession::StepForward(bool cues) {
     const PlyRecord& ply = r.plies[r.cursor];
     uint32_t status = 0;
     CchessTryMove(r.board, status, ply.move);
+    r.roundCounter = static_cast<int16_t>(r.cursor / 2 + r.startRound);
     if (!quietNavigation) {
         RefreshBook();
         r.selectedSquare = 0;
         r.lastFrom = MoveSource(ply.move);
         r.lastTo = MoveTarget(ply.move);
-        screen_.AnimateMove(ply.move, false, SpokenForm(ply.chinese));
+        // The cues of the step follow the animation.
+        ShowMove(ply.move, false, SpokenForm(ply.chinese), [this, status, cues] { StepCues(status, cues); });
+    } else {
+        StepCues(status, cues);
     }
+    return true;
+}
+
+void GameSession::StepCues(uint32_t status, bool cues) {
+    GameRecord& r = record_;
     if (cues) {
         const int toMove = r.board.side & 1;
         const bool byEngine = sides.MainPlays(toMove);
@@ -424,8 +486,6 @@ bool GameSession::StepForward(bool cues) {
             MoveCue(status, byEngine);
         }
     }
-    r.roundCounter = static_cast<int16_t>(r.cursor / 2 + r.startRound);
-    return true;
 }
 
 const VariationMenu& GameSession::SetVariationMenu(int index) {
@@ -483,6 +543,7 @@ void GameSession::DeleteCommand() {
 }
 
 void GameSession::Undo() {
+    FinishShowingMove();
     if (EngineBusy()) {
         screen_.Tip(kEngineBusyText, kTipMs, kTipBlue);
         return;
@@ -502,6 +563,7 @@ void GameSession::Undo() {
 }
 
 void GameSession::Redo() {
+    FinishShowingMove();
     if (EngineBusy()) {
         screen_.Tip(kEngineBusyText, kTipMs, kTipBlue);
         return;
@@ -524,7 +586,7 @@ void GameSession::Redo() {
 
 void GameSession::GameTick() {
     const int64_t now = clock_->NowMs();
-    if (autoplay && now - lastAutoplayStep_ > autoplayInterval) {
+    if (autoplay && !moveShowing() && now - lastAutoplayStep_ > autoplayInterval) {
         lastAutoplayStep_ = now;
         if (StepForward(true)) screen_.Repaint(1);
     }

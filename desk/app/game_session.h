@@ -5,9 +5,11 @@
 // the interfaces of interfaces.h, so it runs the same under the Qt front end, the command line
 // and tests.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/interfaces.h"
 #include "core/navigation.h"
@@ -86,6 +88,16 @@ public:
     uint32_t lastStatus() const { return lastStatus_; }
     const std::string& lastRuling() const { return lastRuling_; }
 
+    // ---- A move on its way to the screen ----
+    // True while a move (or a step through the record) is being animated or spoken. Its later
+    // steps (book statistics, announcements, rulings) follow once it has finished, and so does
+    // whatever is handed to AfterMoveShown meanwhile.
+    bool moveShowing() const { return showing_ != 0; }
+    // Runs `then` once the move being shown has finished, or at once when none is.
+    void AfterMoveShown(std::function<void()> then);
+    // Brings a running animation to its end now; its later steps run before this returns.
+    void FinishShowingMove();
+
     // ---- Navigation ----
     bool GoToPly(int index);
     bool StepBack();
@@ -123,6 +135,10 @@ private:
     int32_t NowTick();
     bool EngineBusy() const { return engine_ && engine_->Busy(); }
     void StopSearchIfRunning();
+    void AfterMoveMade(uint32_t status, bool announce, bool byEngine);
+    void StepCues(uint32_t status, bool cues);
+    void ShowMove(Move move, bool backward, std::string_view spoken, std::function<void()> later);
+    void MoveShown(int id);
     void RefreshBook();
     void RenewResumePosition();
     void MoveCue(uint32_t status, bool byEngine);
@@ -146,6 +162,10 @@ private:
     int listHover_ = 0;
     int listPressedItem_ = 0;
     bool listPressed_ = false;
+    int showing_ = 0;  // the move being shown (0: none)
+    int lastShowId_ = 0;
+    std::function<void()> showingLater_;
+    std::vector<std::function<void()>> afterShown_;
 };
 
 }  // namespace desk

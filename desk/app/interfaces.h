@@ -44,6 +44,15 @@ public:
     // AnimateMove: a ply is animated (backward for a step back); spoken is the text read aloud
     // (empty when stepping back).
     virtual void AnimateMove(Move move, bool backward, std::string_view spoken) = 0;
+    // The same animation when it takes its time without holding up the caller: `done` runs once
+    // the piece has arrived and the move has been spoken. A screen that animates in one go (or
+    // not at all) keeps this default.
+    virtual void AnimateMoveThen(Move move, bool backward, std::string_view spoken, std::function<void()> done) {
+        AnimateMove(move, backward, spoken);
+        if (done) done();
+    }
+    // A running animation is brought to its end at once (its `done` runs before this returns).
+    virtual void FinishAnimation() {}
     // The variation menu is popped up; the choice comes back through GameSession::ChooseVariation.
     virtual void PopupVariationMenu(const VariationMenu& menu) { (void)menu; }
     // The 和局 button of the human-versus-computer panel.

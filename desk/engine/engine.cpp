@@ -380,7 +380,8 @@ void EnginePlay::SendHashAndThreads(int slot) {
 }
 
 bool EnginePlay::EngineBusy() {
-    return thinkingSlot_ != 0 || host_.TimerActive(EngineTimer::OutputPoll) || host_.TimerActive(EngineTimer::EngineMove);
+    return thinkingSlot_ != 0 || moveShowing_ || host_.TimerActive(EngineTimer::OutputPoll) ||
+           host_.TimerActive(EngineTimer::EngineMove);
 }
 
 bool EnginePlay::ChooseMainEngine(EngineMenus& menus, int item) {
@@ -441,7 +442,9 @@ void EnginePlay::EngineTurnCheck() {
                             allowanceText_ + analysis_.SpeedText());
         return;
     }
-    if (loading_ || host_.TimerActive(EngineTimer::EngineMove)) return;
+    // Nothing starts while a move waits for its delay or is still being animated or spoken: the
+    // position is asked for once that move is over.
+    if (loading_ || moveShowing_ || host_.TimerActive(EngineTimer::EngineMove) || host_.MoveShowing()) return;
     const int side = host_.Board().side;
     int slot = -1;
     if (slots_[0].Plays(side)) slot = 0;
@@ -455,7 +458,8 @@ void EnginePlay::OnTimer(EngineTimer timer) {
     switch (timer) {
     case EngineTimer::SearchStart:
         host_.StopTimer(EngineTimer::SearchStart);
-        if (host_.ClockRunning()) SearchRequest(searchStartSlot_);
+        // A move shown meanwhile changes the position: the next turn check asks again.
+        if (host_.ClockRunning() && !moveShowing_ && !host_.MoveShowing()) SearchRequest(searchStartSlot_);
         break;
     case EngineTimer::OutputPoll: PollTick(); break;
     case EngineTimer::EngineMove: PlayEngineMove(); break;
@@ -594,9 +598,28 @@ void EnginePlay::PollTick() {
     }
 }
 
+void EnginePlay::MoveNow() {
+    // ThinkingSlot stays set, so the poll reads on to the "bestmove" the engine answers.
+    if (thinkingSlot_ != 0 && pollState_ == 0 && host_.TimerActive(EngineTimer::OutputPoll)) StopThinking();
+}
+
 void EnginePlay::PlayEngineMove() {
     host_.StopTimer(EngineTimer::EngineMove);
-    if (host_.ApplyEngineMove(chosenMove_)) {
+    if (!host_.ApplyEngineMove(chosenMove_)) {
+        EngineMoveDone(false);
+        return;
+    }
+    // The move's last steps wait until it has been animated and spoken (with its announcements
+    // and rulings); until then no new search starts.
+    moveShowing_ = true;
+    host_.WhenMoveShown([this] {
+        moveShowing_ = false;
+        EngineMoveDone(true);
+    });
+}
+
+void EnginePlay::EngineMoveDone(bool made) {
+    if (made) {
         host_.PushSnapshot();
         const int drawMode = std::clamp(static_cast<int>(host_.Random() * 5), 0, 4);
         const int mode = host_.PlayMode();

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,11 @@ public:
     virtual void RefreshTitleComment() {}              // 显示标题评注
     // ApplyMove(move, announce, byEngine); true when the move was legal and recorded.
     virtual bool ApplyEngineMove(Move move) = 0;
+    // True while a move is being animated or spoken: no search starts meanwhile.
+    virtual bool MoveShowing() { return false; }
+    // Runs `then` once the move being shown has finished (its announcements and rulings
+    // included), or at once when none is.
+    virtual void WhenMoveShown(std::function<void()> then) { then(); }
     virtual void PushSnapshot() = 0;
     // GameOver(cue, text). It must call EnginePlay::OnGameOver.
     virtual void GameOver(const std::string& cue, const std::string& text) = 0;
@@ -179,7 +185,8 @@ public:
     // Hash table and threads commands in the slot's dialect.
     void SendHashAndThreads(int slot);
     bool Loading() const { return loading_; }
-    // A search runs, its output is being read, or an engine move waits for its delay.
+    // A search runs, its output is being read, or an engine move waits for its delay or is
+    // being shown.
     bool EngineBusy();
 
     // Menu choices. False (with the busy notice) while an engine is busy.
@@ -198,6 +205,9 @@ public:
     void EngineTurnCheck();
     void OnTimer(EngineTimer timer);
     void SearchRequest(int slot);
+    // 走 (move now): a running search is told to stop; the move it answers with is played as
+    // usual. Nothing happens when no search runs.
+    void MoveNow();
     // GameOver: no search, no engine plays any colour.
     void OnGameOver();
 
@@ -230,6 +240,7 @@ private:
     void PollTick();
     void PlayEngineMove();
     void ReadRepeatedUcciAnswer(int slot, int64_t t0);  // the handshake's tail after a second "ucci"
+    void EngineMoveDone(bool made);  // after ApplyMove (and the showing of the move)
     void ReleaseSlot(int slot);  // closes the pipe and empties the slot, without a dialogue
     void EngineGone(int slot);   // the engine died: its slot is closed with a notice
 
@@ -249,6 +260,7 @@ private:
     std::string bestmoveLine_;
     std::string allowanceText_;
     int pollState_ = 0;
+    bool moveShowing_ = false;  // an engine move is being shown; its last steps follow
     SearchAnalysis analysis_;
 };
 

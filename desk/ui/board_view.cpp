@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -78,6 +77,10 @@ BoardView::BoardView(GameSession& session, QWidget* parent) : QWidget(parent), s
     connect(&tipTimer_, &QTimer::timeout, this, [this] {
         tipText_.clear();
         显示(6);
+    });
+    stepTimer_.setSingleShot(true);
+    connect(&stepTimer_, &QTimer::timeout, this, [this] {
+        if (auto next = std::exchange(stepNext_, nullptr)) (this->*next)();
     });
     SetPictureSize(QSize(std::max(width(), 1), std::max(height(), 1)));
 }
@@ -171,17 +174,18 @@ void BoardView::Flush() {
     if (isVisible()) repaint();
 }
 
-void BoardView::Wait(int ms) {
+void BoardView::After(int ms, void (BoardView::*next)()) {
     if (wait) {
         wait(ms);
+        (this->*next)();
         return;
     }
-    if (!isVisible() || ms <= 0) return;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, static_cast<int>(ms - timer.elapsed()));
+    if (!isVisible() || ms <= 0) {
+        (this->*next)();
+        return;
     }
+    stepNext_ = next;
+    stepTimer_.start(ms);
 }
 
 // ------------------------------------------------------------------ 显示
@@ -230,18 +234,8 @@ void BoardView::显示(int layer) {
     }
     update();
     const GameRecord& r = session_.record();
-    if (((r.checkedKing != 0 && layer <= 3) || matedDrawn_) && !noShake_) {
-        // Repaints asked for while the king shakes follow it, without another shake.
-        animating_ = true;
-        deferredLayer_ = 8;
+    if (((r.checkedKing != 0 && layer <= 3) || matedDrawn_) && !noShake_)
         Shake(matedDrawn_ ? r.matedKing : r.checkedKing);
-        animating_ = false;
-        if (deferredLayer_ < 8) {
-            noShake_ = true;
-            显示(deferredLayer_);
-            noShake_ = false;
-        }
-    }
     if (layer != 7 && callbacks_.afterPaint) callbacks_.afterPaint(layer);
 }
 
@@ -629,12 +623,31 @@ void BoardView::清除提示() {
 void BoardView::Shake(Square king) {
     const QRectF rect = SquareRect(king);
     if (rect.isEmpty() || pieceImage_.isNull()) return;
-    const QImage before = picture_;
+    // Repaints asked for while the king shakes follow it, without another shake.
+    animating_ = true;
+    deferredLayer_ = 8;
+    shake_ = std::make_unique<ShakeState>();
+    shake_->king = king;
+    shake_->before = picture_;
+    ShakeFrame();
+}
+
+void BoardView::ShakeFrame() {
+    if (!shake_) return;
+    if (shake_->frame >= 10) {
+        EndShake();
+        return;
+    }
+    // Five times 4 pixels left, then 4 pixels right, 50 ms each.
+    const double dx = shake_->frame % 2 == 0 ? -4 : 4;
+    ++shake_->frame;
+    const Square king = shake_->king;
+    const QRectF rect = SquareRect(king);
     const bool mated = king == session_.record().matedKing;
-    auto frame = [&](double dx) {
+    {
         QPainter p(&picture_);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, before);
+        p.drawImage(0, 0, shake_->before);
         Restore(p, 0, rect);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         const QRectF moved = rect.translated(dx, 0);
@@ -648,148 +661,194 @@ void BoardView::Shake(Square king) {
             p.setCompositionMode(QPainter::RasterOp_NotDestination);
             p.fillRect(moved.toAlignedRect(), Qt::black);
         }
-    };
-    for (int i = 0; i < 5; ++i) {
-        frame(-4);
-        Flush();
-        Wait(50);
-        frame(4);
-        Flush();
-        Wait(50);
     }
-    picture_ = before;
+    Flush();
+    After(50, &BoardView::ShakeFrame);
+}
+
+void BoardView::EndShake() {
+    if (!shake_) return;
+    if (stepNext_ == &BoardView::ShakeFrame) {
+        stepTimer_.stop();
+        stepNext_ = nullptr;
+    }
+    picture_ = shake_->before;
+    shake_.reset();
+    animating_ = false;
     update();
+    if (deferredLayer_ < 8) {
+        const int layer = deferredLayer_;
+        deferredLayer_ = 8;
+        noShake_ = true;
+        显示(layer);
+        noShake_ = false;
+    }
 }
 
 // ------------------------------------------------------------------ animation
 
-void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken) {
+void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken, std::function<void()> done) {
+    // Whatever still moves comes to its end first: a shaking king, an earlier move.
+    EndShake();
+    FinishAnimation();
     GameRecord& r = session_.record();
     r.selectedSquare = 0;
     r.lastFrom = backward ? MoveTarget(move) : MoveSource(move);
     r.lastTo = backward ? MoveSource(move) : MoveTarget(move);
-    const Square from = r.lastFrom, to = r.lastTo;
-    if (startPageShown) return;
-    if (animating_) {
-        // A move made while another is animated (from a timer) is painted when that one ends.
-        deferredLayer_ = std::min(deferredLayer_, 1);
+    if (startPageShown) {
+        if (done) done();
         return;
     }
 
     if (callbacks_.setWindowEnabled) callbacks_.setWindowEnabled(false);
     animating_ = true;
     deferredLayer_ = 8;
+    animation_ = std::make_unique<Animation>();
+    Animation& a = *animation_;
+    a.done = std::move(done);
+    a.from = r.lastFrom;
+    a.to = r.lastTo;
 
     // The move read aloud, character by character, each clip starting when the one before it
     // has had its time.
-    std::vector<std::string> characters;
-    if (options_.readMovesAloud && options_.soundOn && !backward) characters = Characters(spoken);
-    size_t nextCharacter = 0;
-    QElapsedTimer voiceClock;
-    voiceClock.start();
-    qint64 nextVoiceAt = 0;
-    auto speakDue = [&](bool force) {
-        if (nextCharacter >= characters.size()) return;
-        if (!force && voiceClock.elapsed() < nextVoiceAt) return;
-        const std::string& c = characters[nextCharacter];
-        if (callbacks_.playCue) callbacks_.playCue(c, true);
-        int length = VoiceClipLength(c);
-        if (nextCharacter == 0) length = length * 3 / 2;
-        nextVoiceAt = voiceClock.elapsed() + length;
-        ++nextCharacter;
-    };
-    if (characters.empty()) {
+    if (options_.readMovesAloud && options_.soundOn && !backward) a.characters = Characters(spoken);
+    a.voiceClock.start();
+    if (a.characters.empty()) {
         if (callbacks_.playCue) callbacks_.playCue("移动", false);
     } else {
-        speakDue(true);
+        SpeakDue(true);
     }
-
-    // Characters still unspoken are played in turn.
-    auto finishSpeech = [&] {
-        while (nextCharacter < characters.size()) {
-            if (wait || !isVisible()) {
-                speakDue(true);  // a test clock, or nobody looking: no real waiting
-                continue;
-            }
-            Wait(50);
-            speakDue(false);
-        }
-    };
 
     // The board already shows the position after the step: the moving piece stands on the end
     // point (for a step back that took a capture back, the start point holds the captured one).
-    Square pieceSquare = to;
-    if (PieceStripCell(r.board.squares[to]) < 0) pieceSquare = from;
+    Square pieceSquare = a.to;
+    if (PieceStripCell(r.board.squares[a.to]) < 0) pieceSquare = a.from;
     const int cell = PieceStripCell(r.board.squares[pieceSquare]);
-    const QRectF start = SquareRect(from), end = SquareRect(to);
+    a.start = SquareRect(a.from);
+    a.end = SquareRect(a.to);
+    if (cell < 0 || a.start.isEmpty() || a.end.isEmpty()) {
+        AnimationSpeech();
+        return;
+    }
+    a.cell = cell;
+    a.speed = options_.moveSpeed;
+    a.steps = AnimationSteps(a.speed);
+    a.previous = a.start;
+    {
+        QPainter p(&picture_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, caches_[1]);
+        Restore(p, 0, a.start);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        PaintPanelLayer(p);
+        PaintPanelMotion(p, false, false);
+        p.end();
+        caches_[6] = picture_;
+        p.begin(&picture_);
+        DrawPieceCell(p, cell, a.start);
+    }
+    if (a.speed > 0) {
+        Flush();
+        After(a.speed, &BoardView::AnimationStep);
+        return;
+    }
+    // An instant move shows the whole new picture at once (markers and player panel included,
+    // without the check shake, which follows at the end) and is spoken over it.
+    animating_ = false;
+    noShake_ = true;
+    显示(1);
+    noShake_ = false;
+    animating_ = true;
+    AnimationSpeech();
+}
 
-    if (cell >= 0 && !start.isEmpty() && !end.isEmpty()) {
-        const int speed = options_.moveSpeed;
-        const int steps = AnimationSteps(speed);
-        {
-            QPainter p(&picture_);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(0, 0, caches_[1]);
-            Restore(p, 0, start);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            PaintPanelLayer(p);
-            PaintPanelMotion(p, false, false);
-            p.end();
-            caches_[6] = picture_;
-            p.begin(&picture_);
-            DrawPieceCell(p, cell, start);
+void BoardView::SpeakDue(bool force) {
+    if (!animation_) return;
+    Animation& a = *animation_;
+    if (a.nextCharacter >= a.characters.size()) return;
+    if (!force && a.voiceClock.elapsed() < a.nextVoiceAt) return;
+    const std::string& c = a.characters[a.nextCharacter];
+    if (callbacks_.playCue) callbacks_.playCue(c, true);
+    int length = VoiceClipLength(c);
+    if (a.nextCharacter == 0) length = length * 3 / 2;
+    a.nextVoiceAt = a.voiceClock.elapsed() + length;
+    ++a.nextCharacter;
+}
+
+// One step of the piece; each waits `speed` ms after it is drawn.
+void BoardView::AnimationStep() {
+    if (!animation_) return;
+    Animation& a = *animation_;
+    if (a.step > 0) SpeakDue(false);
+    if (a.step >= a.steps) {
+        AnimationSpeech();
+        return;
+    }
+    ++a.step;
+    const double f = static_cast<double>(a.step) / a.steps;
+    const QRectF at(a.start.x() + (a.end.x() - a.start.x()) * f, a.start.y() + (a.end.y() - a.start.y()) * f,
+                    a.start.width() + (a.end.width() - a.start.width()) * f,
+                    a.start.height() + (a.end.height() - a.start.height()) * f);
+    {
+        QPainter p(&picture_);
+        Restore(p, 6, a.previous);
+        DrawPieceCell(p, a.cell, at);
+    }
+    a.previous = at;
+    Flush();
+    After(a.speed, &BoardView::AnimationStep);
+}
+
+// Characters still unspoken after the last step are played in turn, polling every 50 ms; the
+// last step stays on screen meanwhile.
+void BoardView::AnimationSpeech() {
+    if (!animation_) return;
+    Animation& a = *animation_;
+    while (a.nextCharacter < a.characters.size()) {
+        if (wait || !isVisible()) {
+            SpeakDue(true);  // a test clock, or nobody looking: no real waiting
+            continue;
         }
-        if (speed > 0) {
-            Flush();
-            Wait(speed);
-            QRectF previous = start;
-            for (int i = 1; i <= steps; ++i) {
-                const double f = static_cast<double>(i) / steps;
-                const QRectF at(start.x() + (end.x() - start.x()) * f, start.y() + (end.y() - start.y()) * f,
-                                start.width() + (end.width() - start.width()) * f,
-                                start.height() + (end.height() - start.height()) * f);
-                QPainter p(&picture_);
-                Restore(p, 6, previous);
-                DrawPieceCell(p, cell, at);
-                p.end();
-                previous = at;
-                Flush();
-                Wait(speed);
-                speakDue(false);
-            }
-        }
-        auto lastFrame = [&] {
-            QPainter p(&picture_);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(0, 0, caches_[1]);
-            Restore(p, 0, start);
-            Restore(p, 0, end);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            DrawPieceCell(p, cell, end);
-            p.end();
-            caches_[1] = picture_;
-        };
-        if (speed > 0) {
-            // The last step stays on screen while the rest of the move is spoken.
-            finishSpeech();
-            lastFrame();
-        } else {
-            // An instant move shows the whole new picture at once (markers and player panel
-            // included, without the check shake, which follows at the end) and is spoken over it.
-            animating_ = false;
-            noShake_ = true;
-            显示(1);
-            noShake_ = false;
-            animating_ = true;
-            finishSpeech();
+        SpeakDue(false);
+        if (a.nextCharacter < a.characters.size()) {
+            After(50, &BoardView::AnimationSpeech);
+            return;
         }
     }
-    finishSpeech();
+    EndAnimation(false);
+}
+
+void BoardView::FinishAnimation() {
+    EndShake();
+    if (animation_) EndAnimation(true);
+}
+
+void BoardView::EndAnimation(bool cut) {
+    if (!animation_) return;
+    if (stepNext_ == &BoardView::AnimationStep || stepNext_ == &BoardView::AnimationSpeech) {
+        stepTimer_.stop();
+        stepNext_ = nullptr;
+    }
+    // A cut animation drops the characters not yet spoken; its piece is put on its end point.
+    (void)cut;
+    const std::unique_ptr<Animation> a = std::move(animation_);
+    if (a->cell >= 0 && a->speed > 0) {
+        QPainter p(&picture_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, caches_[1]);
+        Restore(p, 0, a->start);
+        Restore(p, 0, a->end);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        DrawPieceCell(p, a->cell, a->end);
+        p.end();
+        caches_[1] = picture_;
+    }
     animating_ = false;
     if (callbacks_.setWindowEnabled) callbacks_.setWindowEnabled(true);
     // The pieces come from the record (which already holds the new position), so a capture
     // taken back reappears too.
     显示(std::min(1, deferredLayer_));
+    if (a->done) a->done();
 }
 
 // ------------------------------------------------------------------ widget events

@@ -21,6 +21,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,9 +153,15 @@ public:
     // 显示功能按钮(state): repaints the six function buttons (0 hover change, 1 pressed,
     // 2 released).
     void 显示功能按钮(int state);
-    // AnimateMove: the ply is animated (blocking; the window is disabled meanwhile), then
-    // 显示(2). The record already shows the position after the step.
-    void AnimateMove(Move move, bool backward, std::string_view spoken);
+    // AnimateMove: the ply is animated, then 显示(2). The record already shows the position
+    // after the step. The steps and the spoken characters follow each other on a timer, so the
+    // call returns at once; the window is disabled until the end, and `done` runs once the
+    // piece has arrived and the move has been spoken.
+    void AnimateMove(Move move, bool backward, std::string_view spoken, std::function<void()> done = {});
+    // The running animation jumps to its end (characters not yet spoken are dropped) and its
+    // `done` runs; a shaking king comes to rest.
+    void FinishAnimation();
+    bool animating() const { return animating_; }
 
     // The board picture as painted (the widget shows it 1:1).
     const QImage& picture() const { return picture_; }
@@ -172,8 +179,8 @@ public:
     int functionHover = -1;        // hovered function button 0..5, -1 none
     bool functionPressed = false;
     int indicatorAngle = 0;        // thinking indicator, degrees
-    // Time passes in AnimateMove through this (tests replace it; default: waits with the event
-    // loop running but user input held back).
+    // Time passes in AnimateMove and the check shake through this when it is set (tests): it is
+    // called and the animation goes on at once. By default the next step comes from a timer.
     std::function<void(int ms)> wait;
 
     // 点击棋盘(square): picks up a piece of the side to move or tries the move; true when the
@@ -216,8 +223,16 @@ private:
     QRectF SquareRect(Square square) const;
     void Restore(QPainter& p, int cache, const QRectF& rect) const;
     void Shake(Square king);
+    void ShakeFrame();
+    void EndShake();
     void Flush();
-    void Wait(int ms);
+    // The animation (or shake) goes on after ms: at once with the test hook or when nobody
+    // can see the board, else from the step timer.
+    void After(int ms, void (BoardView::*next)());
+    void AnimationStep();
+    void AnimationSpeech();
+    void EndAnimation(bool cut);
+    void SpeakDue(bool force);
     int Bottom(int colour) const;   // 1 when the colour's box is the bottom one
     void UpdateScale();
 
@@ -236,8 +251,30 @@ private:
     std::string tipText_;
     Rgb tipColour_ = kTipBlue;
     QTimer tipTimer_;
-    bool animating_ = false;
+    bool animating_ = false;  // an animation or a check shake owns the picture
     int deferredLayer_ = 8;   // lowest layer asked for during an animation (8: none)
+    // The move being animated.
+    struct Animation {
+        Square from = 0, to = 0;
+        int cell = -1;         // the moving piece's strip cell; -1: nothing moves
+        QRectF start, end, previous;
+        int speed = 0, steps = 0, step = 0;
+        std::vector<std::string> characters;  // spoken one by one
+        size_t nextCharacter = 0;
+        QElapsedTimer voiceClock;
+        qint64 nextVoiceAt = 0;
+        std::function<void()> done;
+    };
+    std::unique_ptr<Animation> animation_;
+    // The shaking king.
+    struct ShakeState {
+        Square king = 0;
+        QImage before;
+        int frame = 0;
+    };
+    std::unique_ptr<ShakeState> shake_;
+    QTimer stepTimer_;
+    void (BoardView::*stepNext_)() = nullptr;
     bool noShake_ = false;
     bool matedDrawn_ = false;
     // Mouse handling (board_input.cpp).

@@ -806,8 +806,8 @@ void MainWindow::ToolbarCommand(int n) {
         break;
     case 11:
         if (session_->playMode >= 3 && session_->playMode <= 5) {
-            bridge_->play().StopThinking();
-            bridge_->play().ClearThinkingSlot();
+            // The engine is told to stop; the move it answers with is played as usual.
+            bridge_->play().MoveNow();
             screen_.Tip("已经停止引擎思考，引擎会立即走棋", 3000, kTipBlue);
         } else {
             screen_.Tip("抱歉，现在你不能使用停止引擎思考的功能", 3000, kTipBlue);

@@ -108,6 +108,15 @@ void QtScreen::AnimateMove(Move move, bool backward, std::string_view spoken) {
     if (board_) board_->AnimateMove(move, backward, spoken);
 }
 
+void QtScreen::AnimateMoveThen(Move move, bool backward, std::string_view spoken, std::function<void()> done) {
+    if (board_) board_->AnimateMove(move, backward, spoken, std::move(done));
+    else if (done) done();
+}
+
+void QtScreen::FinishAnimation() {
+    if (board_) board_->FinishAnimation();
+}
+
 void QtScreen::PopupVariationMenu(const VariationMenu& menu) {
     if (variationMenu) variationMenu(menu);
 }

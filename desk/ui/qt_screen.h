@@ -52,6 +52,8 @@ public:
     void RepaintTitlePanel() override;
     void RefreshWindowTitle() override;
     void AnimateMove(Move move, bool backward, std::string_view spoken) override;
+    void AnimateMoveThen(Move move, bool backward, std::string_view spoken, std::function<void()> done) override;
+    void FinishAnimation() override;
     void PopupVariationMenu(const VariationMenu& menu) override;
     void SetOfferButton(bool enabled, std::string_view caption) override;
 

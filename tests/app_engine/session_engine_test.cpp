@@ -4,7 +4,11 @@
 // the fake engines of tests/engine/fakes/fake_engine.py.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 #include "app/app_console.h"
 #include "book/book_fixture.h"
 #include "engine/engine_test_util.h"
+#include "engine/fake_host.h"
 #include "records/ecco.h"
 #include "spine/fakes.h"
 
@@ -339,3 +344,178 @@ TEST(SidesAfterTheEnd, HandingAColourToAnEngineKeepsAFinishedGamesClockStill) {
     console.engine().ToggleSide(1);
     EXPECT_TRUE(session.record().clockRunning);
 }
+
+// ---- engine against engine on a board that takes its time to show each move ----
+
+namespace {
+
+constexpr int kShowMs = 2000;  // long enough for game ticks and a search start to come due
+
+// Timers on a hand-driven clock that may also be run from inside a timer callback, as a nested
+// event loop runs them; the clock never goes back.
+class NestableScheduler : public Scheduler {
+public:
+    explicit NestableScheduler(spinetest::FakeClock& clock) : clock_(clock) {}
+    int Start(int intervalMs, bool repeat, std::function<void()> callback) override {
+        timers_[++last_] = {intervalMs, repeat, clock_.now + intervalMs,
+                            std::make_shared<std::function<void()>>(std::move(callback))};
+        return last_;
+    }
+    void Stop(int id) override { timers_.erase(id); }
+    void Advance(int64_t ms) {
+        const int64_t end = clock_.now + ms;
+        for (;;) {
+            auto due = std::min_element(timers_.begin(), timers_.end(),
+                                        [](auto& a, auto& b) { return a.second.due < b.second.due; });
+            if (due == timers_.end() || due->second.due > end) break;
+            clock_.now = std::max(clock_.now, due->second.due);
+            auto callback = due->second.callback;
+            if (due->second.repeat) due->second.due = clock_.now + due->second.interval;
+            else timers_.erase(due);
+            (*callback)();
+        }
+        clock_.now = std::max(clock_.now, end);
+    }
+
+private:
+    struct Timer {
+        int interval;
+        bool repeat;
+        int64_t due;
+        std::shared_ptr<std::function<void()>> callback;
+    };
+    spinetest::FakeClock& clock_;
+    std::map<int, Timer> timers_;
+    int last_ = 0;
+};
+
+// Shows each move for kShowMs. `nested`: the way the board used to, running the program's
+// timers inside the call until the move is over; otherwise on a timer of its own, reporting
+// the end through the completion. Counts what happens while a move is on its way.
+class ShowingScreen : public spinetest::RecordingScreen {
+public:
+    ShowingScreen(NestableScheduler& scheduler, bool nested) : scheduler_(scheduler), nested_(nested) {}
+    std::function<int()> searchesAsked;
+    int shows = 0, searchesWhileShowing = 0, cuesWhileShowing = 0;
+
+    void AnimateMove(Move, bool, std::string_view) override {
+        Begin();
+        scheduler_.Advance(kShowMs);
+        End();
+    }
+    void AnimateMoveThen(Move move, bool backward, std::string_view spoken, std::function<void()> done) override {
+        if (nested_) {
+            Screen::AnimateMoveThen(move, backward, spoken, std::move(done));
+            return;
+        }
+        Begin();
+        done_ = std::move(done);
+        timer_ = scheduler_.Start(kShowMs, false, [this] { Finish(); });
+    }
+    void FinishAnimation() override {
+        if (!done_) return;
+        scheduler_.Stop(timer_);
+        Finish();
+    }
+
+private:
+    void Begin() {
+        ++shows;
+        searchesAtBegin_ = searchesAsked();
+        cuesAtBegin_ = cues.size();
+    }
+    void End() {
+        searchesWhileShowing += searchesAsked() - searchesAtBegin_;
+        cuesWhileShowing += static_cast<int>(cues.size() - cuesAtBegin_);
+    }
+    void Finish() {
+        End();
+        auto done = std::move(done_);
+        done_ = nullptr;
+        done();
+    }
+    NestableScheduler& scheduler_;
+    bool nested_;
+    std::function<void()> done_;
+    int timer_ = 0;
+    int searchesAtBegin_ = 0;
+    size_t cuesAtBegin_ = 0;
+};
+
+size_t CountStartingWith(const std::vector<std::string>& lines, const std::string& head) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](const std::string& l) { return l.rfind(head, 0) == 0; }));
+}
+
+}  // namespace
+
+class OneSearchPerPosition : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OneSearchPerPosition, EngineAgainstEngineAsksOnceForEachPositionAndNeverWhileAMoveIsShown) {
+    testsupport::ScratchDir dir;
+    spinetest::FakeClock clock;
+    NestableScheduler scheduler(clock);
+    ShowingScreen screen(scheduler, GetParam());
+    SessionEngineBridge bridge(screen, clock, scheduler, dir.path());
+    bridge.sleep = [&](int ms) { clock.now += ms; };
+    GameSession session(screen, &bridge, nullptr, &clock, &scheduler);
+    bridge.Attach(session);
+
+    // One engine plays both colours; each search is answered with the next move of this line
+    // for the position it was asked about (no capture: the moves follow " moves"); after the
+    // line it thinks on without an answer.
+    const std::vector<std::string> line = {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0",
+                                           "b9c7", "b0c2", "a9b9", "a0b0", "c6c5"};
+    auto engine = std::make_shared<enginetest::ScriptedLink>();
+    engine->onLine = [&](const std::string& text, enginetest::ScriptedLink& e) {
+        if (text == "quit") e.Say("bye");
+        if (text.rfind("position ", 0) == 0) {
+            const size_t at = text.find(" moves ");
+            size_t played = 0;
+            if (at != std::string::npos) played = 1 + std::count(text.begin() + at + 7, text.end(), ' ');
+            if (played < line.size()) e.Say("bestmove " + line[played]);  // past the line: it thinks on
+        }
+    };
+    EngineSlot& slot = bridge.play().Slot(0);
+    slot.engineFile = "scripted\\engine";
+    slot.displayName = "scripted";
+    slot.protocol = EngineProtocol::UCCI;
+    slot.level = 20;
+    slot.link = std::make_unique<enginetest::LinkRef>(engine);
+    bridge.play().engineMoveDelay = 1;
+    screen.searchesAsked = [&] { return static_cast<int>(CountStartingWith(engine->received, "go")); };
+
+    session.playMode = 5;
+    session.NewGameFromFen(kStandardStartFen);
+    bridge.SetSides({true, true, false, false});
+    bridge.StartGameClock();
+    for (int i = 0; i < 100000 && session.record().lineEndIndex < static_cast<int>(line.size()); ++i)
+        scheduler.Advance(10);
+    scheduler.Advance(kShowMs);  // the last move shown to its end
+
+    ASSERT_EQ(session.record().lineEndIndex, static_cast<int>(line.size()));
+    EXPECT_EQ(spinetest::Line(session.record()), line);
+    EXPECT_EQ(screen.shows, static_cast<int>(line.size()));
+    EXPECT_EQ(screen.searchesWhileShowing, 0) << "a search started while a move was being shown";
+    EXPECT_EQ(screen.cuesWhileShowing, 0) << "the move's announcement came before its animation ended";
+    // Each position was asked about once, with one "go".
+    std::vector<std::string> positions;
+    for (const auto& text : engine->received)
+        if (text.rfind("position ", 0) == 0) positions.push_back(text);
+    const size_t asked = positions.size();
+    EXPECT_EQ(CountStartingWith(engine->received, "go"), asked);
+    std::sort(positions.begin(), positions.end());
+    EXPECT_EQ(std::unique(positions.begin(), positions.end()), positions.end()) << "a position was searched twice";
+    EXPECT_GE(asked, line.size());
+    EXPECT_LE(asked, line.size() + 1);  // the position after the last move may be asked already
+    EXPECT_EQ(bridge.engineMovesPlayed(), static_cast<int>(line.size()));
+    EXPECT_EQ(bridge.staleMovesDropped(), 0);
+    // Every move's undo snapshot holds the finished move.
+    EXPECT_EQ(session.undoHistory().size(), static_cast<int>(line.size()));
+    bridge.Detach();
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, OneSearchPerPosition, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "NestedLoopAnimation" : "TimerAnimation");
+                         });

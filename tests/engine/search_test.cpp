@@ -1,6 +1,8 @@
 // Search requests and the engine's output: position text, search commands per level, the
 // book, forced and blind moves, the output poll, the engine move and its offers, the
 // analysis entries, sides and levels.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
@@ -407,6 +409,31 @@ TEST_F(Search, TheAnswerToAStoppedSearchIsNotTakenForTheNextOne) {
     play.SearchRequest(0);
     RunUntilMove();
     EXPECT_EQ(host.applied, (std::vector<Move>{IccsToMove("h2e2")}));
+}
+
+TEST_F(Search, MoveNowStopsTheSearchAndPlaysTheAnswerItGets) {
+    // An engine that searches until told to stop, then answers with its best move so far.
+    auto link = Load(0, EngineProtocol::UCCI, "");
+    link->onLine = [](const std::string& line, ScriptedLink& l) {
+        if (line.rfind("go", 0) == 0) l.Say("info depth 5 score 12 pv b0c2");
+        else if (line == "stop") l.Say("bestmove b0c2");
+    };
+    play.Slot(0).level = 49;  // 200 s: the move can only come from the stop
+    play.Slot(0).playsRed = true;
+    play.MoveNow();  // nothing runs yet: nothing is sent
+    EXPECT_TRUE(link->received.empty());
+    play.SearchRequest(0);
+    for (int i = 0; i < 3; ++i) host.FireNext(play);  // the info line read, the pipe empty
+    ASSERT_EQ(play.ThinkingSlot(), 1);
+    play.MoveNow();
+    for (int i = 0; i < 1000 && host.applied.empty() && host.FireNext(play); ++i) {
+        play.EngineTurnCheck();  // the game ticks go on meanwhile
+    }
+    EXPECT_EQ(host.applied, (std::vector<Move>{IccsToMove("b0c2")}));
+    const auto go = std::count_if(link->received.begin(), link->received.end(),
+                                  [](const std::string& l) { return l.rfind("go", 0) == 0; });
+    EXPECT_EQ(go, 1) << "the move comes from the stopped search, not from a new one";
+    EXPECT_EQ(std::count(link->received.begin(), link->received.end(), "stop"), 1);
 }
 
 TEST_F(Search, ClosingTheEngineDuringItsSearchEndsTheSearchQuietly) {

@@ -3,6 +3,7 @@
 // a screen that forwards the session's painting requests to the view (as the main window
 // does) and no real waiting.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,13 @@ public:
     void RefreshWindowTitle() override {}
     void AnimateMove(desk::Move move, bool backward, std::string_view spoken) override {
         if (view) view->AnimateMove(move, backward, spoken);
+    }
+    void AnimateMoveThen(desk::Move move, bool backward, std::string_view spoken, std::function<void()> done) override {
+        if (view) view->AnimateMove(move, backward, spoken, std::move(done));
+        else if (done) done();
+    }
+    void FinishAnimation() override {
+        if (view) view->FinishAnimation();
     }
 };
 

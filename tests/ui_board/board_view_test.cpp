@@ -295,6 +295,48 @@ TEST_F(BoardFixture, AnimationStepsThePieceAndSpeaksTheMove) {
     EXPECT_EQ(session->record().lastTo, Sq("h2"));
 }
 
+TEST_F(BoardFixture, AMoveIsShownOnTimersAndWhatFollowsItWaitsForTheEnd) {
+    view->wait = nullptr;  // the board's own step timer
+    view->options().moveSpeed = 12;
+    view->show();
+    bool enabled = true;
+    view->callbacks().setWindowEnabled = [&](bool on) { enabled = on; };
+    const int snapshots = session->undoHistory().size();
+    auto waitForTheEnd = [&] {
+        QElapsedTimer patience;  // a safety net only
+        patience.start();
+        while (session->moveShowing() && patience.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+
+    ASSERT_TRUE(session->PlayBoardMove(desk::IccsToMove("h2e2")));
+    // The call came back with the piece on its way; the rest of the move has not happened yet.
+    EXPECT_TRUE(view->animating());
+    EXPECT_TRUE(session->moveShowing());
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(screen.cues.empty());
+    EXPECT_EQ(session->undoHistory().size(), snapshots);
+    waitForTheEnd();
+    ASSERT_FALSE(session->moveShowing());
+    EXPECT_FALSE(view->animating());
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(screen.cues, std::vector<std::string>{"人走"});
+    EXPECT_EQ(session->undoHistory().size(), snapshots + 1);
+
+    // A move made while another is on its way brings that one to its end first, in order.
+    ASSERT_TRUE(session->PlayBoardMove(desk::IccsToMove("h9g7")));
+    ASSERT_TRUE(session->PlayBoardMove(desk::IccsToMove("h0g2")));
+    EXPECT_EQ(screen.cues, (std::vector<std::string>{"人走", "人走"}));
+    EXPECT_EQ(session->undoHistory().size(), snapshots + 2);
+    EXPECT_EQ(session->undoHistory().at(snapshots + 2).lineEndIndex, 2);
+    waitForTheEnd();
+    EXPECT_EQ(screen.cues, (std::vector<std::string>{"人走", "人走", "人走"}));
+    EXPECT_EQ(session->undoHistory().size(), snapshots + 3);
+    // The end picture equals a full repaint of the new position.
+    const QImage shown = view->picture().copy();
+    view->显示(0);
+    EXPECT_TRUE(Changed(shown, view->picture(), shown.rect()).isEmpty());
+}
+
 TEST_F(BoardFixture, AnInstantMoveIsShownWholeWhileItIsSpoken) {
     view->options().moveSpeed = 0;
     view->options().readMovesAloud = true;
