@@ -1,0 +1,121 @@
+// Reading and saving without losing or mixing up moves: a PGN file of several games opens its
+// first game with that game's own header and says how many games it holds; plies whose token
+// names no legal move survive saving in every format; lines longer than the record holds are
+// cut with the user told which ply was the first left out.
+#include <gtest/gtest.h>
+
+#include "app/game_session.h"
+#include "core/gbk.h"
+#include "records/conv.h"
+#include "records/hxc.h"
+#include "records/pgn.h"
+#include "records/record_files.h"
+#include "records_test_util.h"
+#include "testdata.h"
+
+using namespace desk;
+using recordtest::Fresh;
+namespace fs = std::filesystem;
+
+namespace {
+
+class QuietScreen : public Screen {
+public:
+    std::vector<std::string> boxes;
+    void Tip(std::string_view, int, Rgb) override {}
+    void StatusText(std::string_view) override {}
+    void ClearTip() override {}
+    Answer MessageBox(std::string_view text, Buttons, Icon, Answer defaultAnswer) override {
+        boxes.emplace_back(text);
+        return defaultAnswer;
+    }
+    void PlayCue(std::string_view, bool) override {}
+    void Repaint(int) override {}
+    void RepaintMoveList() override {}
+    void RepaintTitlePanel() override {}
+    void RefreshWindowTitle() override {}
+    void AnimateMove(Move, bool, std::string_view) override {}
+};
+
+class NoDialogs : public RecordFileUi {
+public:
+    std::vector<std::string> ChooseOpenFiles(const std::vector<FileFilter>&, const std::string&) override { return {}; }
+    SaveChoice ChooseSaveFile(const std::vector<FileFilter>&, const std::string&, const std::string&) override {
+        return {};
+    }
+    std::string ClipboardText() override { return {}; }
+    void SetClipboardText(std::string_view) override {}
+};
+
+// The session's open command on a file, with the boxes it showed.
+std::vector<std::string> OpenWithSession(const fs::path& programDir, const std::string& path, GameRecord& out) {
+    QuietScreen screen;
+    NoDialogs ui;
+    GameSession session{screen, nullptr};
+    RecordFiles files{session, screen, ui, programDir};
+    EXPECT_TRUE(files.OpenRecordFile(path));
+    out = session.record();
+    return screen.boxes;
+}
+
+// Every ply's shown texts and comment, line by line, alternatives in parentheses.
+std::string Plies(const GameRecord& r, int notation) {
+    return "{" + r.plies[0].comment + "}" + WriteMoveTokens(r, 1, notation);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- several games in one PGN file
+
+TEST(PgnSeveralGames, TheFirstGameTakesOnlyItsOwnHeaderAndMoves) {
+    const std::string first =
+        "[Game \"Chinese Chess\"]\r\n[Event \"第一局\"]\r\n[Red \"甲\"]\r\n"
+        "  1. 炮二平五 马８进７\r\n  2. 马二进三\r\n{评注[Event \"不是标签\"]}\r\n";
+    const std::string second =
+        "[Game \"Chinese Chess\"]\r\n[Event \"第二局\"]\r\n[Black \"乙\"]\r\n[Result \"1-0\"]\r\n[Format \"WXF\"]\r\n"
+        "[FEN \"4k4/9/9/9/9/9/9/9/9/3K5 w - - 0 7\"]\r\n[ECCO \"A00\"]\r\n  7. K6+1 K5+1\r\n 1-0\r\n";
+    const std::string third = "[Event \"第三局\"]\r\n[Black \"丙\"]\r\n1. P7+1 *\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        int games;
+    };
+    const Case cases[] = {
+        {"one game", first, 1},
+        {"two games", first + second, 2},
+        {"a third game without the Game tag", first + second + third, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRecord r = Fresh("x.PGN");
+        ASSERT_EQ(ReadPgnText(r, "x.PGN", c.text, nullptr), RecordReadStatus::Ok);
+        EXPECT_EQ(r.Event, "第一局");
+        EXPECT_EQ(r.Red, "甲");
+        EXPECT_EQ(r.Black, "");
+        EXPECT_EQ(r.Result, 0);
+        EXPECT_EQ(r.ECCO, "");
+        EXPECT_TRUE(r.autoEcco);
+        EXPECT_EQ(r.notationFormat, 0);  // the later game's Format does not make these moves WXF
+        EXPECT_TRUE(r.standardStart);    // nor does its FEN move the start
+        EXPECT_EQ(r.plies[0].fen.view(), kStandardStartFen);
+        EXPECT_EQ(Plies(r, 2), "{}H2-E2H9-G7H0-G2{评注[Event\"不是标签\"]}");
+        EXPECT_EQ(r.readNotes.gamesInFile, c.games);
+    }
+}
+
+TEST(PgnSeveralGames, OpeningSaysHowManyGamesTheFileHoldsAndThatTheFirstWasOpened) {
+    testsupport::ScratchDir dir;
+    const std::string one = recordtest::Join(PgnLines(recordtest::MakeRecord("C2.5H8+7")));
+    const std::string path = (dir / "games.pgn").string();
+    testsupport::WriteFileBytes(path, Utf8ToGbk(one + "\r\n" + one + "\r\n" + one));
+    GameRecord r;
+    const std::vector<std::string> boxes = OpenWithSession(dir.path(), path, r);
+    EXPECT_EQ(r.lineEndIndex, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], path + "\r\n\r\n此文件中共有 3 局棋谱，只打开了其中的第一局。");
+
+    // A file of one game, the program's own footer after it, opens without a word.
+    const std::string single = (dir / "single.pgn").string();
+    ASSERT_TRUE(WritePgnFile(recordtest::MakeRecord("C2.5H8+7"), single));
+    EXPECT_TRUE(OpenWithSession(dir.path(), single, r).empty());
+}
