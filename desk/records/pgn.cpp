@@ -79,7 +79,7 @@ struct MoveLineWriter {
 
     void Ply(int k, const PlyRecord& ply) {
         const bool black = (k % 2 == 0) == (startSide == 0);
-        const std::string_view text = ply.Text(record.notationFormat);
+        const std::string_view text = PlyWriteText(ply, record.notationFormat);
         if (!black) {
             lines.push_back(NumberField(k) + std::string(text));
             needed = false;
@@ -138,8 +138,45 @@ void PgnMoveLines(const GameRecord& record, int startRound, int startSide, int f
     }
 }
 
+namespace {
+
+// True when every ply a writer reaches has a text in `notation`.
+bool EveryPlyHasText(const GameRecord& record, int notation) {
+    if (record.lineEndIndex < 1) return true;
+    std::vector<int> pending{1};
+    std::vector<bool> seen(static_cast<size_t>(record.plies.upperBound() / kBlockSize + 2), false);
+    while (!pending.empty()) {
+        const int first = pending.back();
+        pending.pop_back();
+        const size_t block = static_cast<size_t>(BlockOf(first));
+        if (block >= seen.size() || seen[block]) continue;
+        seen[block] = true;
+        const int last = LineEnd(record, first);
+        for (int i = first; i <= last; ++i) {
+            const PlyRecord& ply = record.plies[i];
+            if (PlyWriteText(ply, notation).empty()) return false;
+            if (ply.nextAlternative > 0 && FirstEntryOfBlock(ply.nextAlternative) <= record.plies.upperBound())
+                pending.push_back(FirstEntryOfBlock(ply.nextAlternative));
+        }
+    }
+    return true;
+}
+
+// The notation the move lines are written in: the record's, unless a ply read from a token that
+// names no legal move has no text in it; then one in which every ply can be written, so that
+// no ply is lost (WXF takes the coordinates of such plies).
+int16_t WrittenNotation(const GameRecord& record) {
+    if (EveryPlyHasText(record, record.notationFormat)) return record.notationFormat;
+    for (int16_t notation : {int16_t{1}, int16_t{2}, int16_t{0}})
+        if (EveryPlyHasText(record, notation)) return notation;
+    return record.notationFormat;
+}
+
+}  // namespace
+
 std::vector<std::string> PgnLines(const GameRecord& source) {
-    const GameRecord record = WritableComments(source);
+    GameRecord record = WritableComments(source);
+    record.notationFormat = WrittenNotation(record);
     std::vector<std::string> lines;
     lines.emplace_back(kPgnGameTag);
     lines.push_back(PgnTagLine("Event", record.Event));

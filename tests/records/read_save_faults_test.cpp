@@ -63,6 +63,23 @@ std::string Plies(const GameRecord& r, int notation) {
     return "{" + r.plies[0].comment + "}" + WriteMoveTokens(r, 1, notation);
 }
 
+int PlyCount(const GameRecord& r) {
+    int count = 0;
+    std::vector<int> pending{1};
+    std::vector<bool> seen(static_cast<size_t>(r.plies.upperBound() / kBlockSize + 2), false);
+    while (!pending.empty() && r.lineEndIndex >= 1) {
+        const int first = pending.back();
+        pending.pop_back();
+        if (seen[static_cast<size_t>(BlockOf(first))]) continue;
+        seen[static_cast<size_t>(BlockOf(first))] = true;
+        for (int i = first; i <= LineEnd(r, first); ++i) {
+            ++count;
+            if (r.plies[i].nextAlternative > 0) pending.push_back(FirstEntryOfBlock(r.plies[i].nextAlternative));
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- several games in one PGN file
@@ -118,4 +135,65 @@ TEST(PgnSeveralGames, OpeningSaysHowManyGamesTheFileHoldsAndThatTheFirstWasOpene
     const std::string single = (dir / "single.pgn").string();
     ASSERT_TRUE(WritePgnFile(recordtest::MakeRecord("C2.5H8+7"), single));
     EXPECT_TRUE(OpenWithSession(dir.path(), single, r).empty());
+}
+
+// ---------------------------------------------------------------- plies that name no legal move
+
+// Each case is read from a PGN text, then saved as HXC and as PGN and read back: every ply comes
+// back with its text, comment and alternatives; a ply read from coordinates keeps its move.
+TEST(IllegalPlies, SurviveSavingAsHxcAndAsPgn) {
+    struct Case {
+        const char* name;
+        std::string pgn;
+        int plies;
+        int kept;  // index of the ply that names no legal move
+        std::string text;  // its text in the notation it was read in
+    };
+    const Case cases[] = {
+        {"Chinese text of an impossible rook move",
+         "[Game \"Chinese Chess\"]\r\n 1. 炮二平五 马８进７\r\n 2. 车九进九\r\n{错着}\r\n(车九平八 车９平８)\r\n"
+         "  2.          马２进３\r\n 3. 马二进三\r\n *",
+         7, 3, "车九进九"},
+        {"WXF text of an impossible rook move",
+         "[Game \"Chinese Chess\"]\r\n[Format \"WXF\"]\r\n 1. C2.5 H8+7\r\n 2. R9+9\r\n{错着}\r\n 2.     H2+3\r\n *",
+         4, 3, "R9+9"},
+        {"coordinates from an empty point",
+         "[Game \"Chinese Chess\"]\r\n[Format \"ICCS\"]\r\n 1. H2-E2 H9-G7\r\n 2. E5-E4\r\n{空点}\r\n(H0-G2 B9-C7)\r\n"
+         " 2.      B9-C7\r\n 3. H0-G2\r\n *",
+         7, 3, "E5-E4"},
+        {"coordinates of a piece of the side not to move",
+         "[Game \"Chinese Chess\"]\r\n[Format \"ICCS\"]\r\n 1. H9-G7\r\n 1.      H0-G2 B9-C7\r\n *",
+         3, 1, "H9-G7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRecord r = Fresh("x.PGN");
+        ASSERT_EQ(ReadPgnText(r, "x.PGN", c.pgn, nullptr), RecordReadStatus::Ok);
+        ASSERT_EQ(PlyCount(r), c.plies);
+        ASSERT_EQ(r.plies[c.kept].Text(r.notationFormat), c.text);
+        const Move move = r.plies[c.kept].move;
+        for (int notation = 0; notation <= 2; ++notation) {
+            SCOPED_TRACE(notation);
+            GameRecord shown = r;
+            shown.notationFormat = static_cast<int16_t>(notation);
+            GameRecord pgn = Fresh("y.PGN");
+            ASSERT_EQ(ReadPgnText(pgn, "y.PGN", GbkToUtf8(PgnFileBytes(shown)), nullptr), RecordReadStatus::Ok);
+            EXPECT_EQ(PlyCount(pgn), c.plies);
+            EXPECT_EQ(Plies(pgn, pgn.notationFormat), Plies(r, pgn.notationFormat));
+            if (move != 0) {
+                EXPECT_EQ(pgn.plies[c.kept].move, move);
+            }
+        }
+        testsupport::ScratchDir dir;
+        const std::string path = (dir / "y.HXC").string();
+        ASSERT_TRUE(WriteHxcFile(r, path));
+        GameRecord hxc = Fresh(path);
+        ASSERT_EQ(ReadHxcRecord(hxc, path, {}, nullptr), RecordReadStatus::Ok);
+        EXPECT_EQ(PlyCount(hxc), c.plies);
+        EXPECT_EQ(Plies(hxc, 1), Plies(r, 1));
+        if (move != 0) {
+            EXPECT_EQ(hxc.plies[c.kept].move, move);
+        }
+        EXPECT_EQ(hxc.plies[c.kept].comment, r.plies[c.kept].comment);
+    }
 }
