@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "cli.h"
+#include "records/hxc.h"
 #include "records/record_files.h"
 #include "records/record_files_text.h"
 
@@ -22,6 +23,14 @@ bool Load(const std::string& path, desk::GameRecord& record) {
     if (!desk::LoadRecordFile(record, path, &classifier, message)) {
         std::fprintf(stderr, "%s\n", message.c_str());
         return false;
+    }
+    // Further games in the file, plies past the limit of a line: the user is told.
+    const std::string notice = desk::ReadNoticeText(record);
+    if (!notice.empty()) {
+        std::string text;
+        for (char c : notice)
+            if (c != '\r') text += c;
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), text.c_str());
     }
     return true;
 }

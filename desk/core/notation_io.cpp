@@ -95,6 +95,8 @@ struct Reader {
         std::unique_ptr<RulesBoard> before;  // the board before the last written ply
         std::string pending;                 // a comment before the first ply of a variation
         int pendingOn = 0;                   // the entry that received it
+        bool cut = false;                    // plies of this line were left out for want of room
+        int skipped = 0;                     // how many
 
         while (pos < end && !stop) {
             const char c = text[pos];
@@ -113,6 +115,13 @@ struct Reader {
                     pending = pending.empty() ? comment : pending + "\n" + comment;
                 }
             } else if (c == '(') {
+                if (cut) {
+                    // An alternative to a ply that was left out is left out with it.
+                    const size_t after = SkipVariation(text, pos, end);
+                    Drop(CountTokens(pos, after), firstPly + (writeIndex - lineFirst));
+                    pos = after;
+                    continue;
+                }
                 if (writeIndex <= lineFirst || !before || depth + 1 > kMaxNesting) {
                     pos = SkipVariation(text, pos, end);
                     continue;
@@ -120,7 +129,10 @@ struct Reader {
                 const int replaced = writeIndex - 1;
                 const int first = AttachVariation(record, replaced);
                 if (first == 0) {
-                    pos = SkipVariation(text, pos, end);
+                    // No room for another block.
+                    const size_t after = SkipVariation(text, pos, end);
+                    Drop(CountTokens(pos, after), firstPly + (replaced - lineFirst));
+                    pos = after;
                     continue;
                 }
                 ++pos;
@@ -158,7 +170,12 @@ struct Reader {
                 }
                 std::string_view token = text.substr(pos, tokenLength);
                 pos += tokenLength;
-                if (writeIndex > lastEntry) continue;  // no room left in this line
+                if (writeIndex > lastEntry) {
+                    // No room left in this line: the ply is left out, and the user is told.
+                    Drop(1, firstPly + (writeIndex - lineFirst) + skipped++);
+                    cut = true;
+                    continue;
+                }
                 Move move = TokenMove(token, board);
                 if (!before) before = std::make_unique<RulesBoard>();
                 *before = board;
@@ -176,6 +193,37 @@ struct Reader {
         }
         // The last entry written in this line closes it (entry 0 for an empty main line).
         if (writeIndex > lineFirst || mainLine) record.plies.Edit(writeIndex - 1).endOfLine = 1;
+    }
+
+    // Counts plies that a line could not take.
+    void Drop(int count, int gamePly) {
+        if (count <= 0) return;
+        ReadNotes& notes = record.readNotes;
+        if (notes.droppedPlies == 0 || gamePly < notes.firstDroppedPly) notes.firstDroppedPly = gamePly;
+        notes.droppedPlies += count;
+    }
+
+    // The move tokens in text[from, to), as reading them would have found them.
+    int CountTokens(size_t from, size_t to) const {
+        int count = 0;
+        size_t at = from;
+        while (at < to) {
+            const char c = text[at];
+            if (c == '{') {
+                const size_t close = text.find('}', at + 1);
+                at = close == std::string_view::npos || close >= to ? to : close + 1;
+            } else if (c == '(' || c == ')' || c == '.' || c == '*' || c == '0' || c == '1') {
+                if (StartsWith(text, at, to, "1/2-1/2")) at += 7;
+                else if (StartsWith(text, at, to, "1-0") || StartsWith(text, at, to, "0-1")) at += 3;
+                else ++at;
+            } else if (const size_t n = TokenFrom(at, to); n > 0) {
+                ++count;
+                at += n;
+            } else {
+                at += CharLength(text, at);
+            }
+        }
+        return count;
     }
 
     // The texts of a ply whose token names no legal move: the token itself in the notation it

@@ -24,6 +24,8 @@ std::string_view NotationCaption(int notation);
 //   at every level. Tokens that name no legal move are stored, and the board does not move;
 //   such a ply keeps the token as its text in the notation read (see PlyWriteText).
 //   Among WXF tokens, coordinates with a dash ("H2-E2") are read as coordinates.
+// A line holds no ply past game ply 1000: later plies of it, and their alternatives, are left
+// out and counted in record.readNotes.
 // The last entry written in each line gets endOfLine. pos is left after what was read.
 // Returns true when a result or "*" ended the reading.
 bool ReadMoveText(GameRecord& record, std::string_view text, int& writeIndex, RulesBoard& board,

@@ -118,3 +118,16 @@ TEST(CliConvert, RefusesOtherExtensionsAndTheInputItself) {
     EXPECT_EQ(run.exit, 0) << run.out;
     EXPECT_TRUE(testsupport::ReadFileBytes(dir / "b.HXC").starts_with(desk::Utf8ToGbk(desk::kHxcFormatLine)));
 }
+
+// A record cut at the limit of a line is converted, and the cut is named on the way.
+TEST(CliConvert, SaysWhereALongRecordWasCut) {
+    if (!fs::exists(testsupport::ProgramDir() / "chessdesk-cli")) GTEST_SKIP() << "chessdesk-cli not built";
+    testsupport::ScratchDir dir;
+    std::string text = "[Game \"Chinese Chess\"]\r\n[Format \"ICCS\"]\r\n";
+    static const char* const moves[4] = {"H0-G2", "H9-G7", "G2-H0", "G7-H9"};
+    for (int k = 0; k < 1003; ++k) text += std::string(moves[k % 4]) + " ";
+    testsupport::WriteFileBytes(dir / "long.pgn", text + "*");
+    CliRun run = RunCli("convert '" + (dir / "long.pgn").string() + "' '" + (dir / "long.hxc").string() + "'");
+    EXPECT_EQ(run.exit, 0) << run.out;
+    EXPECT_NE(run.out.find("从第 1001 步起共有 3 步着法"), std::string::npos) << run.out;
+}

@@ -80,6 +80,16 @@ int PlyCount(const GameRecord& r) {
     return count;
 }
 
+// A line of horse moves back and forth, as ICCS tokens, plies from..to (1-based).
+std::string HorseShuffle(int from, int to) {
+    static const char* const moves[4] = {"H0-G2", "H9-G7", "G2-H0", "G7-H9"};
+    std::string text;
+    for (int k = from; k <= to; ++k) text += std::string(moves[(k - 1) % 4]) + " ";
+    return text;
+}
+
+const std::string kIccsHeader = "[Game \"Chinese Chess\"]\r\n[Event \"长\"]\r\n[Format \"ICCS\"]\r\n";
+
 }  // namespace
 
 // ---------------------------------------------------------------- several games in one PGN file
@@ -196,4 +206,58 @@ TEST(IllegalPlies, SurviveSavingAsHxcAndAsPgn) {
         }
         EXPECT_EQ(hxc.plies[c.kept].comment, r.plies[c.kept].comment);
     }
+}
+
+// ---------------------------------------------------------------- lines longer than the record holds
+
+TEST(LongLines, PliesPastTheLimitAreLeftOutWithTheirAlternativesAndCounted) {
+    // Main line of 1004 plies with an alternative to ply 1002; an alternative to ply 999 that
+    // runs to ply 1002.
+    const std::string moves = HorseShuffle(1, 999) + "(B9-C7 H0-G2 B7-B0 H0-G2)" + HorseShuffle(1000, 1002) +
+                              "(B9-C7 H0-G2)" + HorseShuffle(1003, 1004) + "*";
+    GameRecord r = Fresh("x.PGN");
+    ASSERT_EQ(ReadPgnText(r, "x.PGN", kIccsHeader + moves, nullptr), RecordReadStatus::Ok);
+    EXPECT_EQ(r.lineEndIndex, kMaxLinePly);
+    for (int i = 1; i <= kMaxLinePly; ++i) {
+        if (i != 999) {
+            ASSERT_EQ(r.plies[i].nextAlternative, 0) << "ply " << i;  // nothing hangs on ply 1000
+        }
+    }
+    const std::vector<int> chain = ChainMembers(r, 999);
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(LineEnd(r, chain[1]) - chain[1] + 1, 2);
+    EXPECT_EQ(r.readNotes.droppedPlies, 4 + 2 + 2);
+    EXPECT_EQ(r.readNotes.firstDroppedPly, 1001);
+}
+
+TEST(LongLines, OpeningACutRecordNamesTheFirstPlyLeftOut) {
+    testsupport::ScratchDir dir;
+    const std::string path = (dir / "long.pgn").string();
+    testsupport::WriteFileBytes(path, kIccsHeader + HorseShuffle(1, 1010) + "*");
+    GameRecord r;
+    const std::vector<std::string> boxes = OpenWithSession(dir.path(), path, r);
+    EXPECT_EQ(r.lineEndIndex, kMaxLinePly);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(path), std::string::npos);
+    EXPECT_NE(boxes[0].find("从第 1001 步起共有 10 步着法"), std::string::npos) << boxes[0];
+
+    // Within the limit nothing is said.
+    testsupport::WriteFileBytes(path, kIccsHeader + HorseShuffle(1, 1000) + "*");
+    EXPECT_TRUE(OpenWithSession(dir.path(), path, r).empty());
+    EXPECT_EQ(r.lineEndIndex, kMaxLinePly);
+}
+
+TEST(LongLines, AConvertedLegacyRecordSaysWhereItsLineWasCut) {
+    ImportedGame game;
+    game.startFen = std::string(kStandardStartFen);
+    const Move shuffle[4] = {MakeMove(SquareAt(7, 0), SquareAt(6, 2)), MakeMove(SquareAt(7, 9), SquareAt(6, 7)),
+                             MakeMove(SquareAt(6, 2), SquareAt(7, 0)), MakeMove(SquareAt(6, 7), SquareAt(7, 9))};
+    int at = 0;
+    for (int i = 0; i < 1005; ++i) at = game.AddChild(at, shuffle[i % 4]);
+    const PgnConversion pgn = ImportedGameToPgn(game);
+    EXPECT_EQ(pgn.droppedMoves, 5);
+    GameRecord r = Fresh("x.PGN");
+    ASSERT_EQ(ReadPgnText(r, "x.PGN", pgn.text, nullptr), RecordReadStatus::Ok);
+    EXPECT_EQ(r.lineEndIndex, kMaxLinePly);
+    EXPECT_EQ(r.plies[kMaxLinePly].comment, "（第1001步起的着法超出了每路着法最多1000步的限制，已略去）");
 }
