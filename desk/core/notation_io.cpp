@@ -57,6 +57,25 @@ size_t SkipVariation(std::string_view text, size_t pos, size_t end) {
     return end;
 }
 
+// A Chinese move text as the rules library reads it: ASCII digits in the second and fourth
+// places become full-width digits.
+std::string NormalisedChinese(std::string_view utf8) {
+    std::u32string cps = Utf8ToUtf32(utf8);
+    for (size_t i : {size_t{1}, size_t{3}})
+        if (i < cps.size() && cps[i] >= U'1' && cps[i] <= U'9') cps[i] = cps[i] - U'1' + U'１';
+    if (cps.size() > 4) cps.resize(4);
+    return Utf32ToUtf8(cps);
+}
+
+// Coordinates with a dash ("H2-E2", any case): no WXF text has this shape, so the WXF reader
+// takes it as coordinates. The writers give a ply that has no WXF text in this form.
+bool IsIccsShaped(std::string_view text, size_t pos, size_t end) {
+    if (end - pos < 5 || end > text.size()) return false;
+    auto file = [](char c) { return (c >= 'A' && c <= 'I') || (c >= 'a' && c <= 'i'); };
+    auto rank = [](char c) { return c >= '0' && c <= '9'; };
+    return file(text[pos]) && rank(text[pos + 1]) && text[pos + 2] == '-' && file(text[pos + 3]) && rank(text[pos + 4]);
+}
+
 bool IsWxfLead(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '+' || c == '-' || c == '=';
 }
@@ -76,6 +95,8 @@ struct Reader {
         std::unique_ptr<RulesBoard> before;  // the board before the last written ply
         std::string pending;                 // a comment before the first ply of a variation
         int pendingOn = 0;                   // the entry that received it
+        bool cut = false;                    // plies of this line were left out for want of room
+        int skipped = 0;                     // how many
 
         while (pos < end && !stop) {
             const char c = text[pos];
@@ -94,6 +115,13 @@ struct Reader {
                     pending = pending.empty() ? comment : pending + "\n" + comment;
                 }
             } else if (c == '(') {
+                if (cut) {
+                    // An alternative to a ply that was left out is left out with it.
+                    const size_t after = SkipVariation(text, pos, end);
+                    Drop(CountTokens(pos, after), firstPly + (writeIndex - lineFirst));
+                    pos = after;
+                    continue;
+                }
                 if (writeIndex <= lineFirst || !before || depth + 1 > kMaxNesting) {
                     pos = SkipVariation(text, pos, end);
                     continue;
@@ -101,7 +129,10 @@ struct Reader {
                 const int replaced = writeIndex - 1;
                 const int first = AttachVariation(record, replaced);
                 if (first == 0) {
-                    pos = SkipVariation(text, pos, end);
+                    // No room for another block.
+                    const size_t after = SkipVariation(text, pos, end);
+                    Drop(CountTokens(pos, after), firstPly + (replaced - lineFirst));
+                    pos = after;
                     continue;
                 }
                 ++pos;
@@ -139,12 +170,21 @@ struct Reader {
                 }
                 std::string_view token = text.substr(pos, tokenLength);
                 pos += tokenLength;
-                if (writeIndex > lastEntry) continue;  // no room left in this line
+                if (writeIndex > lastEntry) {
+                    // No room left in this line: the ply is left out, and the user is told.
+                    Drop(1, firstPly + (writeIndex - lineFirst) + skipped++);
+                    cut = true;
+                    continue;
+                }
                 Move move = TokenMove(token, board);
                 if (!before) before = std::make_unique<RulesBoard>();
                 *before = board;
                 bool firstOfVariation = !mainLine && writeIndex == lineFirst;
+                const int written = writeIndex;
                 WritePly(record, writeIndex, move, board);
+                // A token that names no legal move leaves the board as it was; the ply keeps
+                // the text it was read from, so that writing the record gives it back.
+                if (board.side == before->side) KeepTokenText(written, token, move, *before);
                 if (firstOfVariation && !pending.empty()) {
                     record.plies.Edit(lineFirst).comment = pending;
                     pendingOn = lineFirst;
@@ -153,6 +193,63 @@ struct Reader {
         }
         // The last entry written in this line closes it (entry 0 for an empty main line).
         if (writeIndex > lineFirst || mainLine) record.plies.Edit(writeIndex - 1).endOfLine = 1;
+    }
+
+    // Counts plies that a line could not take.
+    void Drop(int count, int gamePly) {
+        if (count <= 0) return;
+        ReadNotes& notes = record.readNotes;
+        if (notes.droppedPlies == 0 || gamePly < notes.firstDroppedPly) notes.firstDroppedPly = gamePly;
+        notes.droppedPlies += count;
+    }
+
+    // The move tokens in text[from, to), as reading them would have found them.
+    int CountTokens(size_t from, size_t to) const {
+        int count = 0;
+        size_t at = from;
+        while (at < to) {
+            const char c = text[at];
+            if (c == '{') {
+                const size_t close = text.find('}', at + 1);
+                at = close == std::string_view::npos || close >= to ? to : close + 1;
+            } else if (c == '(' || c == ')' || c == '.' || c == '*' || c == '0' || c == '1') {
+                if (StartsWith(text, at, to, "1/2-1/2")) at += 7;
+                else if (StartsWith(text, at, to, "1-0") || StartsWith(text, at, to, "0-1")) at += 3;
+                else ++at;
+            } else if (const size_t n = TokenFrom(at, to); n > 0) {
+                ++count;
+                at += n;
+            } else {
+                at += CharLength(text, at);
+            }
+        }
+        return count;
+    }
+
+    // The texts of a ply whose token names no legal move: the token itself in the notation it
+    // was read in, and what can be said of it in the others without a move.
+    void KeepTokenText(int index, std::string_view token, Move move, const RulesBoard& board) {
+        PlyRecord& ply = record.plies.Edit(index);
+        const int tokenNotation = TokenNotation(token);
+        if (tokenNotation == 0) {
+            ply.chinese = token;
+            if (const WxfText wxf = CchessChin2File(PackChinese(NormalisedChinese(token))); wxf != 0)
+                ply.wxf = UnpackWxf(wxf);
+        } else if (tokenNotation == 1) {
+            ply.wxf = token;
+            if (ply.chinese.empty()) {
+                if (const ChineseMoveText chinese = CchessFile2Chin(PackWxf(token), board.side == 1 ? 1 : 0); chinese != 0)
+                    ply.chinese = UnpackChinese(chinese);
+            }
+        } else {
+            // Coordinates are the only faithful text of such a move: a WXF or Chinese text taken
+            // from the piece on its first point (which may be the other side's) could read back
+            // as a legal move of the side to move.
+            ply.iccs = token;
+            ply.wxf.clear();
+            ply.chinese.clear();
+        }
+        if (move == 0 && tokenNotation != 2) ply.iccs.clear();
     }
 
     // Byte length of the move token starting at pos, 0 when the character starts none.
@@ -166,12 +263,19 @@ struct Reader {
             return TokenLength(text, pos, end, 4);
         }
         if (!IsWxfLead(static_cast<char>(lead))) return 0;
+        if (notation == 1 && IsIccsShaped(text, pos, end)) return 5;
         return TokenLength(text, pos, end, notation == 1 ? 4 : 5);
     }
 
+    // The notation a token is written in: coordinates may stand among WXF tokens.
+    int TokenNotation(std::string_view token) const {
+        return notation == 1 && IsIccsShaped(token, 0, token.size()) ? 2 : notation;
+    }
+
     Move TokenMove(std::string_view token, const RulesBoard& board) const {
-        if (notation == 0) return ChineseTextToMove(token, board);
-        if (notation == 1) return WxfTextToMove(token, board);
+        const int tokenNotation = TokenNotation(token);
+        if (tokenNotation == 0) return ChineseTextToMove(token, board);
+        if (tokenNotation == 1) return WxfTextToMove(token, board);
         std::string upper(token);
         for (char& ch : upper)
             if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
@@ -208,7 +312,7 @@ struct Writer {
         const int last = LineEnd(record, first);
         for (int i = first; i <= last; ++i) {
             const PlyRecord& ply = record.plies[i];
-            out += ply.Text(notation);
+            out += PlyWriteText(ply, notation);
             if (!ply.comment.empty()) {
                 out += '{';
                 out += ply.comment;
@@ -231,6 +335,11 @@ struct Writer {
 };
 
 }  // namespace
+
+std::string_view PlyWriteText(const PlyRecord& ply, int notation) {
+    const std::string_view text = ply.Text(notation);
+    return text.empty() && notation == 1 ? ply.iccs.view() : text;
+}
 
 bool ReadMoveText(GameRecord& record, std::string_view text, int& writeIndex, RulesBoard& board,
                   size_t& pos, size_t end) {

@@ -21,7 +21,11 @@ std::string_view NotationCaption(int notation);
 //   "(...)" a variation of the last written ply, read on a copy of the board before that ply; a
 //   "(" with no ply before it in its line is skipped up to its matching ")";
 //   ")" ends this line; "*" and the results "1-0", "0-1", "1/2-1/2" set Result and end reading
-//   at every level. Tokens that name no legal move are stored, and the board does not move.
+//   at every level. Tokens that name no legal move are stored, and the board does not move;
+//   such a ply keeps the token as its text in the notation read (see PlyWriteText).
+//   Among WXF tokens, coordinates with a dash ("H2-E2") are read as coordinates.
+// A line holds no ply past game ply 1000: later plies of it, and their alternatives, are left
+// out and counted in record.readNotes.
 // The last entry written in each line gets endOfLine. pos is left after what was read.
 // Returns true when a result or "*" ended the reading.
 bool ReadMoveText(GameRecord& record, std::string_view text, int& writeIndex, RulesBoard& board,
@@ -30,6 +34,11 @@ bool ReadMoveText(GameRecord& record, std::string_view text, int& writeIndex, Ru
 // Reads a whole move list into a record that holds only its start position (the board is
 // taken from the start FEN) and sets lineEndIndex; the cursor stays at 0.
 void ReadMoveList(GameRecord& record, std::string_view text);
+
+// The text a writer gives a ply in `notation` (0 Chinese, 1 WXF, 2 ICCS): the ply's own text;
+// a ply read from a token that names no legal move may have none in WXF, and then gives its
+// coordinates, which the WXF reader takes back. Empty when the ply has no such text.
+std::string_view PlyWriteText(const PlyRecord& ply, int notation);
 
 // The token list of the line that starts at `startIndex`: 1 for the main line (not enclosed),
 // a block's first entry for a variation, which is enclosed in "(" ")" and followed by the

@@ -330,6 +330,7 @@ void ResetRecordFields(GameRecord& record, bool resetTags, const RecordDefaults&
     record.notationFormat = 0;
     record.thinkingTime = {0, 0};
     record.filePath.clear();
+    record.readNotes = ReadNotes{};
     record.redLevel = defaults.redLevel;
     record.blackLevel = defaults.blackLevel;
 }

@@ -140,6 +140,13 @@ private:
     int size_ = 0;
 };
 
+// What a reader could not take into the record, for the user to be told once the load is done.
+struct ReadNotes {
+    int32_t gamesInFile = 1;      // games the text holds; only the first one is read
+    int32_t droppedPlies = 0;     // plies left out because their line had no room for them
+    int32_t firstDroppedPly = 0;  // game ply number of the first of them (1001 past the limit)
+};
+
 struct GameRecord {
     PlyStore plies;
     std::string Event, Round, Date, Site, RedTeam, BlackTeam, Red, Black;
@@ -160,6 +167,7 @@ struct GameRecord {
     int32_t turnStartTick = 0;
     bool clockRunning = false;
     bool autoEcco = true;
+    ReadNotes readNotes;  // set by the record readers, cleared by every reset
 };
 
 // ---- Small helpers over the layout ----

@@ -58,6 +58,13 @@ std::vector<NodeText> Annotate(const ImportedGame& game, int& plies, int& droppe
         const Move move = game.nodes[node].move;
         if (static_cast<int>(path.size()) > kConvMaxLinePlies || plies >= kConvMaxPlies) {
             dropSubtree(node);
+            // A line cut at the record's length says so on its last ply.
+            if (static_cast<int>(path.size()) > kConvMaxLinePlies) {
+                const std::string note = "（第" + std::to_string(path.size()) + "步起的着法超出了每路着法最多" +
+                                         std::to_string(kConvMaxLinePlies) + "步的限制，已略去）";
+                std::string& comment = out[parent].comment;
+                if (comment.find(note) == std::string::npos) comment += comment.empty() ? note : "\n" + note;
+            }
             continue;
         }
         // The texts are taken on the board before the move, once the rules have accepted it.

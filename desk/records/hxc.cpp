@@ -22,6 +22,22 @@ bool HasBrace(const std::string& comment) { return comment.find('}') != std::str
 
 }  // namespace
 
+std::string ReadNoticeText(const GameRecord& record) {
+    const ReadNotes& notes = record.readNotes;
+    std::string text;
+    if (notes.gamesInFile > 1)
+        text += "此文件中共有 " + std::to_string(notes.gamesInFile) + " 局棋谱，只打开了其中的第一局。";
+    if (notes.droppedPlies > 0) {
+        if (!text.empty()) text += kCrLf;
+        text += "棋谱太长：从第 " + std::to_string(notes.firstDroppedPly) + " 步起共有 " +
+                std::to_string(notes.droppedPlies) + " 步着法超出了每路着法最多 " + std::to_string(kMaxLinePly) +
+                " 步的限制，没有读入。";
+        text += kCrLf;
+        text += "保存时这些着法不会写入文件，请不要用它覆盖原来的棋谱文件。";
+    }
+    return text;
+}
+
 GameRecord WritableComments(const GameRecord& record) {
     GameRecord copy = record;
     // Every entry that a writer can reach: the main line and the lines of every chain.

@@ -21,6 +21,11 @@ enum class RecordReadStatus {
     TooLarge,       // the file is larger than any record file
 };
 
+// What the user must be told after a record was read (UTF-8, lines joined by CR LF): that the
+// file holds further games of which only the first was opened, and that plies past the limit of
+// a line were left out, naming the first of them. Empty when there is nothing to tell.
+std::string ReadNoticeText(const GameRecord& record);
+
 // The lines of the record as HXC (UTF-8): format line, fifteen keys, "FEN=" when the start is not
 // the standard one, and the "棋谱=" line with the start comment and the move list.
 std::vector<std::string> HxcLines(const GameRecord& record);

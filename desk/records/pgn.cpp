@@ -79,7 +79,7 @@ struct MoveLineWriter {
 
     void Ply(int k, const PlyRecord& ply) {
         const bool black = (k % 2 == 0) == (startSide == 0);
-        const std::string_view text = ply.Text(record.notationFormat);
+        const std::string_view text = PlyWriteText(ply, record.notationFormat);
         if (!black) {
             lines.push_back(NumberField(k) + std::string(text));
             needed = false;
@@ -138,8 +138,45 @@ void PgnMoveLines(const GameRecord& record, int startRound, int startSide, int f
     }
 }
 
+namespace {
+
+// True when every ply a writer reaches has a text in `notation`.
+bool EveryPlyHasText(const GameRecord& record, int notation) {
+    if (record.lineEndIndex < 1) return true;
+    std::vector<int> pending{1};
+    std::vector<bool> seen(static_cast<size_t>(record.plies.upperBound() / kBlockSize + 2), false);
+    while (!pending.empty()) {
+        const int first = pending.back();
+        pending.pop_back();
+        const size_t block = static_cast<size_t>(BlockOf(first));
+        if (block >= seen.size() || seen[block]) continue;
+        seen[block] = true;
+        const int last = LineEnd(record, first);
+        for (int i = first; i <= last; ++i) {
+            const PlyRecord& ply = record.plies[i];
+            if (PlyWriteText(ply, notation).empty()) return false;
+            if (ply.nextAlternative > 0 && FirstEntryOfBlock(ply.nextAlternative) <= record.plies.upperBound())
+                pending.push_back(FirstEntryOfBlock(ply.nextAlternative));
+        }
+    }
+    return true;
+}
+
+// The notation the move lines are written in: the record's, unless a ply read from a token that
+// names no legal move has no text in it; then one in which every ply can be written, so that
+// no ply is lost (WXF takes the coordinates of such plies).
+int16_t WrittenNotation(const GameRecord& record) {
+    if (EveryPlyHasText(record, record.notationFormat)) return record.notationFormat;
+    for (int16_t notation : {int16_t{1}, int16_t{2}, int16_t{0}})
+        if (EveryPlyHasText(record, notation)) return notation;
+    return record.notationFormat;
+}
+
+}  // namespace
+
 std::vector<std::string> PgnLines(const GameRecord& source) {
-    const GameRecord record = WritableComments(source);
+    GameRecord record = WritableComments(source);
+    record.notationFormat = WrittenNotation(record);
     std::vector<std::string> lines;
     lines.emplace_back(kPgnGameTag);
     lines.push_back(PgnTagLine("Event", record.Event));
@@ -194,26 +231,55 @@ bool IsTagNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Removes the tag pairs that stand before the move text ([Name "value"] with any name), so that
-// the letters and characters of tags the reader does not know are not taken for moves.
-void DropLeadingTags(std::string& text) {
-    size_t pos = 0;
-    std::string kept;
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The end of the tag pair ([Name "value"]) that begins at `at`; npos when none begins there.
+size_t TagPairEnd(std::string_view text, size_t at) {
+    if (at >= text.size() || text[at] != '[') return std::string_view::npos;
+    size_t name = at + 1;
+    while (name < text.size() && IsTagNameChar(text[name])) ++name;
+    if (name == at + 1) return std::string_view::npos;
+    size_t quote = name;
+    while (quote < text.size() && (text[quote] == ' ' || text[quote] == '\t')) ++quote;
+    if (quote >= text.size() || text[quote] != '"') return std::string_view::npos;
+    const size_t close = text.find("\"]", quote + 1);
+    return close == std::string_view::npos ? std::string_view::npos : close + 2;
+}
+
+// The end of the run of tag pairs that stands at `from` (blanks and line ends between them). A
+// bracketed name whose value is not quoted belongs to the run too.
+size_t TagRunEnd(std::string_view text, size_t from) {
+    size_t pos = from;
     while (true) {
         size_t at = pos;
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
-        if (at >= text.size() || text[at] != '[') break;
-        size_t name = at + 1;
-        while (name < text.size() && IsTagNameChar(text[name])) ++name;
-        if (name == at + 1) break;
-        size_t quote = name;
-        while (quote < text.size() && (text[quote] == ' ' || text[quote] == '\t')) ++quote;
-        if (quote >= text.size() || text[quote] != '"') break;
-        const size_t close = text.find("\"]", quote + 1);
-        if (close == std::string::npos) break;
-        pos = close + 2;
+        while (at < text.size() && IsSpace(text[at])) ++at;
+        size_t end = TagPairEnd(text, at);
+        if (end == std::string_view::npos && at + 1 < text.size() && text[at] == '[' && IsTagNameChar(text[at + 1])) {
+            end = text.find(']', at);
+            if (end != std::string_view::npos) ++end;
+        }
+        if (end == std::string_view::npos) return pos;
+        pos = end;
     }
-    text.erase(0, pos);
+}
+
+// Where the next game's header begins in the move text from `from` on: the first tag pair that
+// does not stand inside a comment; the text's size when there is none.
+size_t NextHeader(std::string_view text, size_t from) {
+    size_t pos = from;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (c == '{') {
+            const size_t close = text.find('}', pos + 1);
+            if (close == std::string_view::npos) return text.size();
+            pos = close + 1;
+        } else if (c == '[' && TagPairEnd(text, pos) != std::string_view::npos) {
+            return pos;
+        } else {
+            ++pos;
+        }
+    }
+    return text.size();
 }
 
 }  // namespace
@@ -226,6 +292,15 @@ RecordReadStatus ReadPgnText(GameRecord& record, std::string_view path, std::str
     if (text.size() < kPgnGameTag.size() || AsciiUpper(text.substr(0, kPgnGameTag.size())) != AsciiUpper(kPgnGameTag))
         return RecordReadStatus::NotThisFormat;
     text.erase(0, kPgnGameTag.size());
+    // The first game only: its tags are those of its own header, and its moves end where the
+    // header of a further game begins (further games are counted, so that the user can be told).
+    const size_t headerEnd = TagRunEnd(text, 0);
+    const size_t movesEnd = NextHeader(text, headerEnd);
+    int games = 1;
+    for (size_t at = movesEnd; at < text.size(); ++games) at = NextHeader(text, TagRunEnd(text, at));
+    record.readNotes.gamesInFile = games;
+    std::string moveText = text.substr(headerEnd, movesEnd - headerEnd);
+    text.resize(headerEnd);
 
     // 4. Header tags.
     std::string value;
@@ -264,12 +339,11 @@ RecordReadStatus ReadPgnText(GameRecord& record, std::string_view path, std::str
     // An empty FEN tag names no position: the standard start stays (an empty board would make
     // every move unreadable).
     if (TakePgnTag(value, text, "FEN") && !value.empty()) SetReadStartFen(record, value);
-    // Tags the reader does not know are not moves.
-    DropLeadingTags(text);
-    // 9. Blanks go, in moves and comments alike.
+    // 9. Blanks go, in moves and comments alike (tags the reader does not know stood in the
+    // header and are not read as moves).
     std::string moves;
-    moves.reserve(text.size());
-    for (char c : text)
+    moves.reserve(moveText.size());
+    for (char c : moveText)
         if (c != ' ') moves += c;
     // 10. Moves.
     record.plies.GrowTo(kMaxLinePly + 1);

@@ -215,6 +215,8 @@ void RecordFiles::AfterRead(const std::string& path) {
     screen_.Repaint(0);
     screen_.Tip(FileNameOfPath(path), kTipMs, kTipBlue);
     ui_.SetBusyCursor(false);
+    // Further games in the file, plies past the limit: said before anything can be saved.
+    if (const std::string notice = ReadNoticeText(session_.record()); !notice.empty()) Warn(path + kCrLf2 + notice);
 }
 
 bool RecordFiles::ReadHxc(const std::string& path, std::string_view text) {
