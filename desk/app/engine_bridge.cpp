@@ -127,6 +127,12 @@ void SessionEngineBridge::ClearBusyCount() {
     SyncSides();
 }
 
+void SessionEngineBridge::StopForSideChange() {
+    StopSearch();
+    play_->ClearThinkingSlot();
+    SyncSides();
+}
+
 int SessionEngineBridge::MainLevel() const { return play_->Slot(0).Loaded() ? play_->Slot(0).level : -1; }
 int SessionEngineBridge::SecondaryLevel() const { return play_->Slot(1).Loaded() ? play_->Slot(1).level : -1; }
 

@@ -69,6 +69,10 @@ public:
     void EnterPlayMode(int playMode);
     // The engine turn check now, outside the game tick (used by hurried console loops).
     void TurnCheckNow();
+    // A colour was handed back to the player on the board: the search is stopped. Only that
+    // colour's flags changed (the board set them in the session); the other colour stays with
+    // its engine.
+    void StopForSideChange();
 
     // ---- EngineHooks ----
     bool Busy() const override;

@@ -415,10 +415,9 @@ void MainWindow::WireBoard() {
     c.secondaryLoaded = [this] { return bridge_->play().Slot(1).Loaded(); };
     c.engineName = [this](bool secondary) { return bridge_->play().Slot(secondary ? 1 : 0).displayName; };
     c.engineLevel = [this](bool secondary) { return bridge_->play().Slot(secondary ? 1 : 0).level; };
-    c.stopSearch = [this] {
-        bridge_->StopSearch();
-        bridge_->ClearBusyCount();
-    };
+    // Only the clicked colour goes back to the player: the search stops, the other colour's
+    // engine keeps playing.
+    c.stopSearch = [this] { bridge_->StopForSideChange(); };
     c.nowTick = [this] { return static_cast<int32_t>(clock_.NowMs()); };
     c.contextMenu = [this](QPoint global) { PopupMainMenu(global); };
     c.openLevelDialog = [this](int) { NotAvailable("设置引擎水平"); };

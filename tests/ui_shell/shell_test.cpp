@@ -595,6 +595,32 @@ TEST(StartPage, APressReleasedOnAnotherTileSelectsNothing) {
     EXPECT_EQ(w.window.session().playMode, 3);
 }
 
+TEST(SideIcons, HandingOneColourBackLeavesTheOtherWithItsEngine) {
+    StartedWindow w;
+    MainWindow& window = w.window;
+    window.ChooseStartTile(4);
+    auto click = [&](QPoint at) {
+        SendMouse(window.board(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        SendMouse(window.board(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(window.board(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    };
+    const QPoint blackIcon(30, 30), redIcon(30, 160);
+    const EngineSlot& main = window.engines().play().Slot(0);
+    click(blackIcon);
+    click(redIcon);
+    window.GameTick();  // the game tick brings the engine's side flags into step
+    ASSERT_TRUE(window.session().sides.mainRed && window.session().sides.mainBlack);
+    ASSERT_TRUE(main.playsRed && main.playsBlack);
+
+    click(redIcon);  // red back to the player
+    window.GameTick();
+    EXPECT_FALSE(window.session().sides.mainRed);
+    EXPECT_FALSE(main.playsRed);
+    EXPECT_TRUE(window.session().sides.mainBlack) << "black went back to the player too";
+    EXPECT_TRUE(main.playsBlack);
+    EXPECT_EQ(window.session().record().redLevel, -1);
+}
+
 TEST(Layout, EachModeHasItsPanelsWhereTheyBelong) {
     const QSize client(1000, 700);
     struct Case {
