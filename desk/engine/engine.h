@@ -202,6 +202,8 @@ public:
     void OnGameOver();
 
     const std::vector<std::string>& AnalysisEntries() const { return analysis_.Entries(); }
+    // BookStats: the book lines of the shown position replace the entries (best last).
+    void ReplaceAnalysisEntries(std::vector<std::string> entries) { analysis_.ReplaceEntries(std::move(entries)); }
     const std::string& SpeedText() const { return analysis_.SpeedText(); }
     const std::string& AllowanceText() const { return allowanceText_; }
     const std::string& BestmoveLine() const { return bestmoveLine_; }
