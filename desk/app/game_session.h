@@ -123,6 +123,10 @@ private:
     int32_t NowTick();
     bool EngineBusy() const { return engine_ && engine_->Busy(); }
     void StopSearchIfRunning();
+    // A search start still pending is for a position that is about to change.
+    void CancelSearchStart();
+    // True when an engine plays the colour to move in the record and the player the other one.
+    bool EngineAloneToMove() const;
     void RefreshBook();
     void RenewResumePosition();
     void MoveCue(uint32_t status, bool byEngine);

@@ -198,6 +198,9 @@ public:
     void EngineTurnCheck();
     void OnTimer(EngineTimer timer);
     void SearchRequest(int slot);
+    // A search start that has not fired yet is dropped (the position or the sides changed);
+    // the next turn check starts a new one if an engine is to move.
+    void CancelSearchStart();
     // GameOver: no search, no engine plays any colour.
     void OnGameOver();
 
