@@ -84,6 +84,7 @@ void SessionEngineBridge::ToggleSide(int colour) {
 
 void SessionEngineBridge::SetSides(const EngineSides& sides) {
     if (!session_) return;
+    play_->CancelSearchStart();
     session_->sides = sides;
     synced_ = sides;
     play_->Slot(0).playsRed = sides.mainRed;
@@ -96,6 +97,7 @@ void SessionEngineBridge::SetSides(const EngineSides& sides) {
 void SessionEngineBridge::EnterPlayMode(int playMode) {
     if (!session_) return;
     session_->playMode = playMode;
+    play_->CancelSearchStart();
     SyncSides();
     play_->EnterPlayMode(playMode);
     SyncSides();
@@ -124,6 +126,15 @@ void SessionEngineBridge::SendNewGameCommands() { play_->SendNewGameCommands(); 
 
 void SessionEngineBridge::ClearBusyCount() {
     play_->OnGameOver();
+    SyncSides();
+}
+
+void SessionEngineBridge::CancelSearchStart() { play_->CancelSearchStart(); }
+
+void SessionEngineBridge::StopForSideChange() {
+    StopSearch();
+    play_->ClearThinkingSlot();
+    play_->CancelSearchStart();
     SyncSides();
 }
 
@@ -216,6 +227,7 @@ void SessionEngineBridge::FireTimer(EngineTimer timer) {
     if (timer != EngineTimer::OutputPoll) timerActive_[TimerIndex(timer)] = false;
     // A new search begins only when the last one is over, stale answer and all.
     if (timer == EngineTimer::SearchStart) {
+        SyncSides();  // the start checks who plays the colour to move; the board may have changed it
         if (!play_->EngineBusy()) staleSearch_ = false;
         searchPosition_ = PositionShown();  // the position the search is about to be asked for
     }

@@ -69,6 +69,10 @@ public:
     void EnterPlayMode(int playMode);
     // The engine turn check now, outside the game tick (used by hurried console loops).
     void TurnCheckNow();
+    // A colour was handed back to the player on the board: the search is stopped and a pending
+    // search start dropped. Only that colour's flags changed (the board set them in the
+    // session); the other colour stays with its engine.
+    void StopForSideChange();
 
     // ---- EngineHooks ----
     bool Busy() const override;
@@ -77,6 +81,7 @@ public:
     void StopSearch() override;
     void SendNewGameCommands() override;
     void ClearBusyCount() override;
+    void CancelSearchStart() override;
     int MainLevel() const override;
     int SecondaryLevel() const override;
     void ClockTick() override;

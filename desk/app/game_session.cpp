@@ -66,6 +66,15 @@ void GameSession::StopSearchIfRunning() {
     if (engine_ && engine_->Searching()) engine_->StopSearch();
 }
 
+void GameSession::CancelSearchStart() {
+    if (engine_) engine_->CancelSearchStart();
+}
+
+bool GameSession::EngineAloneToMove() const {
+    const int toMove = record_.board.side & 1;
+    return sides.AnyPlays(toMove) && !sides.AnyPlays(1 - toMove);
+}
+
 void GameSession::RefreshBook() {
     if (hooks_.refreshBook) hooks_.refreshBook();
 }
@@ -83,6 +92,7 @@ std::string GameSession::PlayerNameOrUser() const {
 void GameSession::ResetRecord(bool resetTags, bool quiet) {
     FinishShowingMove();
     StopSearchIfRunning();
+    CancelSearchStart();
     if (!quiet && engine_) engine_->SendNewGameCommands();
     RecordDefaults defaults;
     if (resetTags) {
@@ -406,6 +416,7 @@ bool GameSession::GoToPly(int index) {
         screen_.Tip("棋谱错误", kTipMs, kTipBlue);
         return false;
     }
+    CancelSearchStart();
     r.matedKing = 0;
     r.checkedKing = 0;
     r.cursor = index;
@@ -422,6 +433,7 @@ bool GameSession::StepBack() {
         screen_.Tip("棋谱已经到最前面了", kTipMs, kTipBlue);
         return false;
     }
+    CancelSearchStart();
     r.matedKing = 0;
     r.checkedKing = 0;
     const Move undone = r.plies[r.cursor].move;
@@ -453,6 +465,7 @@ bool GameSession::StepForward(bool cues) {
         }
         return false;
     }
+    CancelSearchStart();
     ++r.cursor;
     const PlyRecord& ply = r.plies[r.cursor];
     uint32_t status = 0;
@@ -556,7 +569,14 @@ void GameSession::Undo() {
         screen_.Tip("没有可以恢复的内容了", kTipMs, kTipBlue);
         return;
     }
+    // A search start still pending would otherwise ask the engine about the restored position,
+    // where the player may be to move.
+    CancelSearchStart();
     record_ = undo_.Undo();
+    // Against an engine one undo takes back the player's move together with the engine's reply:
+    // the player is to move again and can try another move. Every step restores a whole
+    // snapshot, so redo brings back exactly what was there.
+    while (EngineAloneToMove() && undo_.CanUndo()) record_ = undo_.Undo();
     screen_.ClearTip();
     screen_.Repaint(0);
     screen_.RepaintMoveList();
@@ -576,7 +596,10 @@ void GameSession::Redo() {
         screen_.Tip("没有可以重做的内容了", kTipMs, kTipBlue);
         return;
     }
+    CancelSearchStart();
     record_ = undo_.Redo();
+    // The pair undo took back comes back together: the player's move and the engine's reply.
+    while (EngineAloneToMove() && undo_.CanRedo()) record_ = undo_.Redo();
     screen_.ClearTip();
     screen_.Repaint(0);
     screen_.RepaintMoveList();

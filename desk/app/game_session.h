@@ -139,6 +139,10 @@ private:
     void StepCues(uint32_t status, bool cues);
     void ShowMove(Move move, bool backward, std::string_view spoken, std::function<void()> later);
     void MoveShown(int id);
+    // A search start still pending is for a position that is about to change.
+    void CancelSearchStart();
+    // True when an engine plays the colour to move in the record and the player the other one.
+    bool EngineAloneToMove() const;
     void RefreshBook();
     void RenewResumePosition();
     void MoveCue(uint32_t status, bool byEngine);

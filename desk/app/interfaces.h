@@ -75,6 +75,9 @@ public:
     virtual void SendNewGameCommands() {}
     // GameOver zeroes the engine-busy count.
     virtual void ClearBusyCount() {}
+    // The record changed under a search start that has not fired yet (undo, redo, navigation,
+    // a new record): it is dropped; the next turn check starts afresh.
+    virtual void CancelSearchStart() {}
     // Strength levels of the main and secondary engines (-1 when none is loaded).
     virtual int MainLevel() const { return -1; }
     virtual int SecondaryLevel() const { return -1; }

@@ -53,6 +53,8 @@ public:
     int LegalMoveCount() const { return legalCount_; }
     const RulesBoard& Board() const { return board_; }
     void Clear() { entries_.clear(); speed_.clear(); }
+    // The book lines of the shown position take the place of all entries.
+    void ReplaceEntries(std::vector<std::string> entries) { entries_ = std::move(entries); }
 
 private:
     RulesBoard board_{};

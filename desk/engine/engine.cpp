@@ -458,8 +458,14 @@ void EnginePlay::OnTimer(EngineTimer timer) {
     switch (timer) {
     case EngineTimer::SearchStart:
         host_.StopTimer(EngineTimer::SearchStart);
-        // A move shown meanwhile changes the position: the next turn check asks again.
-        if (host_.ClockRunning() && !moveShowing_ && !host_.MoveShowing()) SearchRequest(searchStartSlot_);
+        // Half a second has passed since the turn check: the position may have been taken back
+        // or the colour handed to the player meanwhile, or a move may be being shown. Only the
+        // engine that still plays the colour to move is asked, and never while another search
+        // or engine move is under way; the next turn check asks again otherwise.
+        if (!host_.ClockRunning() || loading_ || thinkingSlot_ != 0 || host_.TimerActive(EngineTimer::EngineMove)) break;
+        if (moveShowing_ || host_.MoveShowing()) break;
+        if (!Slot(searchStartSlot_).Plays(host_.Board().side & 1)) break;
+        SearchRequest(searchStartSlot_);
         break;
     case EngineTimer::OutputPoll: PollTick(); break;
     case EngineTimer::EngineMove: PlayEngineMove(); break;
@@ -642,6 +648,8 @@ void EnginePlay::EngineMoveDone(bool made) {
     if (host_.Result() != 0) host_.StartResultTimer();
 }
 
+void EnginePlay::CancelSearchStart() { host_.StopTimer(EngineTimer::SearchStart); }
+
 void EnginePlay::EngineGone(int slot) {
     EngineSlot& s = Slot(slot);
     if (thinkingSlot_ == slot + 1) thinkingSlot_ = 0;
@@ -656,6 +664,7 @@ void EnginePlay::EngineGone(int slot) {
 
 void EnginePlay::OnGameOver() {
     thinkingSlot_ = 0;
+    CancelSearchStart();
     for (auto& s : slots_) s.playsRed = s.playsBlack = false;
 }
 
@@ -675,6 +684,7 @@ void EnginePlay::EnterPlayMode(int playMode) {
     if (levels.mainLevel != kKeepLevel) slots_[0].level = levels.mainLevel;
     if (levels.secondaryLevel != kKeepLevel) slots_[1].level = levels.secondaryLevel;
     if (levels.freeSides) {
+        CancelSearchStart();
         for (auto& s : slots_) s.playsRed = s.playsBlack = false;
         RecomputeSideLevels();
         SendHashAndThreads(0);
@@ -694,6 +704,7 @@ void EnginePlay::ToggleSide(int colour) {
         return;
     }
     auto setPlays = [colour](EngineSlot& s, bool plays) { (colour == 0 ? s.playsRed : s.playsBlack) = plays; };
+    CancelSearchStart();  // a start for the old sides; the next turn check sees the new ones
     if (slots_[0].Plays(colour) || slots_[1].Plays(colour)) {
         setPlays(slots_[0], false);
         setPlays(slots_[1], false);

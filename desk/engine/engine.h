@@ -208,10 +208,15 @@ public:
     // 走 (move now): a running search is told to stop; the move it answers with is played as
     // usual. Nothing happens when no search runs.
     void MoveNow();
+    // A search start that has not fired yet is dropped (the position or the sides changed);
+    // the next turn check starts a new one if an engine is to move.
+    void CancelSearchStart();
     // GameOver: no search, no engine plays any colour.
     void OnGameOver();
 
     const std::vector<std::string>& AnalysisEntries() const { return analysis_.Entries(); }
+    // BookStats: the book lines of the shown position replace the entries (best last).
+    void ReplaceAnalysisEntries(std::vector<std::string> entries) { analysis_.ReplaceEntries(std::move(entries)); }
     const std::string& SpeedText() const { return analysis_.SpeedText(); }
     const std::string& AllowanceText() const { return allowanceText_; }
     const std::string& BestmoveLine() const { return bestmoveLine_; }

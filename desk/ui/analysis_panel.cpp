@@ -10,6 +10,13 @@ namespace desk::ui {
 
 namespace {
 constexpr int kRowHeight = 16;
+
+// A book line ends with a line break; a row is drawn without it.
+std::vector<std::string> WithoutLineBreaks(std::vector<std::string> rows) {
+    for (std::string& row : rows)
+        while (!row.empty() && (row.back() == '\n' || row.back() == '\r')) row.pop_back();
+    return rows;
+}
 }
 
 AnalysisPanel::AnalysisPanel(QWidget* parent) : PanelWidget(parent), scrollBar_(new QScrollBar(Qt::Vertical, this)) {
@@ -38,7 +45,7 @@ void AnalysisPanel::Repaint() {
     if (!Active()) return;
     const std::vector<std::string> all = entries ? entries() : std::vector<std::string>{};
     const AnalysisPanelView view = AnalysisPanelRows(all, all.empty() && bookText ? bookText() : std::string());
-    rows_ = view.rows;
+    rows_ = WithoutLineBreaks(view.rows);
     showingBook_ = all.empty();
     bookRows_ = showingBook_ ? view.rows : std::vector<std::string>{};
     settingScroll_ = true;
@@ -58,7 +65,7 @@ void AnalysisPanel::Scrolled(int value) {
         Paint(18, true);
         return;
     }
-    rows_ = AnalysisPanelScrolled(entries ? entries() : std::vector<std::string>{}, value);
+    rows_ = WithoutLineBreaks(AnalysisPanelScrolled(entries ? entries() : std::vector<std::string>{}, value));
     Paint(20, false);
 }
 

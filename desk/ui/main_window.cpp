@@ -105,12 +105,16 @@ void OutlinedText(QPainter& p, QPoint at, const QString& text, QColor colour, QC
     p.drawText(at, text);
 }
 
-// The book lines of the shown position. The window has no analysis panel of its own yet, so
-// the lines are kept for whoever shows them.
+// The book lines of the shown position. They take the place of the analysis entries, so the
+// analysis panel lists every book move (best at the top) and scrolls through them.
 class WindowBookSink : public AnalysisEntrySink {
 public:
-    void ReplaceEntries(const std::vector<std::string>& entries) override { this->entries = entries; }
+    void ReplaceEntries(const std::vector<std::string>& entries) override {
+        this->entries = entries;
+        if (replaced) replaced(entries);
+    }
     std::vector<std::string> entries;
+    std::function<void(const std::vector<std::string>&)> replaced;
 };
 
 }  // namespace
@@ -307,7 +311,11 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent)
     book_ = std::make_unique<OpeningBook>(programDir_);
     book_->SetActiveBook(settings_.openingBookFile);
     book_->ApplyStartupDefault();
-    bookSink_ = std::make_unique<WindowBookSink>();
+    {
+        auto sink = std::make_unique<WindowBookSink>();
+        sink->replaced = [this](const std::vector<std::string>& lines) { bridge_->play().ReplaceAnalysisEntries(lines); };
+        bookSink_ = std::move(sink);
+    }
     ConnectOpeningBook(*bridge_, *book_, *bookSink_);
     bridge_->bookOption = [this] { return settings_.useBookMoves; };
     session_->hooks().refreshBook = [this] { RefreshBook(); };
@@ -417,10 +425,9 @@ void MainWindow::WireBoard() {
     c.secondaryLoaded = [this] { return bridge_->play().Slot(1).Loaded(); };
     c.engineName = [this](bool secondary) { return bridge_->play().Slot(secondary ? 1 : 0).displayName; };
     c.engineLevel = [this](bool secondary) { return bridge_->play().Slot(secondary ? 1 : 0).level; };
-    c.stopSearch = [this] {
-        bridge_->StopSearch();
-        bridge_->ClearBusyCount();
-    };
+    // Only the clicked colour goes back to the player: the search stops, the other colour's
+    // engine keeps playing.
+    c.stopSearch = [this] { bridge_->StopForSideChange(); };
     c.nowTick = [this] { return static_cast<int32_t>(clock_.NowMs()); };
     c.contextMenu = [this](QPoint global) { PopupMainMenu(global); };
     c.openLevelDialog = [this](int) { NotAvailable("设置引擎水平"); };
@@ -446,6 +453,13 @@ const std::vector<std::string>& MainWindow::bookEntries() const {
 void MainWindow::RefreshBook() {
     const GameRecord& r = session_->record();
     book_->BookStats(r.board, r.notationFormat, *bookSink_);
+    auto& sink = static_cast<WindowBookSink&>(*bookSink_);
+    if (book_->Candidates().empty() && !sink.entries.empty()) {
+        // A position the book does not know: the lines of the last one it knew are not shown
+        // for it. An engine's analysis stays until its next search.
+        if (bridge_->play().AnalysisEntries() == sink.entries) bridge_->play().ReplaceAnalysisEntries({});
+        sink.entries.clear();
+    }
     bookKey_ = booktable::PositionKey(r.board);
     bookKeyValid_ = true;
     if (analysisPanel_) analysisPanel_->Repaint();

@@ -2,6 +2,7 @@
 // book, forced and blind moves, the output poll, the engine move and its offers, the
 // analysis entries, sides and levels.
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +285,39 @@ TEST_F(Search, TheWholeTurnFromTurnCheckToEngineMove) {
     EXPECT_EQ(host.snapshots, 1);
     EXPECT_FALSE(play.EngineBusy());
     EXPECT_TRUE(host.offerButtons.empty());
+}
+
+// The search start fires half a second after the turn check. By then the position may have
+// been taken back or the colour handed to the player: the engine is asked only when it still
+// plays the colour to move, and a cancelled start asks nothing.
+TEST_F(Search, ASearchStartAsksOnlyAnEngineStillToMove) {
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool asked;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}, true},
+        {"black to move after an undo", [&] { host.board = BoardOf("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1"); }, false},
+        {"red handed to the player", [&] { play.Slot(0).playsRed = false; }, false},
+        {"the start cancelled", [&] { play.CancelSearchStart(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto link = Load(0, EngineProtocol::UCCI, "");
+        play.Slot(0).level = 20;
+        play.Slot(0).playsRed = true;
+        SetPosition(kStart);
+        play.EngineTurnCheck();
+        ASSERT_TRUE(host.TimerActive(EngineTimer::SearchStart));
+        c.meanwhile();
+        while (host.TimerActive(EngineTimer::SearchStart)) host.FireNext(play);
+        EXPECT_EQ(!link->received.empty(), c.asked);
+        EXPECT_EQ(play.ThinkingSlot(), c.asked ? 1 : 0);
+        play.CloseEngine(0);
+        play.ClearThinkingSlot();
+        host.timers.clear();
+    }
 }
 
 TEST_F(Search, ASlowSearchPlaysItsMoveOnTheNextTick) {

@@ -27,6 +27,7 @@
 #include "app/app_console.h"
 #include "app/game_session.h"
 #include "book/book_lookup.h"
+#include "engine/analysis.h"
 #include "core/rules.h"
 #include "testdata.h"
 #include "training/settings_record.h"
@@ -640,6 +641,82 @@ TEST(StartPage, APressReleasedOnAnotherTileSelectsNothing) {
     SendMouse(board, QEvent::MouseButtonRelease, four, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(w.window.startPageShown());
     EXPECT_EQ(w.window.session().playMode, 3);
+}
+
+TEST(SideIcons, HandingOneColourBackLeavesTheOtherWithItsEngine) {
+    StartedWindow w;
+    MainWindow& window = w.window;
+    window.ChooseStartTile(4);
+    auto click = [&](QPoint at) {
+        SendMouse(window.board(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        SendMouse(window.board(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(window.board(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    };
+    const QPoint blackIcon(30, 30), redIcon(30, 160);
+    const EngineSlot& main = window.engines().play().Slot(0);
+    click(blackIcon);
+    click(redIcon);
+    window.GameTick();  // the game tick brings the engine's side flags into step
+    ASSERT_TRUE(window.session().sides.mainRed && window.session().sides.mainBlack);
+    ASSERT_TRUE(main.playsRed && main.playsBlack);
+
+    click(redIcon);  // red back to the player
+    window.GameTick();
+    EXPECT_FALSE(window.session().sides.mainRed);
+    EXPECT_FALSE(main.playsRed);
+    EXPECT_TRUE(window.session().sides.mainBlack) << "black went back to the player too";
+    EXPECT_TRUE(main.playsBlack);
+    EXPECT_EQ(window.session().record().redLevel, -1);
+}
+
+TEST(AnalysisPanel, ListsEveryBookMoveOfTheShownPositionFiveAtATime) {
+    ScratchProgram folder;
+    {
+        // Four moves for the start position, which is its own mirror image: eight candidates.
+        bookfix::BookMaker maker((folder.path() / kDefaultBookFile).string(), booktable::Layout::TenColumn);
+        const uint64_t key = booktable::PositionKey(*bookfix::Board(bookfix::kStartFen));
+        maker.Add(key, {bookfix::M("h2e2"), 40, 5, 3, 2, "中炮"});
+        maker.Add(key, {bookfix::M("h0g2"), 30, 1, 0, 1, ""});
+        maker.Add(key, {bookfix::M("c3c4"), 20, 0, 0, 0, ""});
+        maker.Add(key, {bookfix::M("h2d2"), 10, 0, 1, 0, ""});
+    }
+    MainWindow window(folder.path(), false);
+    window.resize(1000, 700);
+    ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
+    window.board().wait = [](int) {};
+    window.show();
+    window.ChooseStartTile(6);  // engine debugging, where the panel is shown
+    QCoreApplication::processEvents();
+    AnalysisPanel& panel = *window.analysisPanel();
+    ASSERT_TRUE(panel.isVisible());
+    panel.Repaint();
+
+    const RulesBoard start = *bookfix::Board(bookfix::kStartFen);
+    auto texts = [&](std::vector<const char*> moves) {
+        std::vector<std::string> out;
+        for (const char* m : moves) out.push_back(MoveTextOn(start, IccsToMove(m), kNotationChinese));
+        return out;
+    };
+    auto shownMoves = [&] {
+        std::vector<std::string> out;
+        for (const std::string& row : panel.shownRows()) out.push_back(row.substr(0, row.find('|')));
+        return out;
+    };
+    // The best five, best at the top, each with its statistics.
+    EXPECT_EQ(shownMoves(), texts({"h2e2", "b2e2", "h0g2", "b0c2", "c3c4"}));
+    ASSERT_FALSE(panel.shownRows().empty());
+    EXPECT_NE(panel.shownRows()[0].find("中炮"), std::string::npos);
+    EXPECT_EQ(panel.scrollBar()->maximum(), 8);
+    // The scroll bar pages on to the rest.
+    panel.scrollBar()->setValue(4);
+    EXPECT_EQ(shownMoves(), texts({"b0c2", "c3c4", "g3g4", "h2d2", "b2f2"}));
+
+    // A position the book does not know shows no lines of the one before.
+    ASSERT_TRUE(window.session().PlayBoardMove(IccsToMove("h2e2")));
+    panel.Repaint();
+    EXPECT_TRUE(panel.shownRows().empty());
+    BoxAnswerer discard(QMessageBox::No);
+    EXPECT_TRUE(window.Shutdown());
 }
 
 TEST(Layout, EachModeHasItsPanelsWhereTheyBelong) {
