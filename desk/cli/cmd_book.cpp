@@ -121,7 +121,10 @@ int RunBookBuild(const cli::Args& args) {
     desk::BookBuilder builder({[&bar](const desk::BookBuildProgress& p) { bar.Show(p); }, {}});
     const desk::BookBuildOutcome outcome = builder.制作开局1(job);
     bar.Done();
-    std::printf("%s\n", desk::BookBuildSummary(outcome.counters, outcome.seconds).c_str());
+    // A job refused before its first pass (no folder, a book that cannot be written) has
+    // nothing to sum up.
+    const bool refused = outcome.end == desk::BookBuildEnd::Failed && outcome.counters.found == 0;
+    if (!refused) std::printf("%s\n", desk::BookBuildSummary(outcome.counters, outcome.seconds).c_str());
     if (outcome.end == desk::BookBuildEnd::Failed) {
         std::fprintf(stderr, "chessdesk-cli %s: %s\n", name, outcome.error.c_str());
         return 1;

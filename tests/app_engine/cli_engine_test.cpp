@@ -162,7 +162,7 @@ TEST(CliBook, BuildRefusesAMissingFolderAndShowsProgressOnATerminal) {
 
     const CliRun missing = CliJoined("book-build " + Quoted((dir / "no-such-folder").string()) + " " + Quoted(book), false);
     EXPECT_EQ(missing.status, 1) << missing.out;
-    EXPECT_NE(missing.out.find("棋谱目录不存在：" + (dir / "no-such-folder").string()), std::string::npos) << missing.out;
+    EXPECT_EQ(missing.out, "chessdesk-cli book-build: 棋谱目录不存在：" + (dir / "no-such-folder").string() + "\n");
     EXPECT_FALSE(std::filesystem::exists(book));
 
     std::filesystem::create_directories(dir / "records");
