@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 #include "jobs.h"
 
 namespace bookmill {
@@ -27,16 +29,24 @@ bool SamePath(const std::string& a, const std::string& b) {
     return true;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    if (SamePath(a, b)) return true;
+    // "./a.obk", an absolute spelling, a symbolic or hard link: the same file under another name.
+    struct stat x {}, y {};
+    if (::stat(Trimmed(a).c_str(), &x) != 0 || ::stat(Trimmed(b).c_str(), &y) != 0) return false;
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 std::optional<std::string> CheckConversionPaths(const std::string& input, const std::string& output) {
     if (Trimmed(input).empty() || Trimmed(output).empty()) return kChoosePaths;
-    if (SamePath(input, output)) return kSamePath;
+    if (SameFile(input, output)) return kSamePath;
     return std::nullopt;
 }
 
 std::optional<std::string> CheckMergePaths(const std::string& first, const std::string& second,
                                            const std::string& output) {
     if (Trimmed(first).empty() || Trimmed(second).empty() || Trimmed(output).empty()) return kChoosePaths;
-    if (SamePath(output, first) || SamePath(output, second)) return kSamePath;
+    if (SameFile(output, first) || SameFile(output, second)) return kSamePath;
     return std::nullopt;
 }
 

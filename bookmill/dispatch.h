@@ -18,6 +18,8 @@ inline constexpr const char* kThresholdNotInteger = "剔除着法的分数必须
 std::string Trimmed(const std::string& text);
 // Equal when trimmed and compared without regard to letter case.
 bool SamePath(const std::string& a, const std::string& b);
+// SamePath, or two existing names of one file (same device and inode, links followed).
+bool SameFile(const std::string& a, const std::string& b);
 
 // The refusal of the two paths of a conversion, or nullopt.
 std::optional<std::string> CheckConversionPaths(const std::string& input, const std::string& output);

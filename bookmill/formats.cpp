@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bookmill {
@@ -44,7 +46,10 @@ std::optional<uint64_t> ParseHexKey(std::string_view text) {
 }
 
 uint64_t ParseOwnKeyText(std::string_view text) {
-    if (auto hex = ParseHexKey(text)) return *hex;
+    // Sixteen characters are hexadecimal only when a letter says so: sixteen decimal digits are
+    // an ordinary key text (every key from 10^15 to 10^16 - 1 has one).
+    if (text.size() == 16 && text.find_first_not_of("0123456789") != std::string_view::npos)
+        if (auto hex = ParseHexKey(text)) return *hex;
     size_t i = 0;
     while (i < text.size() && i < 21 && text[i] == '0') ++i;
     uint64_t value = 0;
@@ -319,9 +324,34 @@ static void RemoveQuietly(const std::string& path) {
     fs::remove(path + "-journal", ec);
 }
 
-TempFile::TempFile(const std::string& finalPath)
-    : finalPath_(finalPath), tempPath_(finalPath + ".bookmill-tmp") {
-    RemoveQuietly(tempPath_);
+// The process's file creation mask, read without changing it (umask() would, for a moment,
+// for every thread).
+static mode_t CurrentUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    mode_t mask = 022;
+    if (!status) return mask;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = static_cast<mode_t>(value);
+            break;
+        }
+    }
+    std::fclose(status);
+    return mask;
+}
+
+TempFile::TempFile(const std::string& finalPath) : finalPath_(finalPath) {
+    // A name of our own beside the final one, made by mkstemp: it never names a file that
+    // exists, so no input (nor anything else in the folder) can be taken for it.
+    std::string pattern = finalPath + ".bookmill-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw BookError("无法创建文件：" + finalPath + "\n" + std::strerror(errno), false);
+    // mkstemp makes the file private; a book gets the permissions a new file gets.
+    ::fchmod(fd, 0666 & ~CurrentUmask());
+    ::close(fd);
+    tempPath_ = pattern;
 }
 
 TempFile::~TempFile() {

@@ -44,9 +44,10 @@ private:
 
 // 16 hexadecimal digits (either case) -> key; nullopt for anything else.
 std::optional<uint64_t> ParseHexKey(std::string_view text);
-// Key text of an own book -> key: exactly 16 characters of hexadecimal digits are the key in
-// hexadecimal; otherwise the decimal digits after up to 21 leading zeros, up to the first
-// character that is not a digit.
+// Key text of an own book -> key, as the conversions toward foreign books read it: 16
+// hexadecimal digits with at least one letter among them are the key in hexadecimal; otherwise
+// the decimal digits after up to 21 leading zeros, up to the first character that is not a
+// digit (so 16 decimal digits are a decimal key).
 uint64_t ParseOwnKeyText(std::string_view text);
 // The text an own-book row is copied under: a 16-character hexadecimal key text becomes the
 // decimal KeyText of its key, any other text stays as it is.

@@ -178,6 +178,23 @@ private:
     Statement find_, insert_, updateCounts_, updateWithMemo_;
 };
 
+// What "PRAGMA quick_check" finds wrong with a book's file; nullopt when it finds nothing.
+std::optional<std::string> Damage(Database& db) {
+    try {
+        Statement check = db.Prepare("PRAGMA quick_check(20)");
+        std::string found;
+        while (check.Step()) {
+            const std::string line = check.Text(0);
+            if (line == "ok") continue;
+            found += (found.empty() ? "" : "\n") + line;
+        }
+        if (found.empty()) return std::nullopt;
+        return found;
+    } catch (const SqliteError& e) {
+        return std::string(e.what());
+    }
+}
+
 struct MergeInput {
     std::string path;
     int kind;
@@ -212,6 +229,14 @@ JobResult RunMerge(const MergeParams& p, const ProgressCallback& progress, const
         else if (!firstOwn && !secondOwn) base = inputs[0].source->Total() >= inputs[1].source->Total() ? 0 : 1;
         MergeInput& merged = inputs[1 - base];
         MergeInput& baseInput = inputs[base];
+
+        if (baseInput.kind == kMergeOwn) {
+            // The base book is copied byte for byte: a damaged one would pass its damage on,
+            // and the merge would report success. Its pages are checked first.
+            if (auto damage = Damage(*baseInput.source->database()))
+                return Failure(kMergeJob, 2 * base + 1, kFormatMessage,
+                               baseInput.path + "：开局库文件已损坏\n" + *damage);
+        }
 
         TempFile temp(p.outputPath);
         Database out;

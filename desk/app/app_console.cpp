@@ -80,6 +80,84 @@ bool ConsoleSession::RunUntil(const std::function<bool()>& done, int64_t limitMs
     return true;
 }
 
+// ---------------------------------------------------------------- engine match
+
+int64_t SearchLimitMs(int level, int64_t marginMs) {
+    const Allowance allowance = ThinkingAllowance(level);
+    return allowance.byDepth ? kDepthSearchLimitMs : allowance.ms + marginMs;
+}
+
+MatchGame PlayMatchGame(ConsoleSession& console, int64_t moveLimitMs, int64_t gameLimitMs) {
+    SessionEngineBridge& bridge = console.engine();
+    EnginePlay& play = console.play();
+    GameSession& session = console.session();
+    GameRecord& record = session.record();
+    Clock& clock = console.clock();
+
+    int refusedBefore = bridge.engineMovesRefused();
+    int playedBefore = bridge.engineMovesPlayed();
+    int64_t turnStart = clock.NowMs();
+    int searchesWithoutMove = 0;  // searches of this turn that ended without a move
+    bool searching = false;
+    bool stuck = false, late = false;
+    console.RunUntil(
+        [&] {
+            if (record.Result != 0) return true;
+            const bool moved = bridge.engineMovesPlayed() != playedBefore;
+            if (moved) {
+                playedBefore = bridge.engineMovesPlayed();
+                refusedBefore = bridge.engineMovesRefused();
+                turnStart = clock.NowMs();
+                searchesWithoutMove = 0;
+            }
+            const bool nowSearching = play.ThinkingSlot() != 0;
+            if (searching && !nowSearching && !moved && !bridge.TimerActive(EngineTimer::EngineMove))
+                ++searchesWithoutMove;
+            searching = nowSearching;
+            stuck = !play.Slot(0).Loaded() ||
+                    bridge.engineMovesRefused() - refusedBefore >= kMatchRefusalsInARow ||
+                    (!session.sides.AnyPlays(0) && !session.sides.AnyPlays(1));
+            late = !stuck && clock.NowMs() - turnStart > moveLimitMs;
+            return stuck || late;
+        },
+        gameLimitMs);
+
+    MatchGame game;
+    if (late && record.Result == 0) {
+        const int side = record.board.side & 1;
+        const int slot = play.ThinkingSlot() != 0 ? play.ThinkingSlot() - 1 : 0;
+        const std::string engine = "引擎【" + play.Slot(slot).displayName + "】";
+        const std::string limit = std::to_string(moveLimitMs) + "毫秒";
+        if (play.PollState() == 1)
+            game.cause = engine + "给出着法（" + play.BestmoveLine() + "）之后输出不停，" + limit + "内着法没有走出";
+        else if (searchesWithoutMove > 0)
+            game.cause = engine + limit + "内" + std::to_string(searchesWithoutMove) +
+                         "次回答没有着法（nobestmove），没有给出着法";
+        else
+            game.cause = engine + limit + "内没有给出着法（bestmove）";
+        game.cause = std::string(side == 0 ? "红方" : "黑方") + "第" + std::to_string(record.lineEndIndex / 2 + 1) +
+                     "回合超时：" + game.cause;
+        play.StopThinking();
+        record.Result = side == 0 ? 3 : 1;
+        game.lostOnTime = true;
+        session.GameOver("胜利", side == 0 ? "红方超时作负" : "黑方超时作负");
+    }
+    game.result = record.Result;
+    game.plies = record.lineEndIndex;
+    if (game.result != 0) {
+        game.ruling = session.lastRuling();
+    } else {
+        const auto& messages = console.silentScreen().messages();
+        if (bridge.engineMovesRefused() - refusedBefore >= kMatchRefusalsInARow)
+            game.cause = "引擎着法不合法：" + play.BestmoveLine();
+        else if (!messages.empty())
+            game.cause = messages.back();
+        else
+            game.cause = "对局超过" + std::to_string(gameLimitMs) + "毫秒没有结束";
+    }
+    return game;
+}
+
 std::filesystem::path ProgramFolder() {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);

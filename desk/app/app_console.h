@@ -101,6 +101,29 @@ private:
     std::unique_ptr<GameSession> session_;
 };
 
+// How long a search may take before the engine is given up: the level's allowance and
+// marginMs more for a timed search, kDepthSearchLimitMs for a depth search (levels 100 on).
+inline constexpr int64_t kSearchMarginMs = 30000;
+inline constexpr int64_t kDepthSearchLimitMs = 3600000;
+int64_t SearchLimitMs(int level, int64_t marginMs = kSearchMarginMs);
+
+// One game of an engine match as it ended.
+struct MatchGame {
+    int result = 0;      // 1 red wins, 2 draw, 3 black wins; 0 when the game could not go on
+    std::string ruling;  // the ruling that ended it ("红胜", "红方超时作负", ...); "" for none
+    int plies = 0;
+    bool lostOnTime = false;
+    // Why the game could not go on, or why the side to move lost on time; "" otherwise.
+    std::string cause;
+};
+inline constexpr int kMatchRefusalsInARow = 3;
+
+// Plays the game that is set up in the console (the engines given their colours, the clock
+// running) to its end. Each move gets moveLimitMs from the moment it is the engine's turn: an
+// engine that does not play its move in time (no answer to "go", only "nobestmove", or output
+// that never stops after its "bestmove") loses the game on time. gameLimitMs bounds the game.
+MatchGame PlayMatchGame(ConsoleSession& console, int64_t moveLimitMs, int64_t gameLimitMs);
+
 // The program folder: the folder of the running executable.
 std::filesystem::path ProgramFolder();
 

@@ -656,8 +656,15 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
     entriesSeen_ = 0;
 
     try {
-        // The book: noted whether it exists, opened (created when absent), checked.
+        const fs::path root = settled.settings.recordFolder.empty()
+                                  ? fs::path(".")
+                                  : fs::u8path(settled.settings.recordFolder);
+        // A folder that is not there would give an empty book and look like success.
         std::error_code ec;
+        if (!fs::is_directory(root, ec))
+            throw std::runtime_error(kRecordFolderMissing + settled.settings.recordFolder);
+
+        // The book: noted whether it exists, opened (created when absent), checked.
         const bool existed = fs::exists(settled.bookFile, ec);
         bool needTables = !existed;
         try {
@@ -681,11 +688,23 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
             }
         }
         writer.db.Execute("PRAGMA cache_size = -65536;");
+        // A book that cannot be written (a read-only file, or a folder where its journal cannot
+        // be made) is found now, not at the first write after the whole first pass. The trial
+        // write is rolled back: the file stays as it was.
+        try {
+            writer.db.Execute("begin immediate transaction;");
+            const int64_t version = writer.db.QueryInt("PRAGMA user_version");
+            writer.db.Execute("PRAGMA user_version = " + std::to_string(version) + ";");
+            writer.db.Execute("rollback transaction;");
+        } catch (const booktable::SqliteError& e) {
+            try {
+                writer.db.Execute("rollback transaction;");
+            } catch (...) {
+            }
+            throw std::runtime_error(kBookNotWritable + settled.bookFile.string() + "\n" + e.what());
+        }
 
         Report({build_dialog::kFirstPassTitle, true, 100, 0});
-        const fs::path root = settled.settings.recordFolder.empty()
-                                  ? fs::path(".")
-                                  : fs::u8path(settled.settings.recordFolder);
         查找文件(root, false);
 
         if (!cancel_) {

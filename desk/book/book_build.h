@@ -137,6 +137,9 @@ std::string ElapsedClock(double seconds);
 inline constexpr const char* kTenColumnBookRefused =
     "此开局库文件是开局库转换工具生成的格式，制作开局库不能追加到此库中，请另选开局库文件";
 inline constexpr const char* kNotABookFile = "此文件不是开局库文件，不能追加到此文件中";
+// Refusals before the first pass, each followed by the folder or file it is about.
+inline constexpr const char* kRecordFolderMissing = "棋谱目录不存在：";
+inline constexpr const char* kBookNotWritable = "开局库文件不能写入：";
 
 class BookBuilder {
 public:

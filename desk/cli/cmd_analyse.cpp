@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int kDefaultLevel = 20;
-constexpr int64_t kDepthSearchLimitMs = 3600000;
-constexpr int64_t kTimedSearchMarginMs = 30000;
 
 void Finish(const std::string& reason, const std::string& move) {
     if (!reason.empty()) std::printf("%s\n", reason.c_str());
@@ -86,8 +84,7 @@ int RunAnalyse(const cli::Args& args) {
     play.SendNewGameCommands();
     play.Slot(0).level = level;
 
-    const desk::Allowance allowance = desk::ThinkingAllowance(level);
-    const int64_t limit = allowance.byDepth ? kDepthSearchLimitMs : allowance.ms + kTimedSearchMarginMs;
+    const int64_t limit = desk::SearchLimitMs(level);
     play.SearchRequest(0);
     const bool ended = console.RunUntil([&] { return !bridge.Busy(); }, limit);
 

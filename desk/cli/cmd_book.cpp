@@ -2,8 +2,11 @@
 // records below FOLDER and prints the summary the dialog shows.
 // chessdesk-cli book-probe BOOK FEN: prints the book lines of the position, best first (the
 // analysis panel's lines without their line breaks); nothing when the book does not know it.
+#include <unistd.h>
+
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,6 +39,43 @@ bool ReadCount(const std::string& text, int64_t& value) {
     value = std::strtoll(text.c_str(), nullptr, 10);
     return true;
 }
+
+// The job's progress title (counts and elapsed time) on one line of a terminal, redrawn at
+// most ten times a second; nothing when standard error is not a terminal.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(bool terminal) : terminal_(terminal) {}
+    ~TerminalProgress() { Done(); }
+    void Show(const desk::BookBuildProgress& progress) {
+        if (!terminal_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (drawn_ && now - last_ < std::chrono::milliseconds(100)) {
+            pending_ = progress.title;
+            return;
+        }
+        Draw(progress.title);
+        last_ = now;
+    }
+    // The last title, if it was held back, and the end of the line.
+    void Done() {
+        if (!pending_.empty()) Draw(pending_);
+        if (drawn_) std::fputs("\n", stderr);
+        std::fflush(stderr);
+        drawn_ = false;
+    }
+
+private:
+    void Draw(const std::string& title) {
+        std::fprintf(stderr, "\r%s\033[K", title.c_str());
+        std::fflush(stderr);
+        drawn_ = true;
+        pending_.clear();
+    }
+    bool terminal_;
+    bool drawn_ = false;
+    std::string pending_;
+    std::chrono::steady_clock::time_point last_;
+};
 
 int RunBookBuild(const cli::Args& args) {
     const char* name = "book-build";
@@ -77,9 +117,14 @@ int RunBookBuild(const cli::Args& args) {
     job.settings.recordFolder = positional[0];
     job.bookFile = std::filesystem::u8path(positional[1]);
 
-    desk::BookBuilder builder;
+    TerminalProgress bar(::isatty(STDERR_FILENO) == 1);
+    desk::BookBuilder builder({[&bar](const desk::BookBuildProgress& p) { bar.Show(p); }, {}});
     const desk::BookBuildOutcome outcome = builder.制作开局1(job);
-    std::printf("%s\n", desk::BookBuildSummary(outcome.counters, outcome.seconds).c_str());
+    bar.Done();
+    // A job refused before its first pass (no folder, a book that cannot be written) has
+    // nothing to sum up.
+    const bool refused = outcome.end == desk::BookBuildEnd::Failed && outcome.counters.found == 0;
+    if (!refused) std::printf("%s\n", desk::BookBuildSummary(outcome.counters, outcome.seconds).c_str());
     if (outcome.end == desk::BookBuildEnd::Failed) {
         std::fprintf(stderr, "chessdesk-cli %s: %s\n", name, outcome.error.c_str());
         return 1;

@@ -5,8 +5,12 @@
 // R the result code (1 red wins, 2 draw, 3 black wins), TEXT the ruling that ended the game
 // ("红胜", "自然作和", "黑方长打作负", ...), P the plies played. A game that cannot go on (the
 // engine left, or its moves keep being refused) is printed with result 0 and TEXT "-", and the
-// match stops. Without --engine the engine is the one the program finds in its folder "引擎".
-// Scripts read this output: keep it stable.
+// match stops. Each move gets the time `analyse` gives a search (the level's allowance and
+// 30 s more): an engine that does not play its move in that time loses the game on time
+// ("红方超时作负" or "黑方超时作负"), and the match stops there too, since whatever the engine
+// still sends would be taken for its next answer. When the match stops early the cause goes
+// to standard error and the exit status is 1. Without --engine the engine is the one the
+// program finds in its folder "引擎". Scripts read this output: keep it stable.
 #include <cstdio>
 #include <string>
 
@@ -17,7 +21,6 @@
 namespace {
 
 constexpr int kDefaultLevel = 20;
-constexpr int kRefusalsInARow = 3;
 constexpr int64_t kGameLimitMs = int64_t{24} * 3600 * 1000;
 
 bool ReadNumber(const std::string& text, int low, int high, int& value) {
@@ -72,29 +75,12 @@ int RunMatch(const cli::Args& args) {
         session.NewGameFromFen(desk::kStandardStartFen);  // the engine hears "new game"
         bridge.ToggleSide(0);                              // the main engine takes red,
         bridge.ToggleSide(1);                              // and black as well
-        const desk::GameRecord& record = session.record();
-        int refusedBefore = bridge.engineMovesRefused();
-        int playedBefore = bridge.engineMovesPlayed();
-        bool stuck = false;
-        console.RunUntil(
-            [&] {
-                if (record.Result != 0) return true;
-                if (bridge.engineMovesPlayed() != playedBefore) {
-                    playedBefore = bridge.engineMovesPlayed();
-                    refusedBefore = bridge.engineMovesRefused();
-                }
-                stuck = !play.Slot(0).Loaded() || bridge.engineMovesRefused() - refusedBefore >= kRefusalsInARow ||
-                        (!session.sides.AnyPlays(0) && !session.sides.AnyPlays(1));
-                return stuck;
-            },
-            kGameLimitMs);
-        const bool ended = record.Result != 0;
-        std::printf("game %d: result %d %s (%d plies)\n", game, ended ? record.Result : 0,
-                    ended && !session.lastRuling().empty() ? session.lastRuling().c_str() : "-", record.lineEndIndex);
+        const desk::MatchGame end = desk::PlayMatchGame(console, desk::SearchLimitMs(level), kGameLimitMs);
+        std::printf("game %d: result %d %s (%d plies)\n", game, end.result,
+                    end.result != 0 && !end.ruling.empty() ? end.ruling.c_str() : "-", end.plies);
         std::fflush(stdout);
-        if (!ended) {
-            const auto& messages = console.silentScreen().messages();
-            if (!messages.empty()) std::fprintf(stderr, "chessdesk-cli match: %s\n", messages.back().c_str());
+        if (end.result == 0 || end.lostOnTime) {
+            if (!end.cause.empty()) std::fprintf(stderr, "chessdesk-cli match: %s\n", end.cause.c_str());
             return 1;
         }
     }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_console.h"
 #include "core/rules.h"
 #include "engine/engine_test_util.h"
 #include "engine/pipe.h"
@@ -131,3 +132,94 @@ TEST(CliEngine, AnalyseOutputWithFakeEngines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs chessdesk-cli with standard error joined to standard output; with `terminal` both are
+// a pseudo-terminal (through python's pty module).
+CliRun CliJoined(const std::string& arguments, bool terminal) {
+    const std::string cli = Quoted((testsupport::ProgramDir() / "chessdesk-cli").string());
+    const std::string command =
+        terminal ? "python3 -c 'import pty, sys; sys.exit(pty.spawn(sys.argv[1:]) >> 8)' " + cli + " " + arguments
+                 : cli + " " + arguments + " 2>&1";
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    const int wait = pclose(pipe);
+    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    return run;
+}
+
+}  // namespace
+
+TEST(CliBook, BuildRefusesAMissingFolderAndShowsProgressOnATerminal) {
+    if (!CliBuilt()) GTEST_SKIP() << "chessdesk-cli not built";
+    testsupport::ScratchDir dir;
+    const std::string book = (dir / "book.obk").string();
+
+    const CliRun missing = CliJoined("book-build " + Quoted((dir / "no-such-folder").string()) + " " + Quoted(book), false);
+    EXPECT_EQ(missing.status, 1) << missing.out;
+    EXPECT_EQ(missing.out, "chessdesk-cli book-build: 棋谱目录不存在：" + (dir / "no-such-folder").string() + "\n");
+    EXPECT_FALSE(std::filesystem::exists(book));
+
+    std::filesystem::create_directories(dir / "records");
+    for (int i = 0; i < 3; ++i)
+        testsupport::WriteFileBytes(dir / "records" / ("g" + std::to_string(i) + ".pgn"),
+                                    "[Game \"Chinese Chess\"]\n[Result \"1-0\"]\n[Format \"ICCS\"]\n1. h2-e2 h9-g7 1-0\n");
+    const std::string build = "book-build --min 0 " + Quoted((dir / "records").string()) + " " + Quoted(book);
+    // On a terminal: the counts and the elapsed time on one line redrawn in place.
+    const CliRun shown = CliJoined(build, true);
+    EXPECT_EQ(shown.status, 0) << shown.out;
+    EXPECT_NE(shown.out.find("\r棋谱总数..3|完成：3 |过滤:"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find(" |00:00:"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\033[K"), std::string::npos) << shown.out;
+    // Elsewhere only the summary.
+    const CliRun quiet = CliJoined(build, false);
+    EXPECT_EQ(quiet.status, 0) << quiet.out;
+    EXPECT_EQ(quiet.out.find('\r'), std::string::npos) << quiet.out;
+    EXPECT_EQ(quiet.out.rfind("棋谱总数..3\n", 0), 0u) << quiet.out;
+}
+
+// An engine that takes the handshake and then never gets its move played loses the game on
+// time once the move's limit has passed, and the cause says what the engine did. The limit is
+// the one `analyse` uses, here with a margin of 200 ms instead of 30 s.
+TEST(CliEngine, MatchMovesAreHeldToTheSearchLimit) {
+    testsupport::ScratchDir dir;
+    const std::filesystem::path script =
+        std::filesystem::path(CHESSDESK_FAKE_ENGINE).parent_path() / "stalling_engine.py";
+    const struct {
+        const char* behaviour;
+        const char* cause;
+    } cases[] = {
+        {"mute_after_go", "红方第1回合超时：引擎【mute_after_go】1200毫秒内没有给出着法（bestmove）"},
+        {"nobestmove", "没有着法（nobestmove），没有给出着法"},
+        {"floods_after_move", "红方第1回合超时：引擎【floods_after_move】给出着法（bestmove h2e2）之后输出不停，1200毫秒内着法没有走出"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        std::filesystem::create_directories(dir / c.behaviour);
+        std::filesystem::create_symlink(script, dir / c.behaviour / (std::string(c.behaviour) + ".py"));
+        desk::ConsoleSession console(dir.path());
+        console.engine().hurry = true;
+        console.play().engineMoveDelay = 1;
+        console.session().playMode = 5;
+        ASSERT_TRUE(console.play().LoadEngine(std::string(c.behaviour) + "\\" + c.behaviour + ".py", 0, false));
+        console.play().Slot(0).level = 20;  // 1000 ms, never a blind move
+        console.session().StartGameTick();
+        console.session().NewGameFromFen(desk::kStandardStartFen);
+        console.engine().ToggleSide(0);
+        console.engine().ToggleSide(1);
+        const int64_t limit = desk::SearchLimitMs(20, 200);
+        ASSERT_EQ(limit, 1200);
+        const desk::MatchGame game = desk::PlayMatchGame(console, limit, 600000);
+        EXPECT_EQ(game.result, 3);
+        EXPECT_EQ(game.ruling, "红方超时作负");
+        EXPECT_TRUE(game.lostOnTime);
+        EXPECT_EQ(game.plies, 0);
+        EXPECT_NE(game.cause.find(c.cause), std::string::npos) << game.cause;
+        EXPECT_EQ(console.play().ThinkingSlot(), 0);
+    }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <random>
 #include <set>
@@ -441,6 +444,93 @@ TEST(BookBuild, RefusesTenColumnAndForeignFilesWithoutTouchingThem) {
     out = BookBuilder().制作开局1(f.job);
     EXPECT_EQ(out.end, BookBuildEnd::Failed);
     EXPECT_NE(out.error.find("无法打开开局库文件"), std::string::npos);
+}
+
+// A record folder that is not there: refused, and no empty book is left behind.
+TEST(BookBuild, AMissingRecordFolderIsRefusedAndMakesNoBook) {
+    BuildFixture f;
+    f.job.settings.recordFolder = (f.dir / "no-such-folder").string();
+    const auto out = BookBuilder().制作开局1(f.job);
+    EXPECT_EQ(out.end, BookBuildEnd::Failed);
+    EXPECT_EQ(out.error, kRecordFolderMissing + f.job.settings.recordFolder);
+    EXPECT_FALSE(fs::exists(f.book));
+}
+
+namespace {
+
+struct JobEnd {
+    BookBuildEnd end = BookBuildEnd::Completed;
+    int64_t found = -1;
+    std::string error;
+};
+
+// Runs the job as a user other than root when the test runs as root (root writes read-only
+// files and folders as it likes); otherwise in this process.
+JobEnd RunWithoutRoot(const BookBuilder::Job& job) {
+    if (::geteuid() != 0) {
+        const auto out = BookBuilder().制作开局1(job);
+        return {out.end, out.counters.found, out.error};
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const auto out = BookBuilder().制作开局1(job);
+        const std::string report = std::to_string(static_cast<int>(out.end)) + "\n" +
+                                   std::to_string(out.counters.found) + "\n" + out.error;
+        const ssize_t written = ::write(fds[1], report.data(), report.size());
+        ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 3);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    const size_t a = report.find('\n'), b = report.find('\n', a + 1);
+    return {static_cast<BookBuildEnd>(std::stoi(report.substr(0, a))), std::stoll(report.substr(a + 1, b - a - 1)),
+            report.substr(b + 1)};
+}
+
+}  // namespace
+
+// A book that cannot be written is refused before the first pass (which, on a large folder,
+// takes long), not at the first write after it; the book stays as it was.
+TEST(BookBuild, AReadOnlyBookIsRefusedBeforeTheFirstPass) {
+    BuildFixture f;
+    for (int i = 0; i < 5; ++i) WritePgn(f.records / ("g" + std::to_string(i) + ".pgn"), Iccs({"h2e2", "h9g7"}), 1);
+    f.job.settings.minPlies = 0;
+    const fs::path books = f.dir / "books";
+    fs::create_directories(books);
+    f.job.bookFile = books / "book.obk";
+    ASSERT_EQ(BookBuilder().制作开局1(f.job).end, BookBuildEnd::Completed);
+    const std::string before = testsupport::ReadFileBytes(f.job.bookFile);
+    using P = fs::perms;
+    const struct {
+        const char* what;
+        P file, folder;
+    } cases[] = {
+        {"read-only file", P::owner_read | P::group_read | P::others_read, P::all & ~P::group_write & ~P::others_write},
+        {"read-only folder", P::all & ~P::owner_exec & ~P::group_exec & ~P::others_exec,
+         P::owner_read | P::owner_exec | P::group_read | P::group_exec | P::others_read | P::others_exec},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::permissions(f.job.bookFile, c.file);
+        fs::permissions(books, c.folder);
+        const JobEnd end = RunWithoutRoot(f.job);
+        fs::permissions(books, P::all);
+        fs::permissions(f.job.bookFile, P::owner_read | P::owner_write);
+        EXPECT_EQ(end.end, BookBuildEnd::Failed);
+        EXPECT_EQ(end.found, 0);  // the first pass did not run
+        EXPECT_EQ(end.error.rfind(kBookNotWritable + f.job.bookFile.string(), 0), 0u) << end.error;
+        EXPECT_EQ(testsupport::ReadFileBytes(f.job.bookFile), before);
+        EXPECT_FALSE(fs::exists(f.job.bookFile.string() + "-journal"));
+    }
 }
 
 TEST(BookBuild, LegacyRecordsGoThroughTheConverter) {

@@ -81,3 +81,29 @@ TEST(CommandLine, RefusalsAndFailuresExitOneWithTheMessage) {
     }
     EXPECT_FALSE(std::filesystem::exists(out));
 }
+
+// The input spelled another way as the output: refused before anything is written, and the
+// book is still the book it was.
+TEST(CommandLine, TheInputUnderAnotherNameIsNotOverwritten) {
+    testsupport::ScratchDir dir;
+    const std::string in = (dir / "in.obk").string();
+    fixtures::WriteOwnBook(in, {{"7", 0xA4A7, -5, 1, 1, 1, 1, {}}, {"8", 0xA4A7, 5, 1, 1, 1, 1, {}}});
+    std::filesystem::create_symlink(in, dir / "link.obk");
+    const std::string other = (dir / "other.obk").string();
+    fixtures::WriteOwnBook(other, {{"9", 0xA4A7, 1, 1, 0, 0, 1, {}}});
+    const std::vector<std::vector<std::string>> runs = {
+        {"convert", "--from", "own", "--to", "cyclone-bin", in, (dir / "." / "in.obk").string()},
+        {"convert", "--from", "own", "--to", "own", (dir / "link.obk").string(), in},
+        {"merge", other, in, (dir / "sub" / ".." / "in.obk").string()},
+    };
+    std::filesystem::create_directories(dir / "sub");
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args.back());
+        const Outcome o = Bookmill(args);
+        EXPECT_EQ(o.exit, 1);
+        EXPECT_EQ(LastLine(o.err), "输出文件不能与输入文件相同，请重新选择输出文件！");
+        const auto rows = fixtures::ReadOwnBook(in);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].keyText, "8");
+    }
+}

@@ -109,6 +109,32 @@ TEST_F(Conversion, OwnToCycloneBinWritesOneRecordPerRowInKeyTextOrder) {
     EXPECT_EQ(DecodeCycloneBin(record(3)).valid, 1);  // 257 keeps its low byte
 }
 
+// Keys from 10^15 to 10^16 - 1 have 16-digit key texts; toward the foreign books they keep their
+// decimal value (a text with a letter among its 16 characters is hexadecimal).
+TEST_F(Conversion, SixteenDigitDecimalKeysKeepTheirValueTowardForeignBooks) {
+    fixtures::WriteOwnBook(In("in.obk"), {
+        {"1000000000000000", 0xA4A7, 1, 1, 0, 0, 1, {}},
+        {"9999999999999999", 0xA4A7, 2, 1, 0, 0, 1, {}},
+        {"00000000000000aB", 0xA4A7, 3, 1, 0, 0, 1, {}},
+    });
+    ASSERT_EQ(Convert(In("in.obk"), kInOwn, In("out.bin"), kOutCycloneBin).code, kOk);
+    const std::string bytes = testsupport::ReadFileBytes(In("out.bin"));
+    ASSERT_EQ(bytes.size(), 3u * 16);
+    auto key = [&bytes](int i) {
+        return DecodeCycloneBin(reinterpret_cast<const unsigned char*>(bytes.data()) + 16 * i).key;
+    };
+    EXPECT_EQ(key(0), 0xABu);
+    EXPECT_EQ(key(1), 1000000000000000u);
+    EXPECT_EQ(key(2), 9999999999999999u);
+
+    ASSERT_EQ(Convert(In("in.obk"), kInOwn, In("out.abs"), kOutCyclone).code, kOk);
+    const auto cyclone = fixtures::ReadCycloneBook(In("out.abs"));
+    ASSERT_EQ(cyclone.size(), 3u);
+    EXPECT_EQ(cyclone[0].pkey, "00038D7EA4C68000");
+    EXPECT_EQ(cyclone[1].pkey, "002386F26FC0FFFF");
+    EXPECT_EQ(cyclone[2].pkey, "00000000000000AB");
+}
+
 TEST_F(Conversion, FlatInputsAndTheirSizes) {
     std::string bin;
     for (int i = 0; i < 10; ++i)
@@ -283,8 +309,7 @@ TEST_F(Conversion, UnreadableInputsGiveCodeTwoAndLeaveNoOutput) {
         EXPECT_EQ(result.message, "开局库格式有误?");
         EXPECT_EQ(testsupport::ReadFileBytes(dir / "old-output.obk"), "the user's old file");
     }
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        EXPECT_EQ(entry.path().filename().string().find("bookmill-tmp"), std::string::npos) << entry.path();
+    EXPECT_TRUE(fixtures::Temporaries(dir.path()).empty());
 }
 
 TEST_F(Conversion, OutputThatCannotBeWrittenIsReportedWithItsName) {
@@ -303,5 +328,24 @@ TEST_F(Conversion, StoppedJobLeavesTheOldOutputAlone) {
     const JobResult result = RunConversion(p, [&stop](int64_t i, int64_t) { if (i == 50) stop = true; }, &stop);
     EXPECT_EQ(result.code, kCancelled);
     EXPECT_EQ(testsupport::ReadFileBytes(dir / "out.obk"), "old");
-    EXPECT_FALSE(fs::exists(In("out.obk.bookmill-tmp")));
+    EXPECT_TRUE(fixtures::Temporaries(dir.path()).empty());
+}
+
+// The temporary file of an output is a name of its own: an input whose name is what a fixed
+// temporary name would be (the output's name and a suffix) is neither deleted nor written.
+TEST_F(Conversion, AnInputNamedLikeTheTemporaryFileSurvives) {
+    const std::vector<Row> rows = RandomRows(5, 4);
+    for (const int kind : {kOutOwn, kOutCyclone, kOutCycloneBin}) {
+        SCOPED_TRACE(kind);
+        const std::string in = In("out.obk.bookmill-tmp");
+        fixtures::WriteOwnBook(in, rows);
+        const JobResult result = Convert(in, kInOwn, In("out.obk"), kind);
+        ASSERT_EQ(result.code, kOk) << result.message << result.detail;
+        EXPECT_EQ(result.rowsWritten, 5);
+        ASSERT_TRUE(fs::exists(in));
+        EXPECT_EQ(fixtures::ReadOwnBook(in).size(), 5u);
+        EXPECT_TRUE(fixtures::Temporaries(dir.path()) == std::vector<std::string>{"out.obk.bookmill-tmp"});
+        fs::remove(in);
+        fs::remove(In("out.obk"));
+    }
 }

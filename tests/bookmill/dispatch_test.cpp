@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dispatch.h"
 #include "jobs.h"
+#include "testdata.h"
 
 using namespace bookmill;
 
@@ -13,6 +16,41 @@ TEST(Dispatch, PathChecks) {
     EXPECT_EQ(CheckMergePaths("a", "b", ""), "请先选择输入输出文件！");
     EXPECT_EQ(CheckMergePaths("a", "B", "b"), "输出文件不能与输入文件相同，请重新选择输出文件！");
     EXPECT_EQ(CheckMergePaths("same", "same", "other"), std::nullopt);  // a book with itself
+}
+
+// The same file spelled another way is refused as the output of a conversion and of a merge,
+// whichever input it is; another file of the same folder is not.
+TEST(Dispatch, TheSameFileUnderAnotherNameIsRefused) {
+    namespace fs = std::filesystem;
+    testsupport::ScratchDir dir;
+    const fs::path book = dir / "a.obk";
+    testsupport::WriteFileBytes(book, "book");
+    testsupport::WriteFileBytes(dir / "b.obk", "other");
+    const std::string second = (dir / "c.obk").string();  // the merges' other input
+    testsupport::WriteFileBytes(second, "second");
+    fs::create_directories(dir / "sub");
+    fs::create_symlink(book, dir / "link.obk");
+    fs::create_hard_link(book, dir / "hard.obk");
+    const std::string same = kSamePath;
+    const struct {
+        std::string output;
+        bool refused;
+    } cases[] = {
+        {(dir / "." / "a.obk").string(), true},
+        {(dir / "sub" / ".." / "a.obk").string(), true},
+        {fs::relative(book, fs::current_path()).string(), true},
+        {(dir / "link.obk").string(), true},
+        {(dir / "hard.obk").string(), true},
+        {(dir / "b.obk").string(), false},
+        {(dir / "new.obk").string(), false},  // not there yet
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::optional<std::string> expected = c.refused ? std::optional(same) : std::nullopt;
+        EXPECT_EQ(CheckConversionPaths(book.string(), c.output), expected);
+        EXPECT_EQ(CheckMergePaths(book.string(), second, c.output), expected);
+        EXPECT_EQ(CheckMergePaths(second, book.string(), c.output), expected);
+    }
 }
 
 TEST(Dispatch, KindCombinations) {

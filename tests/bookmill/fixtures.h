@@ -2,6 +2,7 @@
 // Small books for the bookmill tests: own books in the ten-column layout, Cyclone books and
 // flat files, written directly so the tests do not depend on the code under test.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,16 @@ inline std::vector<CycloneRow> ReadCycloneBook(const std::string& path) {
         if (select.Int(7) != 2) rows.back().enable = -999;  // flag must always be 2
     }
     return rows;
+}
+
+// Names of the folder's files that are temporary files of bookmill (".bookmill-" in the name).
+inline std::vector<std::string> Temporaries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".bookmill-") != std::string::npos) names.push_back(name);
+    }
+    return names;
 }
 
 inline std::string Le(uint64_t value, int bytes) {

@@ -101,7 +101,12 @@ TEST(OwnKeyText, DecimalHexadecimalAndDamagedTexts) {
         {"11587246140411948888", 11587246140411948888ULL, "11587246140411948888"},
         {"A0CE2AF90C452F58", 0xA0CE2AF90C452F58ULL, "11587246140411948888"},
         {"a0ce2af90c452f58", 0xA0CE2AF90C452F58ULL, "11587246140411948888"},
-        {"0000000000000010", 16, "16"},                   // 16 characters: hexadecimal
+        // 16 decimal digits: a decimal key toward foreign books; own books re-key them as
+        // hexadecimal (the text 16 characters long), as they always did.
+        {"0000000000000010", 10, "16"},
+        {"1234567890123456", 1234567890123456ULL, "1311768467284833366"},
+        {"9999999999999999", 9999999999999999ULL, "11068046444225730969"},
+        {"00000000000000aB", 0xAB, "171"},                // a letter: hexadecimal
         {"000000000000000000000123", 123, "000000000000000000000123"},
         {"123abc", 123, "123abc"},                        // digits up to the first other character
         {"G0CE2AF90C452F58", 0, "G0CE2AF90C452F58"},      // 16 characters but not hexadecimal

@@ -154,3 +154,34 @@ TEST_F(Merge, ABookWithItselfDoublesItsCounts) {
     EXPECT_EQ(rows[0].loss, 6);
     EXPECT_EQ(rows[0].memo, "x;;x");
 }
+
+// A base book whose pages are damaged where counting its rows does not look: the merge would
+// copy the damage byte for byte and report success. It fails with the format message, names
+// the file and leaves no output.
+TEST_F(Merge, ADamagedBaseBookIsRefused) {
+    fixtures::WriteOwnBook(In("damaged.obk"), Numbered(3000, 0));
+    {
+        // 64 bytes of a table page in the middle of the file.
+        std::string bytes = testsupport::ReadFileBytes(dir / "damaged.obk");
+        ASSERT_GT(bytes.size(), 10u * 4096);
+        bytes.replace(9 * 4096 + 100, 64, std::string(64, '\xff'));
+        testsupport::WriteFileBytes(dir / "damaged.obk", bytes);
+        booktable::Database check(In("damaged.obk"), booktable::Database::Mode::ReadOnly);
+        ASSERT_EQ(check.QueryInt("select count(id) from ylobk"), 3000);  // still counts
+        booktable::Statement quick = check.Prepare("PRAGMA quick_check");
+        ASSERT_TRUE(quick.Step());
+        ASSERT_NE(quick.Text(0), "ok");
+    }
+    fixtures::WriteOwnBook(In("small.obk"), {{"999999", 0xA4A7, 1, 1, 0, 0, 1, {}}});
+    for (const bool damagedFirst : {true, false}) {
+        SCOPED_TRACE(damagedFirst);
+        const JobResult result = damagedFirst
+                                     ? MergeBooks(In("damaged.obk"), kMergeOwn, In("small.obk"), kMergeOwn, In("out.obk"))
+                                     : MergeBooks(In("small.obk"), kMergeOwn, In("damaged.obk"), kMergeOwn, In("out.obk"));
+        EXPECT_EQ(result.code, damagedFirst ? 1 : 3);
+        EXPECT_EQ(result.message, "开局库格式有误?");
+        EXPECT_NE(result.detail.find(In("damaged.obk") + "：开局库文件已损坏"), std::string::npos) << result.detail;
+        EXPECT_FALSE(fs::exists(In("out.obk")));
+        EXPECT_TRUE(fixtures::Temporaries(dir.path()).empty());
+    }
+}

@@ -210,5 +210,5 @@ TEST_F(Window, ClosingStopsTheRunningJob) {
     window.reset();
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
     EXPECT_TRUE(watcher.boxes.empty());
-    EXPECT_FALSE(fs::exists(dir / "out.obk.bookmill-tmp"));
+    EXPECT_TRUE(fixtures::Temporaries(dir.path()).empty());
 }
