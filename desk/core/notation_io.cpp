@@ -65,6 +65,7 @@ struct Reader {
     GameRecord& record;
     std::string_view text;
     int notation;
+    ChainWalk freshWalk;  // a walk that trusts only the blocks this read adds
     bool stop = false;
 
     // One line: entries from lineFirst on, the first of which is game ply firstPly.
@@ -76,6 +77,7 @@ struct Reader {
         std::unique_ptr<RulesBoard> before;  // the board before the last written ply
         std::string pending;                 // a comment before the first ply of a variation
         int pendingOn = 0;                   // the entry that received it
+        ChainWalk walk = freshWalk;          // the chain of the ply the variations replace
 
         while (pos < end && !stop) {
             const char c = text[pos];
@@ -99,7 +101,7 @@ struct Reader {
                     continue;
                 }
                 const int replaced = writeIndex - 1;
-                const int first = AttachVariation(record, replaced);
+                const int first = AttachVariation(record, replaced, walk);
                 if (first == 0) {
                     pos = SkipVariation(text, pos, end);
                     continue;
@@ -108,7 +110,7 @@ struct Reader {
                 auto copy = std::make_unique<RulesBoard>(*before);
                 int variationIndex = first;
                 Line(variationIndex, *copy, pos, end, first, firstPly + (replaced - lineFirst), depth + 1);
-                if (variationIndex == first) Unlink(replaced, first);
+                if (variationIndex == first) DetachVariation(record, replaced, first, walk);
             } else if (c == ')') {
                 ++pos;
                 break;
@@ -177,17 +179,6 @@ struct Reader {
             if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
         return IccsDashToMove(upper);
     }
-
-    // Takes an empty variation block out of the chain of the ply it was attached to.
-    void Unlink(int replaced, int first) {
-        int block = BlockOf(first);
-        for (int member : ChainMembers(record, replaced)) {
-            if (record.plies[member].nextAlternative == block) {
-                record.plies.Edit(member).nextAlternative = 0;
-                break;
-            }
-        }
-    }
 };
 
 struct Writer {
@@ -238,7 +229,7 @@ bool ReadMoveText(GameRecord& record, std::string_view text, int& writeIndex, Ru
     if (writeIndex < 1) writeIndex = 1;
     if (record.plies.upperBound() < LastEntryOfBlock(BlockOf(writeIndex)))
         record.plies.GrowTo(LastEntryOfBlock(BlockOf(writeIndex)) + 1);
-    Reader reader{record, text, record.notationFormat};
+    Reader reader{record, text, record.notationFormat, ChainWalk(record)};
     const int firstPly = writeIndex <= kMaxLinePly ? writeIndex : 1;
     reader.Line(writeIndex, board, pos, end, writeIndex, firstPly, 0);
     return reader.stop;
