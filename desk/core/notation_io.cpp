@@ -61,6 +61,17 @@ bool IsWxfLead(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '+' || c == '-' || c == '=';
 }
 
+// A WXF text that opens with a digit: one of four or five pawns on a file, counted from the
+// front ("2P.4"). Only the whole form counts, so that a move number written without its dot
+// before a pawn move ("1P7+1") is still passed over.
+bool IsOrdinalPawnText(std::string_view text, size_t pos, size_t end) {
+    if (end - pos < 4) return false;
+    const char direction = text[pos + 2];
+    return text[pos] >= '1' && text[pos] <= '5' && (text[pos + 1] == 'P' || text[pos + 1] == 'p') &&
+           (direction == '+' || direction == '-' || direction == '.' || direction == '=') && text[pos + 3] >= '1' &&
+           text[pos + 3] <= '9';
+}
+
 struct Reader {
     GameRecord& record;
     std::string_view text;
@@ -120,7 +131,7 @@ struct Reader {
                 ++pos;
             } else if (c == '.') {
                 ++pos;
-            } else if (c == '0' || c == '1') {
+            } else if ((c == '0' || c == '1') && !(notation == 1 && IsOrdinalPawnText(text, pos, end))) {
                 if (StartsWith(text, pos, end, "1/2-1/2")) {
                     record.Result = 2;
                     stop = true;
@@ -167,6 +178,7 @@ struct Reader {
             if (gbk.size() != 2) return 0;  // no GBK form: counts as single-byte
             return TokenLength(text, pos, end, 4);
         }
+        if (notation == 1 && IsOrdinalPawnText(text, pos, end)) return 4;
         if (!IsWxfLead(static_cast<char>(lead))) return 0;
         return TokenLength(text, pos, end, notation == 1 ? 4 : 5);
     }

@@ -22,6 +22,8 @@ std::string_view NotationCaption(int notation);
 //   "(" with no ply before it in its line is skipped up to its matching ")";
 //   ")" ends this line; "*" and the results "1-0", "0-1", "1/2-1/2" set Result and end reading
 //   at every level. Tokens that name no legal move are stored, and the board does not move.
+//   A WXF token begins at a letter, "+", "-" or "=", or is a whole pawn text with an ordinal
+//   digit in front ("2P.4", four or five pawns on a file); other characters are passed over.
 // The last entry written in each line gets endOfLine. pos is left after what was read.
 // Returns true when a result or "*" ended the reading.
 bool ReadMoveText(GameRecord& record, std::string_view text, int& writeIndex, RulesBoard& board,
