@@ -284,8 +284,17 @@ struct Cell {
 struct AltLine {
     int parent = 0;
     int firstPly = 0;
-    std::string moves;        // five characters per ply
-    std::vector<Cell> cells;  // filled from moves
+    std::string moves;              // five characters per ply
+    std::vector<Cell> cells;        // filled from moves
+    std::map<size_t, Cell> beyond;  // rows past the moves that lines were placed on
+
+    // The cell of a row; null for an empty one.
+    const Cell* At(size_t row) const {
+        if (row < cells.size()) return cells[row].empty() ? nullptr : &cells[row];
+        auto it = beyond.find(row);
+        return it == beyond.end() ? nullptr : &it->second;
+    }
+    Cell& Place(size_t row) { return row < cells.size() ? cells[row] : beyond[row]; }
 };
 
 // The text of a line: its cells in order up to the first empty one, each followed by the lines
@@ -302,13 +311,14 @@ std::string JoinedLines(const AltLine& mainLine, const std::map<long long, AltLi
     bool started = false;  // the current cell's own text is written
     while (!stack.empty()) {
         Frame& f = stack.back();
-        if (f.cell >= f.line->cells.size() || f.line->cells[f.cell].empty()) {
+        const Cell* at = f.line->At(f.cell);
+        if (!at) {
             stack.pop_back();
             if (!stack.empty()) out += ')';
             started = true;
             continue;
         }
-        const Cell& cell = f.line->cells[f.cell];
+        const Cell& cell = *at;
         if (!started) {
             out += cell.text;
             started = true;
@@ -495,8 +505,7 @@ std::string UbbToPgnText(std::string_view source) {
             row = static_cast<long long>(line.firstPly) - parent->second.firstPly;
         }
         if (!target || row < 0 || row > kLastRow) continue;
-        if (target->cells.size() <= static_cast<size_t>(row)) target->cells.resize(static_cast<size_t>(row) + 1);
-        target->cells[static_cast<size_t>(row)].lines.push_back(number);
+        target->Place(static_cast<size_t>(row)).lines.push_back(number);
     }
     const std::string mainText = ReplaceAll(JoinedLines(mainLine, alternatives), "||", kCrLf);
     out += mainText + std::string(kCrLf) + std::string(result) + std::string(kCrLf) + std::string(kPgnSeparator);

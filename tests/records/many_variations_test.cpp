@@ -88,6 +88,14 @@ TEST(ManyVariations, DeeplyNestedDhtmlXqLinesAreReadWhole) {
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(pgn.substr(at), expected + "\r\n*\r\n======================");
 
+    // Lines that each branch a thousand plies past the end of their parent: only the first is
+    // placed, and the rows in between take no room.
+    std::string far = "[DhtmlXQ][DhtmlXQ_movelist]77477967[/DhtmlXQ_movelist]";
+    for (int line = 1; line <= kMany; ++line) far += MoveField(line - 1, 2 + 1000 * (line - 1), line, "10227967");
+    far += "[/DhtmlXQ]";
+    const std::string farPgn = UbbToPgnText(far);
+    EXPECT_NE(farPgn.find("H2-E2H0-G2(B9-C7H0-G2)\r\n*\r\n"), std::string::npos);
+
     GameRecord r = Fresh("deep.HTM");
     ASSERT_EQ(ReadPgnText(r, "deep.HTM", pgn, nullptr), RecordReadStatus::Ok);
     EXPECT_EQ(r.lineEndIndex, 2);
