@@ -80,10 +80,22 @@ bool IsWxfLead(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '+' || c == '-' || c == '=';
 }
 
+// A WXF text that opens with a digit: one of four or five pawns on a file, counted from the
+// front ("2P.4"). Only the whole form counts, so that a move number written without its dot
+// before a pawn move ("1P7+1") is still passed over.
+bool IsOrdinalPawnText(std::string_view text, size_t pos, size_t end) {
+    if (end - pos < 4) return false;
+    const char direction = text[pos + 2];
+    return text[pos] >= '1' && text[pos] <= '5' && (text[pos + 1] == 'P' || text[pos + 1] == 'p') &&
+           (direction == '+' || direction == '-' || direction == '.' || direction == '=') && text[pos + 3] >= '1' &&
+           text[pos + 3] <= '9';
+}
+
 struct Reader {
     GameRecord& record;
     std::string_view text;
     int notation;
+    ChainWalk freshWalk;  // a walk that trusts only the blocks this read adds
     bool stop = false;
 
     // One line: entries from lineFirst on, the first of which is game ply firstPly.
@@ -97,6 +109,7 @@ struct Reader {
         int pendingOn = 0;                   // the entry that received it
         bool cut = false;                    // plies of this line were left out for want of room
         int skipped = 0;                     // how many
+        ChainWalk walk = freshWalk;          // the chain of the ply the variations replace
 
         while (pos < end && !stop) {
             const char c = text[pos];
@@ -127,7 +140,7 @@ struct Reader {
                     continue;
                 }
                 const int replaced = writeIndex - 1;
-                const int first = AttachVariation(record, replaced);
+                const int first = AttachVariation(record, replaced, walk);
                 if (first == 0) {
                     // No room for another block.
                     const size_t after = SkipVariation(text, pos, end);
@@ -139,7 +152,7 @@ struct Reader {
                 auto copy = std::make_unique<RulesBoard>(*before);
                 int variationIndex = first;
                 Line(variationIndex, *copy, pos, end, first, firstPly + (replaced - lineFirst), depth + 1);
-                if (variationIndex == first) Unlink(replaced, first);
+                if (variationIndex == first) DetachVariation(record, replaced, first, walk);
             } else if (c == ')') {
                 ++pos;
                 break;
@@ -149,7 +162,7 @@ struct Reader {
                 ++pos;
             } else if (c == '.') {
                 ++pos;
-            } else if (c == '0' || c == '1') {
+            } else if ((c == '0' || c == '1') && !(notation == 1 && IsOrdinalPawnText(text, pos, end))) {
                 if (StartsWith(text, pos, end, "1/2-1/2")) {
                     record.Result = 2;
                     stop = true;
@@ -262,6 +275,7 @@ struct Reader {
             if (gbk.size() != 2) return 0;  // no GBK form: counts as single-byte
             return TokenLength(text, pos, end, 4);
         }
+        if (notation == 1 && IsOrdinalPawnText(text, pos, end)) return 4;
         if (!IsWxfLead(static_cast<char>(lead))) return 0;
         if (notation == 1 && IsIccsShaped(text, pos, end)) return 5;
         return TokenLength(text, pos, end, notation == 1 ? 4 : 5);
@@ -280,17 +294,6 @@ struct Reader {
         for (char& ch : upper)
             if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
         return IccsDashToMove(upper);
-    }
-
-    // Takes an empty variation block out of the chain of the ply it was attached to.
-    void Unlink(int replaced, int first) {
-        int block = BlockOf(first);
-        for (int member : ChainMembers(record, replaced)) {
-            if (record.plies[member].nextAlternative == block) {
-                record.plies.Edit(member).nextAlternative = 0;
-                break;
-            }
-        }
     }
 };
 
@@ -347,7 +350,7 @@ bool ReadMoveText(GameRecord& record, std::string_view text, int& writeIndex, Ru
     if (writeIndex < 1) writeIndex = 1;
     if (record.plies.upperBound() < LastEntryOfBlock(BlockOf(writeIndex)))
         record.plies.GrowTo(LastEntryOfBlock(BlockOf(writeIndex)) + 1);
-    Reader reader{record, text, record.notationFormat};
+    Reader reader{record, text, record.notationFormat, ChainWalk(record)};
     const int firstPly = writeIndex <= kMaxLinePly ? writeIndex : 1;
     reader.Line(writeIndex, board, pos, end, writeIndex, firstPly, 0);
     return reader.stop;

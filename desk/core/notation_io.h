@@ -23,6 +23,8 @@ std::string_view NotationCaption(int notation);
 //   ")" ends this line; "*" and the results "1-0", "0-1", "1/2-1/2" set Result and end reading
 //   at every level. Tokens that name no legal move are stored, and the board does not move;
 //   such a ply keeps the token as its text in the notation read (see PlyWriteText).
+//   A WXF token begins at a letter, "+", "-" or "=", or is a whole pawn text with an ordinal
+//   digit in front ("2P.4", four or five pawns on a file); other characters are passed over.
 //   Among WXF tokens, coordinates with a dash ("H2-E2") are read as coordinates.
 // A line holds no ply past game ply 1000: later plies of it, and their alternatives, are left
 // out and counted in record.readNotes.

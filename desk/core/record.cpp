@@ -97,18 +97,60 @@ int LineEnd(const GameRecord& record, int first) {
     return std::max(first, last);
 }
 
-std::vector<int> ChainMembers(const GameRecord& record, int index) {
-    std::vector<int> members{index};
-    int block = record.plies[index].nextAlternative;
+namespace {
+
+// Follows the links from the last of `members` for as long as they lead to a block inside the
+// array that is not a member yet; returns the lowest block number met on the way.
+int FollowChain(const GameRecord& record, std::vector<int>& members, std::unordered_set<int>& seen) {
+    int lowest = kMaxBlocks + 1;
+    int block = record.plies[members.back()].nextAlternative;
     while (block > 0) {
-        int first = FirstEntryOfBlock(block);
-        if (first > record.plies.upperBound() ||
-            std::find(members.begin(), members.end(), first) != members.end())
-            break;
+        const int first = FirstEntryOfBlock(block);
+        if (first > record.plies.upperBound() || !seen.insert(first).second) break;
         members.push_back(first);
+        lowest = std::min(lowest, block);
         block = record.plies[first].nextAlternative;
     }
+    return lowest;
+}
+
+}  // namespace
+
+std::vector<int> ChainMembers(const GameRecord& record, int index) {
+    std::vector<int> members{index};
+    std::unordered_set<int> seen{index};
+    FollowChain(record, members, seen);
     return members;
+}
+
+ChainWalk::ChainWalk(const GameRecord& record)
+    : freshFrom_(std::max(1, record.plies.upperBound() / kBlockSize)) {}
+
+const std::vector<int>& ChainWalk::Members(const GameRecord& record, int index) {
+    if (index != index_ || !trusted_) {
+        index_ = index;
+        trusted_ = true;
+        members_.assign(1, index);
+        seen_.clear();
+        seen_.insert(index);
+    }
+    if (FollowChain(record, members_, seen_) < freshFrom_) trusted_ = false;
+    return members_;
+}
+
+void ChainWalk::Added(int first) {
+    if (index_ < 0) return;
+    members_.push_back(first);
+    seen_.insert(first);
+}
+
+void ChainWalk::Removed(int first) {
+    if (members_.size() >= 2 && members_.back() == first) {
+        members_.pop_back();
+        seen_.erase(first);
+    } else {
+        index_ = -1;
+    }
 }
 
 void SetLineEndFromFlags(GameRecord& record) {
@@ -249,15 +291,42 @@ void WritePly(GameRecord& record, int& index, Move move, RulesBoard& readerBoard
 }
 
 int AttachVariation(GameRecord& record, int index) {
-    std::vector<int> members = ChainMembers(record, index);
+    ChainWalk walk(record);
+    return AttachVariation(record, index, walk);
+}
+
+int AttachVariation(GameRecord& record, int index, ChainWalk& walk) {
+    const std::vector<int>& members = walk.Members(record, index);
+    const int last = members.back();
+    const size_t count = members.size();
     int block = NextFreeBlock(record);
     if (block == 0) return 0;
     GrowForBlock(record, block);
-    record.plies.Edit(members.back()).nextAlternative = static_cast<int16_t>(block);
+    record.plies.Edit(last).nextAlternative = static_cast<int16_t>(block);
     PlyRecord& head = record.plies.Edit(FirstEntryOfBlock(block));
     head = PlyRecord{};
-    head.ordinal = static_cast<uint8_t>(members.size());
+    head.ordinal = static_cast<uint8_t>(count);
+    walk.Added(FirstEntryOfBlock(block));
     return FirstEntryOfBlock(block);
+}
+
+void DetachVariation(GameRecord& record, int index, int first, ChainWalk& walk) {
+    const int block = BlockOf(first);
+    const std::vector<int>& members = walk.Members(record, index);
+    const size_t n = members.size();
+    // In a chain of blocks added by this read each block is linked from one entry only: the
+    // member before it.
+    if (walk.trusted_ && n >= 2 && members[n - 1] == first && record.plies[members[n - 2]].nextAlternative == block) {
+        record.plies.Edit(members[n - 2]).nextAlternative = 0;
+    } else {
+        for (int member : members) {
+            if (record.plies[member].nextAlternative == block) {
+                record.plies.Edit(member).nextAlternative = 0;
+                break;
+            }
+        }
+    }
+    walk.Removed(first);
 }
 
 namespace {

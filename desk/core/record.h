@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/rules.h"
@@ -194,6 +195,32 @@ int LineEnd(const GameRecord& record, int first);
 // The first entries of the chain members starting with the ply at `index` (itself first).
 // A damaged chain that loops is cut at the first repeat.
 std::vector<int> ChainMembers(const GameRecord& record, int index);
+
+// A walk along the chain of one ply that a record reader keeps while it attaches variation
+// after variation to that ply: each attachment goes on from the last member met instead of
+// walking the whole chain again, so a ply with many alternatives is read in linear time.
+// Only blocks added during the read (from `freshFrom` on) are trusted to keep their links
+// while the walk is kept; a chain that reaches an older block is walked afresh every time,
+// exactly as ChainMembers would.
+class ChainWalk {
+public:
+    // For a reader that starts on `record` as it is now.
+    explicit ChainWalk(const GameRecord& record);
+    // The members of the chain of the ply at `index` as it stands now.
+    const std::vector<int>& Members(const GameRecord& record, int index);
+    // A new last member `first` was linked on.
+    void Added(int first);
+    // The last member `first` was taken off again.
+    void Removed(int first);
+
+private:
+    friend void DetachVariation(GameRecord& record, int index, int first, ChainWalk& walk);
+    int freshFrom_;
+    int index_ = -1;
+    bool trusted_ = false;
+    std::vector<int> members_;
+    std::unordered_set<int> seen_;
+};
 // lineEndIndex = the first entry from 1 whose endOfLine is 1 (0 when there is none).
 void SetLineEndFromFlags(GameRecord& record);
 
@@ -213,6 +240,11 @@ void WritePly(GameRecord& record, int& index, Move move, RulesBoard& readerBoard
 // Links a new block from the end of the chain of the ply at `index`; returns the block's first
 // entry, or 0 when the record has no room for another block.
 int AttachVariation(GameRecord& record, int index);
+// The same, finding the chain's end through a walk the reader keeps for that ply.
+int AttachVariation(GameRecord& record, int index, ChainWalk& walk);
+// Takes the block of `first`, just attached to the chain of `index` and left empty, out of that
+// chain again (the member that links to it gets no link).
+void DetachVariation(GameRecord& record, int index, int first, ChainWalk& walk);
 // Mirrors every ply reachable from the current line, the start FEN, the board and its markers.
 void MirrorRecord(GameRecord& record);
 

@@ -273,12 +273,69 @@ bool AllDigits(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// One ply of a line: its move with its comment, and the lines placed on it as alternatives,
+// in the order they were placed.
+struct Cell {
+    std::string text;
+    std::vector<long long> lines;
+    bool empty() const { return text.empty() && lines.empty(); }
+};
+
 struct AltLine {
     int parent = 0;
     int firstPly = 0;
-    std::string moves;               // five characters per ply
-    std::vector<std::string> cells;  // filled from moves
+    std::string moves;              // five characters per ply
+    std::vector<Cell> cells;        // filled from moves
+    std::map<size_t, Cell> beyond;  // rows past the moves that lines were placed on
+
+    // The cell of a row; null for an empty one.
+    const Cell* At(size_t row) const {
+        if (row < cells.size()) return cells[row].empty() ? nullptr : &cells[row];
+        auto it = beyond.find(row);
+        return it == beyond.end() ? nullptr : &it->second;
+    }
+    Cell& Place(size_t row) { return row < cells.size() ? cells[row] : beyond[row]; }
 };
+
+// The text of a line: its cells in order up to the first empty one, each followed by the lines
+// placed on it in parentheses (and those by theirs). Lines are visited through an explicit
+// stack, as a record may nest thousands of them.
+std::string JoinedLines(const AltLine& mainLine, const std::map<long long, AltLine>& alternatives) {
+    struct Frame {
+        const AltLine* line;
+        size_t cell;
+        size_t next;  // next placed line of the cell to visit
+    };
+    std::string out;
+    std::vector<Frame> stack{{&mainLine, 0, 0}};
+    bool started = false;  // the current cell's own text is written
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const Cell* at = f.line->At(f.cell);
+        if (!at) {
+            stack.pop_back();
+            if (!stack.empty()) out += ')';
+            started = true;
+            continue;
+        }
+        const Cell& cell = *at;
+        if (!started) {
+            out += cell.text;
+            started = true;
+        }
+        if (f.next < cell.lines.size()) {
+            const AltLine& child = alternatives.at(cell.lines[f.next++]);
+            out += '(';
+            stack.push_back({&child, 0, 0});
+            started = false;
+            continue;
+        }
+        ++f.cell;
+        f.next = 0;
+        started = false;
+    }
+    return out;
+}
 
 constexpr int kLastRow = 1000;
 
@@ -413,7 +470,8 @@ std::string UbbToPgnText(std::string_view source) {
     const CommentFields comments(rest);
     auto fillCells = [](AltLine& line) {
         for (size_t at = 0; at + 5 <= line.moves.size() && line.cells.size() <= kLastRow; at += 5)
-            line.cells.push_back(line.moves.substr(at, 5));
+            line.cells.push_back({line.moves.substr(at, 5), {}});
+        line.moves = std::string();
     };
     auto noteOf = [&](const std::string& name) {
         std::string note = comments.Get(AsciiUpper(name));
@@ -423,38 +481,33 @@ std::string UbbToPgnText(std::string_view source) {
         return "{" + note + "}";
     };
     fillCells(mainLine);
-    for (size_t k = 0; k < mainLine.cells.size(); ++k) mainLine.cells[k] += noteOf(std::to_string(k + 1));
+    for (size_t k = 0; k < mainLine.cells.size(); ++k) mainLine.cells[k].text += noteOf(std::to_string(k + 1));
     for (auto& [number, line] : alternatives) {
         fillCells(line);
         for (size_t k = 0; k < line.cells.size(); ++k)
-            line.cells[k] += noteOf(std::to_string(number) + "_" + std::to_string(line.firstPly + static_cast<long long>(k)));
+            line.cells[k].text +=
+                noteOf(std::to_string(number) + "_" + std::to_string(line.firstPly + static_cast<long long>(k)));
     }
-    auto joined = [](const AltLine& line) {
-        std::string moves;
-        for (const std::string& cell : line.cells) {
-            if (cell.empty()) break;
-            moves += cell;
-        }
-        return moves;
-    };
-    // Highest line first, so that each line is complete before it is placed in its parent.
+    // Highest line first: a line is placed on the ply it replaces, and its text is what it holds
+    // at that moment, so a line placed on a line numbered as high or higher (already placed, or
+    // itself) never reaches the text. Lines are placed by number and joined once at the end.
     for (auto it = alternatives.rbegin(); it != alternatives.rend(); ++it) {
-        AltLine& line = it->second;
-        const std::string moves = joined(line);
+        const long long number = it->first;
+        const AltLine& line = it->second;
         long long row = 0;
         AltLine* target = nullptr;
         if (line.parent == 0) {
             target = &mainLine;
             row = static_cast<long long>(line.firstPly) - 1;
-        } else if (auto parent = alternatives.find(line.parent); parent != alternatives.end()) {
+        } else if (auto parent = alternatives.find(line.parent);
+                   parent != alternatives.end() && parent->first < number) {
             target = &parent->second;
             row = static_cast<long long>(line.firstPly) - parent->second.firstPly;
         }
         if (!target || row < 0 || row > kLastRow) continue;
-        if (target->cells.size() <= static_cast<size_t>(row)) target->cells.resize(static_cast<size_t>(row) + 1);
-        target->cells[static_cast<size_t>(row)] += "(" + moves + ")";
+        target->Place(static_cast<size_t>(row)).lines.push_back(number);
     }
-    const std::string mainText = ReplaceAll(joined(mainLine), "||", kCrLf);
+    const std::string mainText = ReplaceAll(JoinedLines(mainLine, alternatives), "||", kCrLf);
     out += mainText + std::string(kCrLf) + std::string(result) + std::string(kCrLf) + std::string(kPgnSeparator);
     return out;
 }
