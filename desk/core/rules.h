@@ -76,7 +76,8 @@ void CchessUndoMove(RulesBoard& board);
 // History: every move made by CchessTryMove is held (moveCount, byte 396) for undo and rulings.
 // When kMaxHeldMoves are held, the oldest is forgotten to make room. Repetition (bit 8) is
 // ruled on the third occurrence of a position within the window; the qualifiers 16/32 tell
-// which side checked or chased (see rules.cpp) with every one of its moves of the cycle.
+// which side loses for checking or chasing perpetually through the cycle (the rule set is
+// described in rules.cpp); both together mean that both sides attacked alike (a draw).
 // Natural draw (bit 64): kNaturalDrawPlies held moves in a row without a capture.
 void CchessSetIrrev(RulesBoard& board);
 // Writes the legal moves (at most kMaxLegalMoves) and returns their count.
