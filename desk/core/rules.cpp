@@ -580,11 +580,13 @@ int32_t CchessGenMoves(const RulesBoard& board, Move* buffer) {
     return n;
 }
 
-int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move) {
-    status = 0;
+namespace {
+
+// The legality test of a move: 1 legal (p is the position after it, cap the captured piece or
+// 0), 0 not a move of the side to move, -1 refused because it leaves the mover's king attacked.
+int MakeIfLegal(const RulesBoard& board, Move move, Pos& p, int& cap) {
     if (move <= 0 || move > 0xFFFF) return 0;
     const int s = MoveSource(move), d = MoveTarget(move);
-    Pos p;
     LoadPos(board, p);
     const int n = p.sq[s];
     if (!IsPiece(n) || ColorOf(n) != p.side) return 0;
@@ -594,15 +596,12 @@ int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move) {
         if (std::find(moves, moves + count, move) == moves + count) return 0;
     }
     const int mover = p.side;
-    const int cap = MakeOn(p, s, d);
-    if (InCheck(p, mover)) {
-        status = kStatusRefusedCheck;
-        return 0;
-    }
-    if (cap) status |= kStatusCapture;
-    if (InCheck(p, p.side)) status |= kStatusCheck;
-    if (CountLegal(p) == 0) status |= kStatusMate;
+    cap = MakeOn(p, s, d);
+    return InCheck(p, mover) ? -1 : 1;
+}
 
+// Holds the move just made and stores the position after it.
+void HoldMove(RulesBoard& board, Move move, int cap, const Pos& p) {
     int count = HeldCount(board);
     int irrev = IrrevStart(board);
     if (count == kMaxHeldMoves) {
@@ -610,14 +609,39 @@ int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move) {
         --count;
         irrev = std::max(0, irrev - 1);
     }
-    PutEntry(board, count, {s, d, cap});
+    PutEntry(board, count, {MoveSource(move), MoveTarget(move), cap});
     board.moveCount = count + 1;
     SetIrrevStart(board, irrev);
     StorePos(p, board);
+}
+
+}  // namespace
+
+int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move) {
+    status = 0;
+    Pos p;
+    int cap = 0;
+    const int legal = MakeIfLegal(board, move, p, cap);
+    if (legal <= 0) {
+        if (legal < 0) status = kStatusRefusedCheck;
+        return 0;
+    }
+    if (cap) status |= kStatusCapture;
+    if (InCheck(p, p.side)) status |= kStatusCheck;
+    if (CountLegal(p) == 0) status |= kStatusMate;
+    HoldMove(board, move, cap, p);
 
     if (board.moveCount - AfterLastCapture(board, board.moveCount) >= kNaturalDrawPlies)
         status |= kStatusNaturalDraw;
     if (!cap) status |= RepetitionStatus(board, p);
+    return 1;
+}
+
+int32_t CchessReplayMove(RulesBoard& board, Move move) {
+    Pos p;
+    int cap = 0;
+    if (MakeIfLegal(board, move, p, cap) <= 0) return 0;
+    HoldMove(board, move, cap, p);
     return 1;
 }
 

@@ -67,6 +67,9 @@ void CchessFen2Board(RulesBoard& board, std::string_view fen);
 std::string CchessBoard2Fen(const RulesBoard& board);
 // Non-zero when the move is legal and has been made; zero when refused (board unchanged).
 int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move);
+// Makes and holds a move like CchessTryMove but judges nothing: for rebuilding the held moves
+// of a board by replaying a known line. Zero when the move is not legal (board unchanged).
+int32_t CchessReplayMove(RulesBoard& board, Move move);
 void CchessUndoMove(RulesBoard& board);
 // Marks an irreversible point for the repetition rulings. The game record calls this after every
 // recorded move and after each FEN load, so it restarts the repetition window only where nothing
