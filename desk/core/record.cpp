@@ -417,14 +417,43 @@ void SetStartFen(GameRecord& record, std::string_view fen) {
 }
 
 void LoadPlyPosition(GameRecord& record, int index) {
-    const PlyRecord& ply = record.plies[index];
-    CchessFen2Board(record.board, ply.fen);
-    if (index > 0) {
-        uint32_t status = 0;
-        CchessTryMove(record.board, status, ply.move);
-    }
-    CchessSetIrrev(record.board);
+    // The board's held moves carry the repetition and natural-draw rulings, so the line is
+    // replayed from its last capture at or before the ply (or from the start): a move played after
+    // navigating is ruled as it would be after playing the line through. Nothing before a
+    // capture can recur or count towards the natural draw, so the replay stops there.
+    const PlyStore& plies = record.plies;
+    RulesBoard exact;
+    CchessFen2Board(exact, plies[index].fen);
+    if (index > 0) CchessReplayMove(exact, plies[index].move);
+    CchessSetIrrev(exact);
+
+    RulesBoard& board = record.board;
     record.roundCounter = static_cast<int16_t>(index / 2 + record.startRound);
+    // One ply back from the position after the next ply (a step back): the board takes that move
+    // back and keeps the rest of its history, so stepping back costs no replay.
+    if (index < record.lineEndIndex && board.moveCount > 0) {
+        RulesBoard next = exact;
+        RulesBoard back = board;
+        CchessUndoMove(back);
+        if (CchessReplayMove(next, plies[index + 1].move) && CchessBoard2Fen(board) == CchessBoard2Fen(next) &&
+            CchessBoard2Fen(back) == CchessBoard2Fen(exact)) {
+            board = back;
+            return;
+        }
+    }
+
+    int from = index;
+    while (from > 0 && plies[from].capture == 0) --from;
+    CchessFen2Board(board, plies[from].fen);
+    CchessSetIrrev(board);
+    bool replayed = true;
+    for (int i = from > 0 ? from : 1; i <= index && replayed; ++i) {
+        replayed = CchessReplayMove(board, plies[i].move) != 0;
+        CchessSetIrrev(board);
+    }
+    // A line whose FENs and moves disagree (a damaged or hand-made record) keeps the ply's own
+    // position, without history.
+    if (!replayed || CchessBoard2Fen(board) != CchessBoard2Fen(exact)) board = exact;
 }
 
 // ---------------------------------------------------------------- new-game menu

@@ -261,7 +261,9 @@ struct RecordDefaults {
 void ResetRecordFields(GameRecord& record, bool resetTags, const RecordDefaults& defaults);
 // The record part of NewGameFromFen after the reset: start FEN, board, move number, side.
 void SetStartFen(GameRecord& record, std::string_view fen);
-// Loads the board of the ply at index (FEN, then its move) and sets roundCounter.
+// Loads the board of the ply at index (FEN, then its move) and sets roundCounter. The board's
+// held moves are rebuilt by replaying the line from the last capture at or before the ply (or
+// from the start), so that repetition and natural-draw rulings go on as after playing the line.
 void LoadPlyPosition(GameRecord& record, int index);
 
 // ---- The new-game menu ----

@@ -334,18 +334,39 @@ void TakeBack(Pos& p, const Entry& e) {
     p.side = ColorOf(n);
 }
 
-// ---- Perpetual attack ----
+// ---- Repetition rulings ----
 //
-// A move "attacks" when it gives check or when it chases. A move of side S chases when, in the
-// position after it, some piece A of S other than its king and pawns could legally capture an
-// enemy piece V that
-//   - is not the king and not a pawn still on its own side of the river,
-//   - A could not legally capture in the position before the move (the threat is new: A moved
-//     onto it, or a line was opened), and
-//   - is unprotected: after A takes V the enemy has no legal recapture on that point; a rook
-//     counts as chased by a knight or cannon even when protected.
-// A side has attacked "without pause" through a repetition cycle when every one of its moves in
-// the cycle attacked (checks and chases may alternate).
+// The rulings follow the Asian rules, the rules of international play.
+//
+// Repetition. A repetition is ruled when the position (placement and side to move) occurs for the
+// third time since the last capture. The moves from its first occurrence to now form the cycle,
+// and each side's moves in the cycle are judged:
+//
+//   - A move checks when it leaves the enemy king attacked.
+//   - A move chases piece V when, in the position after it, some piece A of the mover other than
+//     its king and pawns could legally capture V, where V
+//       - is not the king and not a pawn still on its own side of the river,
+//       - could not be taken by A in the position before the move (the threat is new: A moved
+//         onto it, or a line was opened), and
+//       - is unprotected: after A takes V the enemy has no legal recapture on that point; a rook
+//         counts as chased by a knight or a cannon even when protected.
+//     An offer to exchange is no chase: when A and V are of the same kind and V could take A
+//     back at once (rook against rook, knight against knight, cannon against cannon), the
+//     threat on V does not count.
+//   - A side checks perpetually when every one of its moves in the cycle checks.
+//   - A side chases perpetually when every one of its moves checks or chases and the moves that
+//     do not check all chase one and the same enemy piece (they may use different attackers).
+//     One piece threatening two different pieces in turn is no perpetual chase.
+//
+// Ruling, by what each side did through the cycle:
+//   - neither checked nor chased perpetually: a draw;
+//   - one side did, the other did not: that side loses (it must change its move);
+//   - one side checked perpetually, the other chased perpetually: the checking side loses;
+//   - both checked perpetually, or both chased perpetually: a draw.
+// The losing side is told by the qualifiers: bit 16 when it is the side now to move, bit 32 when
+// it is the side that just moved; both bits together mean that both sides attacked alike.
+//
+// Natural draw. kNaturalDrawPlies plies in a row without a capture are a draw.
 
 bool CanTake(Pos& p, int color, int s, int d) {
     Move moves[kMaxGenMoves];
@@ -376,14 +397,19 @@ bool Recapturable(Pos& p, int color, int point) {
     return false;
 }
 
-bool Chases(Pos before, Pos after, int mover) {
+// The enemy pieces chased by the mover's move from `before` to `after`: bit (n - 16) for piece
+// number n.
+uint32_t ChasedPieces(Pos before, Pos after, int mover) {
     const int enemy = mover ^ 1;
+    uint32_t chased = 0;
     Move moves[kMaxGenMoves];
     const int n = GenPseudo(after, mover, moves);
     for (int i = 0; i < n; ++i) {
         const int s = moves[i] & 255, d = moves[i] >> 8;
         const int a = after.sq[s], v = after.sq[d];
         if (!IsPiece(v) || ColorOf(v) != enemy) continue;
+        const uint32_t bit = uint32_t{1} << (v - 16);
+        if (chased & bit) continue;
         const int at = TypeOf(a), vt = TypeOf(v);
         if (at == kKing || at == kPawn || vt == kKing) continue;
         if (vt == kPawn && OnOwnHalf(enemy, d)) continue;
@@ -392,14 +418,22 @@ bool Chases(Pos before, Pos after, int mover) {
         // Was the same capture open before the move?
         const int bs = before.pc[a], bd = before.pc[v];
         if (bs && bd && CanTake(before, mover, bs, bd)) continue;
-        if (vt == kRook && (at == kHorse || at == kCannon)) return true;
+        // Equal pieces that can take each other: an offer to exchange.
+        if (at == vt && CanTake(after, enemy, d, s)) continue;
+        if (vt == kRook && (at == kHorse || at == kCannon)) {
+            chased |= bit;
+            continue;
+        }
         const int cap = MakeOn(after, s, d);
         const bool defended = Recapturable(after, enemy, d);
         UnmakeOn(after, s, d, cap);
-        if (!defended) return true;
+        if (!defended) chased |= bit;
     }
-    return false;
+    return chased;
 }
+
+// What a side did through a repetition cycle.
+enum Attack { kNoAttack = 0, kPerpetualChase = 1, kPerpetualCheck = 2 };
 
 // Status bits for repetition after the held move count-1 was made; p is the current position.
 uint32_t RepetitionStatus(const RulesBoard& b, const Pos& current) {
@@ -427,19 +461,29 @@ uint32_t RepetitionStatus(const RulesBoard& b, const Pos& current) {
     }
     if (cycleStart < 0) return 0;
     // q is the position at cycleStart; replay the cycle judging each move.
-    bool attacking[2] = {true, true};
+    bool attacking[2] = {true, true};   // every move checked or chased
+    bool checking[2] = {true, true};    // every move checked
+    uint32_t victims[2] = {~uint32_t{0}, ~uint32_t{0}};  // pieces chased by every non-checking move
     for (int i = cycleStart; i < count; ++i) {
         const Entry e = EntryAt(b, i);
         const Pos before = q;
         const int mover = q.side;
         MakeOn(q, e.source, e.target);
-        const bool attack = InCheck(q, mover ^ 1) || Chases(before, q, mover);
-        attacking[mover] = attacking[mover] && attack;
+        if (!attacking[mover]) continue;
+        if (InCheck(q, mover ^ 1)) continue;
+        checking[mover] = false;
+        victims[mover] &= ChasedPieces(before, q, mover);
+        if (victims[mover] == 0) attacking[mover] = false;
     }
+    Attack attack[2];
+    for (int side = 0; side < 2; ++side)
+        attack[side] = !attacking[side] ? kNoAttack : checking[side] ? kPerpetualCheck : kPerpetualChase;
     const int justMoved = current.side ^ 1;
+    const Attack worst = std::max(attack[0], attack[1]);
     uint32_t status = kStatusRepetition;
-    if (attacking[justMoved]) status |= kStatusMoverAttacking;
-    if (attacking[current.side]) status |= kStatusMoverNotAttacking;
+    if (worst == kNoAttack) return status;
+    if (attack[justMoved] == worst) status |= kStatusMoverAttacking;
+    if (attack[current.side] == worst) status |= kStatusMoverNotAttacking;
     return status;
 }
 
@@ -536,11 +580,13 @@ int32_t CchessGenMoves(const RulesBoard& board, Move* buffer) {
     return n;
 }
 
-int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move) {
-    status = 0;
+namespace {
+
+// The legality test of a move: 1 legal (p is the position after it, cap the captured piece or
+// 0), 0 not a move of the side to move, -1 refused because it leaves the mover's king attacked.
+int MakeIfLegal(const RulesBoard& board, Move move, Pos& p, int& cap) {
     if (move <= 0 || move > 0xFFFF) return 0;
     const int s = MoveSource(move), d = MoveTarget(move);
-    Pos p;
     LoadPos(board, p);
     const int n = p.sq[s];
     if (!IsPiece(n) || ColorOf(n) != p.side) return 0;
@@ -550,15 +596,12 @@ int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move) {
         if (std::find(moves, moves + count, move) == moves + count) return 0;
     }
     const int mover = p.side;
-    const int cap = MakeOn(p, s, d);
-    if (InCheck(p, mover)) {
-        status = kStatusRefusedCheck;
-        return 0;
-    }
-    if (cap) status |= kStatusCapture;
-    if (InCheck(p, p.side)) status |= kStatusCheck;
-    if (CountLegal(p) == 0) status |= kStatusMate;
+    cap = MakeOn(p, s, d);
+    return InCheck(p, mover) ? -1 : 1;
+}
 
+// Holds the move just made and stores the position after it.
+void HoldMove(RulesBoard& board, Move move, int cap, const Pos& p) {
     int count = HeldCount(board);
     int irrev = IrrevStart(board);
     if (count == kMaxHeldMoves) {
@@ -566,14 +609,39 @@ int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move) {
         --count;
         irrev = std::max(0, irrev - 1);
     }
-    PutEntry(board, count, {s, d, cap});
+    PutEntry(board, count, {MoveSource(move), MoveTarget(move), cap});
     board.moveCount = count + 1;
     SetIrrevStart(board, irrev);
     StorePos(p, board);
+}
+
+}  // namespace
+
+int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move) {
+    status = 0;
+    Pos p;
+    int cap = 0;
+    const int legal = MakeIfLegal(board, move, p, cap);
+    if (legal <= 0) {
+        if (legal < 0) status = kStatusRefusedCheck;
+        return 0;
+    }
+    if (cap) status |= kStatusCapture;
+    if (InCheck(p, p.side)) status |= kStatusCheck;
+    if (CountLegal(p) == 0) status |= kStatusMate;
+    HoldMove(board, move, cap, p);
 
     if (board.moveCount - AfterLastCapture(board, board.moveCount) >= kNaturalDrawPlies)
         status |= kStatusNaturalDraw;
     if (!cap) status |= RepetitionStatus(board, p);
+    return 1;
+}
+
+int32_t CchessReplayMove(RulesBoard& board, Move move) {
+    Pos p;
+    int cap = 0;
+    if (MakeIfLegal(board, move, p, cap) <= 0) return 0;
+    HoldMove(board, move, cap, p);
     return 1;
 }
 

@@ -67,6 +67,9 @@ void CchessFen2Board(RulesBoard& board, std::string_view fen);
 std::string CchessBoard2Fen(const RulesBoard& board);
 // Non-zero when the move is legal and has been made; zero when refused (board unchanged).
 int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move);
+// Makes and holds a move like CchessTryMove but judges nothing: for rebuilding the held moves
+// of a board by replaying a known line. Zero when the move is not legal (board unchanged).
+int32_t CchessReplayMove(RulesBoard& board, Move move);
 void CchessUndoMove(RulesBoard& board);
 // Marks an irreversible point for the repetition rulings. The game record calls this after every
 // recorded move and after each FEN load, so it restarts the repetition window only where nothing
@@ -76,7 +79,8 @@ void CchessUndoMove(RulesBoard& board);
 // History: every move made by CchessTryMove is held (moveCount, byte 396) for undo and rulings.
 // When kMaxHeldMoves are held, the oldest is forgotten to make room. Repetition (bit 8) is
 // ruled on the third occurrence of a position within the window; the qualifiers 16/32 tell
-// which side checked or chased (see rules.cpp) with every one of its moves of the cycle.
+// which side loses for checking or chasing perpetually through the cycle (the rule set is
+// described in rules.cpp); both together mean that both sides attacked alike (a draw).
 // Natural draw (bit 64): kNaturalDrawPlies held moves in a row without a capture.
 void CchessSetIrrev(RulesBoard& board);
 // Writes the legal moves (at most kMaxLegalMoves) and returns their count.

@@ -61,6 +61,19 @@ TEST(RulesRepetition, CyclesAndTheirQualifiers) {
          "a8a9 b6c8 a9a8 c8b6 a8a9 b6c8 a9a8 c8b6", kStatusRepetition | kStatusMoverAttacking},
         {"the chased cannon is protected", "3k5/9/c7r/9/9/9/9/9/9/R3K4 b",
          "a7b7 a0b0 b7a7 b0a0 a7b7 a0b0 b7a7 b0a0", kStatusRepetition},
+        // The rook threatens the cannon on h2, then the one on h1, and so on: no piece is chased
+        // on every move, so nothing is perpetual.
+        {"one piece threatens two pieces in turn", "3k5/9/9/9/9/9/9/7c1/R6c1/4K4 w",
+         "a1a2 d9d8 a2a1 d8d9 a1a2 d9d8 a2a1 d8d9", kStatusRepetition},
+        // The red rook follows the black one, which could take it back at once: an offer to
+        // exchange, not a chase.
+        {"a rook offered to the enemy rook", "3k5/9/r8/9/9/9/9/9/9/R3K4 b",
+         "a7b7 a0b0 b7a7 b0a0 a7b7 a0b0 b7a7 b0a0", kStatusRepetition},
+        // Red checks with the cannon over the black rook, then with the rook on e0 once the cannon
+        // clears the file; each black rook move parries and threatens the unprotected knight on
+        // g8 (from g7, then from g3). The checking side must change: red, now to move, loses.
+        {"perpetual check against perpetual chase", "n8/4k1N2/3Rr4/3c5/9/9/5Cr2/9/5N3/4RK3 w",
+         "f3e3 e7g7 e3f3 g7e7 f3e3 e7g7 e3f3 g7e7", kStatusRepetition | kStatusMoverNotAttacking},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

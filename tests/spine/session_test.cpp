@@ -2,6 +2,9 @@
 // classification, navigation messages, autoplay, undo and redo, the move list panel.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "core/apply_rulings.h"
 #include "fakes.h"
 
@@ -269,6 +272,85 @@ TEST_F(SessionTest, NavigationMessagesAndMarkers) {
     ASSERT_TRUE(session.StepForward(true));
     EXPECT_EQ(r.matedKing, KingSquare(r.board, 1));
     EXPECT_EQ(screen.LastCue(), "胜利");
+}
+
+// A move played after navigating is ruled as after playing the line through: each line is
+// played up to its last move, the cursor reaches that point by each way, then the last move is
+// played (or played again over the line's own last ply).
+TEST_F(SessionTest, RulingsDoNotDependOnHowTheCursorGotThere) {
+    // Two captures, then 120 plies of knight moves: the last one is the 120th since a capture.
+    std::vector<const char*> quiet = {"h2h9", "i9h9"};
+    const char* cycle[] = {"h0g2", "b9c7", "g2h0", "c7b9"};
+    for (int i = 0; i < kNaturalDrawPlies; ++i) quiet.push_back(cycle[i % 4]);
+    struct Line {
+        const char* name;
+        const char* fen;
+        std::vector<const char*> moves;
+        int result;
+        const char* ruling;
+    } lines[] = {
+        {"perpetual check", kRookChecks,
+         {"a5a0", "d0d1", "a0a1", "d1d0", "a1a0", "d0d1", "a0a1", "d1d0", "a1a0"}, 1, "黑方长打作负"},
+        {"natural draw", "", quiet, 2, "自然作和"},
+    };
+    struct Way {
+        const char* name;
+        bool lastPlyPlayed;  // the line already ends with the last move; the cursor goes before it
+        std::function<void(GameSession&, int)> go;  // n: the ply before the last move
+    } ways[] = {
+        {"played through", false, [](GameSession&, int) {}},
+        {"one step back and forward", false,
+         [](GameSession& s, int) {
+             ASSERT_TRUE(s.StepBack());
+             ASSERT_TRUE(s.StepForward(false));
+         }},
+        {"to the start, then a jump back", false,
+         [](GameSession& s, int n) {
+             ASSERT_TRUE(s.GoToPly(0));
+             ASSERT_TRUE(s.GoToPly(n));
+         }},
+        {"a jump into the line, then steps", false,
+         [](GameSession& s, int n) {
+             ASSERT_TRUE(s.GoToPly(n - 3));
+             for (int i = 0; i < 3; ++i) ASSERT_TRUE(s.StepForward(true));
+         }},
+        {"stepped back to the start and forward again", false,
+         [](GameSession& s, int n) {
+             for (int i = 0; i < n; ++i) ASSERT_TRUE(s.StepBack());
+             for (int i = 0; i < n; ++i) ASSERT_TRUE(s.StepForward(false));
+         }},
+        {"a jump to the ply before the line's last", true, [](GameSession& s, int n) { ASSERT_TRUE(s.GoToPly(n)); }},
+    };
+    for (const Line& line : lines) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(line.name) + ", " + way.name);
+            session.NewGameFromFen(line.fen);
+            const int n = static_cast<int>(line.moves.size()) - 1;
+            for (int i = 0; i < n + (way.lastPlyPlayed ? 1 : 0); ++i)
+                ASSERT_TRUE(session.ApplyMove(M(line.moves[static_cast<size_t>(i)]), false, false)) << i;
+            r.Result = 0;
+            way.go(session, n);
+            ASSERT_EQ(r.cursor, n);
+            ASSERT_TRUE(session.ApplyMove(M(line.moves.back()), true, false));
+            EXPECT_EQ(r.cursor, n + 1);
+            EXPECT_EQ(r.Result, line.result);
+            EXPECT_EQ(session.lastRuling(), line.ruling);
+        }
+    }
+}
+
+// A line whose stored positions and moves disagree (made by hand) still shows each ply's own
+// position, reached by a step or by a jump.
+TEST_F(SessionTest, NavigationShowsThePlyPositionOfADisagreeingLine) {
+    ASSERT_TRUE(Play(session, {"h2e2", "h9g7", "h0g2"}));
+    // Before ply 2 red's a-pawn is missing.
+    r.plies.Edit(2).fen = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/2P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1";
+    const std::string afterPly2 = "rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/2P1P1P1P/1C2C4/9/RNBAKABNR w";
+    ASSERT_TRUE(session.StepBack());
+    EXPECT_EQ(CchessBoard2Fen(r.board), afterPly2);
+    ASSERT_TRUE(session.GoToPly(0));
+    ASSERT_TRUE(session.GoToPly(2));
+    EXPECT_EQ(CchessBoard2Fen(r.board), afterPly2);
 }
 
 TEST_F(SessionTest, AutoplayStepsAndSwitchesItselfOffAtTheEnd) {
