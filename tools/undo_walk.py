@@ -15,9 +15,8 @@ dialogue, so every position the engine is asked about can be checked:
   - after the clicks the engine is not asked anything, and never with red to move;
   - after each round the record is back where the round began: the position the engine is
     sent at the next round is the start position followed by the player's first move.
-The relay holds back the program's "uci" fallback, which follows "ucci" when the engine has not
-answered within a second: on a busy machine the engine takes longer than that to start, and the
-handshake is not what this run is about.
+The relay passes the handshake through untouched: on a busy machine the engine may answer
+"ucci" only after the program's "uci" fallback, and the program must still leave it in UCCI.
 
 Usage:
     tools/undo_walk.py PROGRAM_FOLDER OUTPUT_FOLDER [--rounds N] [--load N]
@@ -136,15 +135,7 @@ def answers():
         sys.stdout.buffer.flush()
 reader = threading.Thread(target=answers)
 reader.start()
-asked_ucci = False
 for line in iter(sys.stdin.buffer.readline, b""):
-    if line.strip() == b"uci" and asked_ucci:
-        # The program's fallback after a second without an answer; on a machine this busy the
-        # engine needs longer than that to start (a handshake matter of its own).
-        sent.write(b"(held back) " + line)
-        sent.flush()
-        continue
-    asked_ucci = asked_ucci or line.strip() == b"ucci"
     sent.write(line)
     sent.flush()
     try:
@@ -217,29 +208,19 @@ def main():
     app = None
 
     def start():
-        """Starts chessdesk; True once the engine has answered "ucci" in time. An engine that
-        answers only after the "uci" fallback has been sent (a handshake race on a busy machine,
-        not what this run is about) gets the program started again."""
+        """Starts chessdesk; True once the engine has answered the handshake."""
         nonlocal app
-        for attempt in range(1, 11):
-            for kept in (dialogue.sent, dialogue.received):
-                if os.path.exists(kept):
-                    os.remove(kept)
-            app = subprocess.Popen([os.path.join(program, "chessdesk")], stdout=log, stderr=log, env=env, cwd=work)
-            s.find_window()
-            if not wait_for(lambda: "ucciok" in dialogue.lines(dialogue.received) or
-                            "uciok" in dialogue.lines(dialogue.received), 120):
-                raise SystemExit("undo_walk: the engine did not start")
-            time.sleep(0.5)
-            if "uci" not in dialogue.lines(dialogue.sent):
-                print(f"undo_walk: engine started (attempt {attempt})")
-                return True
-            print(f"undo_walk: attempt {attempt}: the engine answered after the \"uci\" fallback; starting again")
-            app.kill()
-            app.wait()
-            wait_for(lambda: not run("pgrep", "-f", work, check=False).stdout.split(), 30)
-            time.sleep(5)
-        return False
+        for kept in (dialogue.sent, dialogue.received):
+            if os.path.exists(kept):
+                os.remove(kept)
+        app = subprocess.Popen([os.path.join(program, "chessdesk")], stdout=log, stderr=log, env=env, cwd=work)
+        s.find_window()
+        if not wait_for(lambda: "ucciok" in dialogue.lines(dialogue.received) or
+                        "uciok" in dialogue.lines(dialogue.received), 120):
+            raise SystemExit("undo_walk: the engine did not start")
+        time.sleep(1.5)  # a late "ucciok" after the fallback is followed by a second "ucci"
+        print("undo_walk: engine started")
+        return True
 
     origin = []
 
