@@ -72,7 +72,8 @@ void BoardView::HandOverColour(int colour) {
         level = callbacks_.engineLevel ? callbacks_.engineLevel(secondary) : -1;
     }
     if (callbacks_.nowTick) r.turnStartTick = callbacks_.nowTick();
-    r.clockRunning = true;
+    // A finished game keeps its clocks still: no one moves in it, so nothing would stop them.
+    if (r.Result == 0) r.clockRunning = true;
     显示(5);
 }
 

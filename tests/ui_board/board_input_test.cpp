@@ -78,6 +78,23 @@ TEST_F(BoardFixture, ComputerPiecesAreNotPickedUpInPlayModes) {
     EXPECT_TRUE(view->点击棋盘(Sq("h2")));
 }
 
+// After a result (an engine resigned, say) the side icons still change hands, but the clocks stay
+// still: nothing would stop them in a finished game.
+TEST_F(BoardFixture, SideIconsKeepAFinishedGamesClockStill) {
+    desk::GameRecord& r = session->record();
+    r.Result = 3;
+    r.clockRunning = false;
+    Click(QPoint(30, 160));
+    EXPECT_TRUE(session->sides.mainRed);
+    EXPECT_FALSE(r.clockRunning);
+    Click(QPoint(30, 30));
+    EXPECT_TRUE(session->sides.mainBlack);
+    EXPECT_FALSE(r.clockRunning);
+    r.Result = 0;
+    Click(QPoint(30, 30));
+    EXPECT_TRUE(r.clockRunning);
+}
+
 TEST_F(BoardFixture, TopIconHandsBlackToTheEngineAndTakesItBack) {
     int stops = 0;
     view->callbacks().engineName = [](bool secondary) { return std::string(secondary ? "副引擎" : "主引擎"); };
