@@ -97,6 +97,27 @@ int LineEnd(const GameRecord& record, int first) {
     return std::max(first, last);
 }
 
+bool ForEachWrittenEntry(const GameRecord& record, const std::function<bool(int)>& visit) {
+    if (record.plies.upperBound() < 1) return true;
+    std::vector<int> pending{1};
+    std::vector<bool> seen(static_cast<size_t>(record.plies.upperBound() / kBlockSize + 2), false);
+    while (!pending.empty()) {
+        const int first = pending.back();
+        pending.pop_back();
+        const size_t block = static_cast<size_t>(BlockOf(first));
+        if (block >= seen.size() || seen[block]) continue;
+        seen[block] = true;
+        const int last = LineEnd(record, first);
+        for (int i = first; i <= last; ++i) {
+            if (!visit(i)) return false;
+            const int next = record.plies[i].nextAlternative;
+            if (next > 0 && FirstEntryOfBlock(next) <= record.plies.upperBound())
+                pending.push_back(FirstEntryOfBlock(next));
+        }
+    }
+    return true;
+}
+
 namespace {
 
 // Follows the links from the last of `members` for as long as they lead to a block inside the

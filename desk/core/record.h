@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -192,6 +193,10 @@ Square MirrorSquare(Square s);
 // The last entry of the line that starts at `first`: the first entry from there with endOfLine
 // set, never past the end of first's block (nor the array).
 int LineEnd(const GameRecord& record, int first);
+// Calls visit(index) for every entry a record writer reaches, line by line from the main line
+// through every chain of alternatives (each block once, in no particular order); stops when
+// visit returns false. Returns false when it was stopped.
+bool ForEachWrittenEntry(const GameRecord& record, const std::function<bool(int)>& visit);
 // The first entries of the chain members starting with the ply at `index` (itself first).
 // A damaged chain that loops is cut at the first repeat.
 std::vector<int> ChainMembers(const GameRecord& record, int index);

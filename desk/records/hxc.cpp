@@ -40,25 +40,13 @@ std::string ReadNoticeText(const GameRecord& record) {
 
 GameRecord WritableComments(const GameRecord& record) {
     GameRecord copy = record;
-    // Every entry that a writer can reach: the main line and the lines of every chain.
-    std::vector<int> pending{1};
-    std::vector<bool> seen(static_cast<size_t>(record.plies.upperBound() / kBlockSize + 2), false);
     if (HasBrace(copy.plies[0].comment)) copy.plies.Edit(0).comment = ReplaceAll(copy.plies[0].comment, "}", ")");
-    if (record.plies.upperBound() < 1) return copy;
-    while (!pending.empty()) {
-        const int first = pending.back();
-        pending.pop_back();
-        const size_t block = static_cast<size_t>(BlockOf(first));
-        if (block >= seen.size() || seen[block]) continue;
-        seen[block] = true;
-        const int last = LineEnd(record, first);
-        for (int i = first; i <= last; ++i) {
-            const PlyRecord& ply = record.plies[i];
-            if (HasBrace(ply.comment)) copy.plies.Edit(i).comment = ReplaceAll(ply.comment, "}", ")");
-            if (ply.nextAlternative > 0 && FirstEntryOfBlock(ply.nextAlternative) <= record.plies.upperBound())
-                pending.push_back(FirstEntryOfBlock(ply.nextAlternative));
-        }
-    }
+    // Every entry that a writer can reach: the main line and the lines of every chain.
+    ForEachWrittenEntry(record, [&](int i) {
+        const std::string& comment = record.plies[i].comment;
+        if (HasBrace(comment)) copy.plies.Edit(i).comment = ReplaceAll(comment, "}", ")");
+        return true;
+    });
     return copy;
 }
 

@@ -143,23 +143,7 @@ namespace {
 // True when every ply a writer reaches has a text in `notation`.
 bool EveryPlyHasText(const GameRecord& record, int notation) {
     if (record.lineEndIndex < 1) return true;
-    std::vector<int> pending{1};
-    std::vector<bool> seen(static_cast<size_t>(record.plies.upperBound() / kBlockSize + 2), false);
-    while (!pending.empty()) {
-        const int first = pending.back();
-        pending.pop_back();
-        const size_t block = static_cast<size_t>(BlockOf(first));
-        if (block >= seen.size() || seen[block]) continue;
-        seen[block] = true;
-        const int last = LineEnd(record, first);
-        for (int i = first; i <= last; ++i) {
-            const PlyRecord& ply = record.plies[i];
-            if (PlyWriteText(ply, notation).empty()) return false;
-            if (ply.nextAlternative > 0 && FirstEntryOfBlock(ply.nextAlternative) <= record.plies.upperBound())
-                pending.push_back(FirstEntryOfBlock(ply.nextAlternative));
-        }
-    }
-    return true;
+    return ForEachWrittenEntry(record, [&](int i) { return !PlyWriteText(record.plies[i], notation).empty(); });
 }
 
 // The notation the move lines are written in: the record's, unless a ply read from a token that
