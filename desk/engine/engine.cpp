@@ -263,15 +263,7 @@ bool EnginePlay::LoadEngine(const std::string& engineFile, int slot, bool verbos
     int counter = 10;
     int burst = 0;
     while (s.link) {
-        // Lines already waiting are read without pausing (up to a burst), so an engine that
-        // prints a long banner before "ucciok" is not overtaken by the "uci" fallback on a
-        // busy machine, while one that never stops talking still lets the clock run.
-        auto line = s.link->ReadLine();
-        if (!line || ++burst >= kLoadBurstLines) {
-            host_.SleepMs(kLoadPassMs);
-            burst = 0;
-        }
-        host_.PumpEvents();
+        auto line = ReadHandshakeLine(s, burst);
         const int64_t elapsed = host_.TickMs() - t0;
         if (++counter > 10 && verbose) {
             Notice("加载引擎【" + s.displayName + "】....." + std::to_string(elapsed) + "毫秒");
@@ -331,6 +323,20 @@ bool EnginePlay::LoadEngine(const std::string& engineFile, int slot, bool verbos
     return ok;
 }
 
+// One line of the handshake, if one is waiting. Lines already waiting are read without pausing
+// (up to a burst), so an engine that prints a long banner before "ucciok" is not overtaken by
+// the "uci" fallback on a busy machine, while one that never stops talking still lets the
+// clock run. Window events are pumped either way.
+std::optional<std::string> EnginePlay::ReadHandshakeLine(EngineSlot& s, int& burst) {
+    auto line = s.link->ReadLine();
+    if (!line || ++burst >= kLoadBurstLines) {
+        host_.SleepMs(kLoadPassMs);
+        burst = 0;
+    }
+    host_.PumpEvents();
+    return line;
+}
+
 // After "ucci" went a second time: the engine's answer to "uci" and to the repeated "ucci"
 // are read and logged up to the next "ucciok", so that they do not reach the first search.
 // The identity and options read before the first "ucciok" stay. An engine that answers "ucci"
@@ -342,12 +348,7 @@ void EnginePlay::ReadRepeatedUcciAnswer(int slot, int64_t t0) {
     int64_t lastLine = host_.TickMs();
     int burst = 0;
     while (s.link) {
-        auto line = s.link->ReadLine();
-        if (!line || ++burst >= kLoadBurstLines) {
-            host_.SleepMs(kLoadPassMs);
-            burst = 0;
-        }
-        host_.PumpEvents();
+        auto line = ReadHandshakeLine(s, burst);
         const int64_t now = host_.TickMs();
         if (line) {
             LogEngineLine(*line, slot);
@@ -435,6 +436,10 @@ const std::array<const char*, 5> kResignTexts = {
     "遇到了高手！这下我输定了！", "别得意！这盘你要赢了，下盘可说不准！",
 };
 
+bool EnginePlay::MoveUnderWay() {
+    return loading_ || moveShowing_ || host_.TimerActive(EngineTimer::EngineMove) || host_.MoveShowing();
+}
+
 void EnginePlay::EngineTurnCheck() {
     if (!host_.ClockRunning()) return;
     if (thinkingSlot_ != 0) {
@@ -444,7 +449,7 @@ void EnginePlay::EngineTurnCheck() {
     }
     // Nothing starts while a move waits for its delay or is still being animated or spoken: the
     // position is asked for once that move is over.
-    if (loading_ || moveShowing_ || host_.TimerActive(EngineTimer::EngineMove) || host_.MoveShowing()) return;
+    if (MoveUnderWay()) return;
     const int side = host_.Board().side;
     int slot = -1;
     if (slots_[0].Plays(side)) slot = 0;
@@ -462,8 +467,7 @@ void EnginePlay::OnTimer(EngineTimer timer) {
         // or the colour handed to the player meanwhile, or a move may be being shown. Only the
         // engine that still plays the colour to move is asked, and never while another search
         // or engine move is under way; the next turn check asks again otherwise.
-        if (!host_.ClockRunning() || loading_ || thinkingSlot_ != 0 || host_.TimerActive(EngineTimer::EngineMove)) break;
-        if (moveShowing_ || host_.MoveShowing()) break;
+        if (!host_.ClockRunning() || thinkingSlot_ != 0 || MoveUnderWay()) break;
         if (!Slot(searchStartSlot_).Plays(host_.Board().side & 1)) break;
         SearchRequest(searchStartSlot_);
         break;

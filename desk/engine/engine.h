@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,9 @@ private:
     void PollTick();
     void PlayEngineMove();
     void ReadRepeatedUcciAnswer(int slot, int64_t t0);  // the handshake's tail after a second "ucci"
+    std::optional<std::string> ReadHandshakeLine(EngineSlot& s, int& burst);
+    // An engine is loading, or a move waits for its delay or is being shown: no search starts.
+    bool MoveUnderWay();
     void EngineMoveDone(bool made);  // after ApplyMove (and the showing of the move)
     void ReleaseSlot(int slot);  // closes the pipe and empties the slot, without a dialogue
     void EngineGone(int slot);   // the engine died: its slot is closed with a notice
