@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/files.h"
 #include "core/gbk.h"
 #include "core/notation_io.h"
 #include "records/record_files_text.h"
@@ -204,7 +205,7 @@ std::string PgnFileBytes(const GameRecord& record) {
 }
 
 bool WritePgnFile(const GameRecord& record, const std::filesystem::path& path) {
-    return ReplaceFileAtomically(path, PgnFileBytes(record));
+    return base::ReplaceFileContents(path, PgnFileBytes(record));
 }
 
 // ---------------------------------------------------------------- reading

@@ -5,17 +5,10 @@
 #include <functional>
 #include <optional>
 
+#include "base/text.h"
+
 namespace desk {
 namespace {
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // One result row; columns are looked up by name, letter case ignored.
 class Row {
@@ -25,7 +18,7 @@ public:
         const int count = sqlite3_column_count(statement_);
         for (int i = 0; i < count; ++i) {
             const char* columnName = sqlite3_column_name(statement_, i);
-            if (columnName && SameNameIgnoringCase(columnName, name)) return i;
+            if (columnName && base::EqualsIgnoringAsciiCase(columnName, name)) return i;
         }
         return std::nullopt;
     }
@@ -81,11 +74,7 @@ Binder BindText(std::string text) {
 // A LIKE pattern that finds `text` anywhere in a column.
 std::string Containing(std::string_view text) { return "%" + std::string(text) + "%"; }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
+std::string_view TrimBlanks(std::string_view text) { return base::Trim(text, " "); }
 
 }  // namespace
 
