@@ -12,6 +12,7 @@
 #include "booktable/booktable.h"
 #include "booktable/sqlite.h"
 #include "core/gbk.h"
+#include "core/pgn_tag.h"
 
 #ifdef CHESSDESK_HAVE_RECORDS
 #include "records/cbf.h"
@@ -59,27 +60,6 @@ bool StartsWith(const std::u32string& text, size_t at, std::u32string_view what)
 }
 
 bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-
-// ---- PGN tags ----
-
-// Finds the tag `name` (upper case) in text without regard to case, returns its value and cuts
-// the tag out of text. False when there is no such tag.
-bool TakePgnTag(std::string& value, std::string& text, std::string_view name) {
-    const std::string upper = base::AsciiUpper(text);
-    const std::string needle = "[" + std::string(name) + " \"";
-    const size_t p = upper.find(needle);
-    value.clear();
-    if (p == std::string::npos) return false;
-    const size_t s = p + name.size() + 3;
-    const size_t q = text.find("\"]", s - 1);
-    if (q == std::string::npos) {
-        text = s + 4 <= text.size() ? text.substr(s + 4) : std::string();
-        return true;
-    }
-    value = text.substr(s, q - s);
-    text = text.substr(0, p) + text.substr(q + 2);
-    return true;
-}
 
 // The key and the mirrored key of a position, kept up to date move by move.
 struct KeyPair {
