@@ -6,27 +6,22 @@
 
 #include <sys/stat.h>
 
+#include "base/text.h"
 #include "jobs.h"
 
 namespace bookmill {
 
+// The control characters and the space: what the paths may carry around them.
+static constexpr char kControlsAndSpace[] = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10"
+                                            "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F ";
+
 std::string Trimmed(const std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return text.substr(begin, end - begin);
+    // The terminating NUL of the array counts as a blank too.
+    return std::string(desk::base::Trim(text, std::string_view(kControlsAndSpace, sizeof kControlsAndSpace)));
 }
 
-static char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SamePath(const std::string& a, const std::string& b) {
-    const std::string x = Trimmed(a);
-    const std::string y = Trimmed(b);
-    if (x.size() != y.size()) return false;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (Lower(x[i]) != Lower(y[i])) return false;
-    return true;
+    return desk::base::EqualsIgnoringAsciiCase(Trimmed(a), Trimmed(b));
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

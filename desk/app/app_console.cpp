@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "base/system.h"
+
 namespace desk {
 
 // ---------------------------------------------------------------- silent screen
@@ -159,9 +161,8 @@ MatchGame PlayMatchGame(ConsoleSession& console, int64_t moveLimitMs, int64_t ga
 }
 
 std::filesystem::path ProgramFolder() {
+    if (std::filesystem::path folder = base::ExecutableFolder(); !folder.empty()) return folder;
     std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec && !self.empty()) return self.parent_path();
     return std::filesystem::current_path(ec);
 }
 

@@ -1,12 +1,13 @@
 #include "app/engine_bridge.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
+
+#include "base/system.h"
 
 namespace desk {
 
@@ -327,9 +328,7 @@ void SessionEngineBridge::SetSidePlayer(int colour, const std::string& name, int
 std::string SessionEngineBridge::PlayerName() {
     std::string name = session_ && session_->hooks().playerName ? session_->hooks().playerName() : std::string();
     if (!name.empty()) return name;
-    if (const char* user = std::getenv("USER"); user && *user) return user;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) return pw->pw_name;
-    return {};
+    return base::OsUserName();
 }
 
 void SessionEngineBridge::StartGameClock() {

@@ -1,6 +1,5 @@
 #include "app/game_session.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +7,7 @@
 #include <ctime>
 #include <utility>
 
+#include "base/system.h"
 #include "core/apply_rulings.h"
 #include "core/notation_io.h"
 
@@ -82,9 +82,7 @@ void GameSession::RefreshBook() {
 std::string GameSession::PlayerNameOrUser() const {
     std::string name = hooks_.playerName ? hooks_.playerName() : std::string();
     if (!name.empty()) return name;
-    if (const char* user = std::getenv("USER"); user && *user) return user;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) return pw->pw_name;
-    return {};
+    return base::OsUserName();
 }
 
 // ---------------------------------------------------------------- record

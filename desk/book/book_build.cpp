@@ -7,9 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/files.h"
+#include "base/text.h"
 #include "booktable/booktable.h"
 #include "booktable/sqlite.h"
 #include "core/gbk.h"
+#include "core/pgn_tag.h"
 
 #ifdef CHESSDESK_HAVE_RECORDS
 #include "records/cbf.h"
@@ -29,16 +32,9 @@ using booktable::Layout;
 // Record files larger than this are not game records; they are passed over unread.
 constexpr uintmax_t kMaxRecordFileBytes = 32u << 20;
 
-std::string UpperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 // The last four characters of a file name, upper-cased (its extension for the usual names).
 std::string UpperTail4(const std::string& name) {
-    return UpperAscii(name.size() >= 4 ? std::string_view(name).substr(name.size() - 4) : name);
+    return base::AsciiUpper(name.size() >= 4 ? std::string_view(name).substr(name.size() - 4) : name);
 }
 
 // VB's Val for the integers of the dialog and the files: leading blanks, a sign, digits.
@@ -64,39 +60,6 @@ bool StartsWith(const std::u32string& text, size_t at, std::u32string_view what)
 }
 
 bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-
-// ---- PGN tags ----
-
-// Finds the tag `name` (upper case) in text without regard to case, returns its value and cuts
-// the tag out of text. False when there is no such tag.
-bool TakePgnTag(std::string& value, std::string& text, std::string_view name) {
-    const std::string upper = UpperAscii(text);
-    const std::string needle = "[" + std::string(name) + " \"";
-    const size_t p = upper.find(needle);
-    value.clear();
-    if (p == std::string::npos) return false;
-    const size_t s = p + name.size() + 3;
-    const size_t q = text.find("\"]", s - 1);
-    if (q == std::string::npos) {
-        text = s + 4 <= text.size() ? text.substr(s + 4) : std::string();
-        return true;
-    }
-    value = text.substr(s, q - s);
-    text = text.substr(0, p) + text.substr(q + 2);
-    return true;
-}
-
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxRecordFileBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
-}
 
 // The key and the mirrored key of a position, kept up to date move by move.
 struct KeyPair {
@@ -253,7 +216,7 @@ std::optional<BookBuildRecord> ReadBuildPgnText(std::string_view utf8Text) {
     for (char c : utf8Text)
         if (c != '\r' && c != '\n') text += c;
     static constexpr std::string_view kGameTag = "[GAME \"CHINESE CHESS\"]";
-    if (text.size() < kGameTag.size() || UpperAscii(text.substr(0, kGameTag.size())) != kGameTag)
+    if (text.size() < kGameTag.size() || base::AsciiUpper(text.substr(0, kGameTag.size())) != kGameTag)
         return std::nullopt;
     text.erase(0, kGameTag.size());
 
@@ -266,7 +229,7 @@ std::optional<BookBuildRecord> ReadBuildPgnText(std::string_view utf8Text) {
         record.result = value == "1-0" ? 1 : value == "1/2-1/2" ? 2 : value == "0-1" ? 3 : 0;
     for (const char* ignored : {"ECCO", "OPENING", "VARIATION"}) TakePgnTag(value, text, ignored);
     if (TakePgnTag(value, text, "FORMAT")) {
-        const std::string upper = UpperAscii(value);
+        const std::string upper = base::AsciiUpper(value);
         record.format = upper == "WXF" ? 1 : upper == "ICCS" ? 2 : 0;
     }
     record.startFen = TakePgnTag(value, text, "FEN") ? value : kStandardStartFenShort;
@@ -318,7 +281,7 @@ std::optional<std::string> ConvertRecordToPgn(const fs::path& path) {
     // Converted in memory: no shared temporary file, so a failed conversion can never hand on
     // the record converted before it.
     if (UpperTail4(path.filename().string()) == ".CBF") {
-        const std::optional<std::string> bytes = ReadWholeFile(path);
+        const std::optional<std::string> bytes = base::ReadWholeFile(path, kMaxRecordFileBytes);
         if (!bytes) return std::nullopt;
         return CbfToPgnText(AnyToUtf8(*bytes));
     }
@@ -519,7 +482,7 @@ std::optional<BookBuildRecord> BookBuilder::棋谱_读N(const fs::path& path) co
         return ReadBuildPgnText(*pgn);
     }
     if (tail != ".PGN" && tail != ".HXC") return std::nullopt;  // .HTM, .UBB and the rest
-    const std::optional<std::string> bytes = ReadWholeFile(path);
+    const std::optional<std::string> bytes = base::ReadWholeFile(path, kMaxRecordFileBytes);
     if (!bytes) return std::nullopt;
     const std::string text = AnyToUtf8(*bytes);
     if (tail == ".HXC") return 棋谱_读鹤溪(text);
@@ -638,11 +601,7 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
     Job settled = job;
     settled.settings.Clamp();
     if (settled.batchRecords < 1) settled.batchRecords = 1;
-    settled.description = [](std::string d) {
-        const size_t a = d.find_first_not_of(' ');
-        if (a == std::string::npos) return std::string();
-        return d.substr(a, d.find_last_not_of(' ') - a + 1);
-    }(settled.description);
+    settled.description = std::string(base::Trim(settled.description, " "));
     job_ = &settled;
 
     Writer writer;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "base/text.h"
 #include "booktable/sqlite.h"
 
 namespace fs = std::filesystem;
@@ -28,11 +29,6 @@ bool IdentifyFile(const fs::path& path, FileId& id) {
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     id = {st.st_dev, st.st_ino};
     return true;
-}
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 }  // namespace
@@ -222,14 +218,14 @@ void 加载开局菜单(BookMenu& menu, const fs::path& programDir, const std::s
         std::error_code fileEc;
         if (!it->is_regular_file(fileEc)) continue;
         const std::string name = it->path().filename().string();
-        if (name.size() < 4 || LowerAscii(name.substr(name.size() - 4)) != ".obk") continue;
+        if (name.size() < 4 || base::AsciiLower(name.substr(name.size() - 4)) != ".obk") continue;
         const uintmax_t bytes = it->file_size(fileEc);
         books.emplace_back(name, fileEc ? 0 : bytes);
     }
     std::sort(books.begin(), books.end());
-    const std::string active = LowerAscii(activeBook);
+    const std::string active = base::AsciiLower(activeBook);
     for (const auto& [name, bytes] : books)
-        menu.items.push_back({BookMenuCaption(name, bytes), LowerAscii(name) == active});
+        menu.items.push_back({BookMenuCaption(name, bytes), base::AsciiLower(name) == active});
     menu.placeholderVisible = false;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/text.h"
 #include "core/gbk.h"
 
 namespace desk {
@@ -20,19 +21,10 @@ namespace {
 // Nesting deeper than this is skipped like a variation without a ply before it.
 constexpr int kMaxNesting = 64;
 
-// Length of the UTF-8 sequence that starts at text[pos] (1 for a stray byte).
-size_t CharLength(std::string_view text, size_t pos) {
-    auto lead = static_cast<unsigned char>(text[pos]);
-    size_t want = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    size_t n = 1;
-    while (n < want && pos + n < text.size() && (static_cast<unsigned char>(text[pos + n]) & 0xC0) == 0x80) ++n;
-    return n;
-}
-
 // Byte length of the next `count` characters from pos, not past end.
 size_t TokenLength(std::string_view text, size_t pos, size_t end, int count) {
     size_t at = pos;
-    for (int i = 0; i < count && at < end; ++i) at += CharLength(text, at);
+    for (int i = 0; i < count && at < end; ++i) at += base::Utf8CharLength(text, at);
     return (at > end ? end : at) - pos;
 }
 
@@ -177,7 +169,7 @@ struct Reader {
             } else {
                 size_t tokenLength = TokenFrom(pos, end);
                 if (tokenLength == 0) {
-                    pos += CharLength(text, pos);
+                    pos += base::Utf8CharLength(text, pos);
                     if (pos > end) pos = end;
                     continue;
                 }
@@ -233,7 +225,7 @@ struct Reader {
                 ++count;
                 at += n;
             } else {
-                at += CharLength(text, at);
+                at += base::Utf8CharLength(text, at);
             }
         }
         return count;
@@ -270,7 +262,7 @@ struct Reader {
         const auto lead = static_cast<unsigned char>(text[pos]);
         if (notation == 0) {
             if (lead < 0x80) return 0;
-            size_t n = CharLength(text, pos);
+            size_t n = base::Utf8CharLength(text, pos);
             std::string gbk = Utf8ToGbk(text.substr(pos, n));
             if (gbk.size() != 2) return 0;  // no GBK form: counts as single-byte
             return TokenLength(text, pos, end, 4);
@@ -290,10 +282,7 @@ struct Reader {
         const int tokenNotation = TokenNotation(token);
         if (tokenNotation == 0) return ChineseTextToMove(token, board);
         if (tokenNotation == 1) return WxfTextToMove(token, board);
-        std::string upper(token);
-        for (char& ch : upper)
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-        return IccsDashToMove(upper);
+        return IccsDashToMove(base::AsciiUpper(token));
     }
 };
 
@@ -385,7 +374,7 @@ std::string SpokenForm(std::string_view chinese) {
     std::string out;
     size_t pos = 0;
     while (pos < chinese.size()) {
-        size_t n = CharLength(chinese, pos);
+        size_t n = base::Utf8CharLength(chinese, pos);
         std::string_view ch = chinese.substr(pos, n);
         pos += n;
         bool replaced = false;

@@ -1,6 +1,7 @@
 // The program's own integer move codes and the UTF-8 side of the move texts.
 #include <string>
 
+#include "base/text.h"
 #include "gbk.h"
 #include "rules.h"
 
@@ -17,13 +18,6 @@ std::string NarrowFullWidth(std::string_view utf8) {
         else if (c == 0x3000) c = U' ';
     }
     return Utf32ToUtf8(cps);
-}
-
-std::string TrimBlanks(std::string_view s) {
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r' || s[a] == '\n')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r' || s[b - 1] == '\n')) --b;
-    return std::string(s.substr(a, b - a));
 }
 
 }  // namespace
@@ -115,7 +109,7 @@ PlyTexts NewPlyTexts(Move move, const RulesBoard& board) {
 }
 
 Move ChineseTextToMove(std::string_view utf8, const RulesBoard& board) {
-    std::u32string cps = Utf8ToUtf32(TrimBlanks(utf8));
+    std::u32string cps = Utf8ToUtf32(base::Trim(utf8));
     // ASCII digits in the second and fourth places become full-width digits.
     for (size_t i : {size_t{1}, size_t{3}})
         if (i < cps.size() && cps[i] >= U'1' && cps[i] <= U'9') cps[i] = cps[i] - U'1' + U'１';
@@ -124,7 +118,7 @@ Move ChineseTextToMove(std::string_view utf8, const RulesBoard& board) {
 }
 
 Move WxfTextToMove(std::string_view utf8, const RulesBoard& board) {
-    return CchessFile2Move(PackWxf(TrimBlanks(NarrowFullWidth(utf8))), board);
+    return CchessFile2Move(PackWxf(base::Trim(NarrowFullWidth(utf8))), board);
 }
 
 }  // namespace desk

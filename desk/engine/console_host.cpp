@@ -4,6 +4,7 @@
 #include <ctime>
 #include <thread>
 
+#include "core/apply_rulings.h"
 #include "engine/text.h"
 
 namespace desk {
@@ -44,11 +45,8 @@ bool ConsoleEngineHost::PlayMove(Move move) {
         result_ = 2;
         resultText_ = "自然作和";
     } else if (status & kStatusRepetition) {
-        int r = 2;
-        if (status & kStatusMoverNotAttacking) r = 3 - 2 * sideNow;
-        if (status & kStatusMoverAttacking) r = r - 1 + 2 * sideNow;
-        result_ = r;
-        resultText_ = r == 1 ? "黑方长打作负" : r == 2 ? "双方不变作和" : "红方长打作负";
+        result_ = RepetitionResult(status, sideNow);
+        resultText_ = RepetitionText(result_);
     }
     if (result_ != 0 && play) play->OnGameOver();
     return true;

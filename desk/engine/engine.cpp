@@ -54,12 +54,6 @@ bool RefusesUcci(const std::string& line) {
            lower.find("ucciok") == std::string::npos;
 }
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- host defaults
@@ -124,8 +118,8 @@ void 加载引擎菜单(EngineMenus& menus, const fs::path& engineFolder, const 
         const std::string folder = e.path().filename().string();
         // The caption is shown in upper case; the folder keeps its real name, which is what a
         // case-sensitive file system needs when the item is chosen.
-        menus.main.push_back({UpperAscii(folder), folder, true, !rememberedFolder.empty() && folder == rememberedFolder});
-        menus.secondary.push_back({UpperAscii(folder), folder, true, false});
+        menus.main.push_back({AsciiUpper(folder), folder, true, !rememberedFolder.empty() && folder == rememberedFolder});
+        menus.secondary.push_back({AsciiUpper(folder), folder, true, false});
     }
     menus.secondary[0].checked = true;
 }

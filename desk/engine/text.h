@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace desk {
 
 // The text after its first n characters (empty when it is shorter).
@@ -12,7 +14,8 @@ std::string SkipChars(std::string_view text, size_t n);
 size_t CharCount(std::string_view text);
 // The last n characters.
 std::string LastChars(std::string_view text, size_t n);
-std::string AsciiLower(std::string_view text);
+using base::AsciiLower;
+using base::AsciiUpper;
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool EndsWith(std::string_view text, std::string_view suffix);
 

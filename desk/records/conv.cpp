@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/files.h"
 #include "core/gbk.h"
 #include "core/rules.h"
 #include "records/ecco.h"
@@ -294,18 +295,16 @@ bool ConvertLegacyToPgn(const std::filesystem::path& source, LegacyFormat format
         ok = ReadLegacyRecordFile(source, game, message);
     } else {
         // The format comes from the caller, not from the name: read the bytes as that format.
-        std::ifstream in(source, std::ios::binary);
-        const uintmax_t size = std::filesystem::file_size(source, ec);
+        bool tooLarge = false;
+        const std::optional<std::string> bytes = base::ReadWholeFile(source, kMaxLegacyFileBytes, &tooLarge);
         const std::string name = source.string() + "：";
-        if (!in || ec) {
-            message = name + "无法打开" + LegacyFormatName(format) + "棋谱文件";
-        } else if (size > kMaxLegacyFileBytes) {
+        if (tooLarge) {
             message = name + "文件过大，不是" + LegacyFormatName(format) + "棋谱";
+        } else if (!bytes) {
+            message = name + "无法打开" + LegacyFormatName(format) + "棋谱文件";
         } else {
-            std::string bytes(static_cast<size_t>(size), '\0');
-            in.read(bytes.data(), static_cast<std::streamsize>(size));
             std::string error;
-            ok = ReadLegacyBytes(format, bytes, game, error);
+            ok = ReadLegacyBytes(format, *bytes, game, error);
             if (!ok) message = name + "无法按" + LegacyFormatName(format) + "格式读取（" + error + "）";
         }
     }
@@ -314,22 +313,7 @@ bool ConvertLegacyToPgn(const std::filesystem::path& source, LegacyFormat format
         return false;
     }
     const std::string gbk = Utf8ToGbk(ImportedGameToPgn(game).text);
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(gbk.data(), static_cast<std::streamsize>(gbk.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, ec);
-            std::filesystem::remove(target, ec);
-            message = target.string() + "：无法写入转换后的PGN棋谱";
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
+    if (!base::ReplaceFileContents(target, gbk)) {
         std::filesystem::remove(target, ec);
         message = target.string() + "：无法写入转换后的PGN棋谱";
         return false;

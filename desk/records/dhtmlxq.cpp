@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "base/text.h"
 #include "records/pgn.h"
 #include "records/record_files_text.h"
 
@@ -36,7 +37,7 @@ constexpr std::string_view kRankDigits = "9876543210";
 std::string DigitsOfIccs(std::string_view iccs) {
     std::string digits;
     auto add = [&](std::string_view table, size_t at) {
-        size_t pos = at < iccs.size() ? table.find(static_cast<char>(std::toupper(static_cast<unsigned char>(iccs[at]))))
+        size_t pos = at < iccs.size() ? table.find(base::AsciiUpper(iccs[at]))
                                       : std::string_view::npos;
         digits += static_cast<char>('0' + (pos == std::string_view::npos ? 0 : pos));
     };
@@ -192,21 +193,6 @@ std::string DhtmlXqIframeText(const GameRecord& record) {
 
 namespace {
 
-// The characters of a UTF-8 text, each as its bytes.
-std::vector<std::string_view> Characters(std::string_view text) {
-    std::vector<std::string_view> out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        size_t k = 1;
-        while (k < n && pos + k < text.size() && (static_cast<unsigned char>(text[pos + k]) & 0xC0) == 0x80) ++k;
-        out.push_back(text.substr(pos, k));
-        pos += k;
-    }
-    return out;
-}
-
 // A character read as a digit; anything else counts as 0.
 int DigitOf(std::string_view ch) { return ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9' ? ch[0] - '0' : 0; }
 
@@ -224,7 +210,7 @@ std::string IccsOfDigits(const std::vector<std::string_view>& chars, size_t at) 
 // Plies of a digit run, each as five ICCS characters.
 std::string MovesOfDigits(std::string_view digits, const std::vector<std::string_view>* given = nullptr) {
     std::vector<std::string_view> own;
-    const std::vector<std::string_view>& chars = given ? *given : (own = Characters(digits));
+    const std::vector<std::string_view>& chars = given ? *given : (own = base::SplitUtf8Chars(digits));
     std::string moves;
     for (size_t at = 0; at + 4 <= chars.size(); at += 4) moves += IccsOfDigits(chars, at);
     return moves;
@@ -368,7 +354,7 @@ std::string UbbToPgnText(std::string_view source) {
     int grid[9][10] = {};
     bool binitRead = false;
     const std::string binit = field("binit");
-    const std::vector<std::string_view> binitChars = Characters(binit);
+    const std::vector<std::string_view> binitChars = base::SplitUtf8Chars(binit);
     if (binitChars.size() == 64) {
         for (int k = 0; k < 32; ++k) {
             const int x = DigitOf(binitChars[static_cast<size_t>(2 * k)]);
@@ -421,7 +407,7 @@ std::string UbbToPgnText(std::string_view source) {
     }
 
     // Main line.
-    const std::vector<std::string_view> mainChars = Characters(movelist);
+    const std::vector<std::string_view> mainChars = base::SplitUtf8Chars(movelist);
     std::string mainMoves = MovesOfDigits(movelist, &mainChars);
     if (binitRead && mainChars.size() >= 4 && !out.empty()) {
         const int x = DigitOf(mainChars[0]);

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "base/text.h"
 #include "core/gbk.h"
 
 namespace desk {
@@ -17,8 +18,7 @@ using Token = std::string;  // normalised WXF: piece letter, file, action, numbe
 
 // Normalises one WXF text: upper case, N/B for horse/elephant, "=" for sideways.
 Token Normalise(std::string_view raw) {
-    Token t(raw);
-    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Token t = base::AsciiUpper(raw);
     if (t.size() == 4) {
         if (t[0] == 'N') t[0] = 'H';
         if (t[0] == 'B') t[0] = 'E';

@@ -1,5 +1,6 @@
 #include "records/hxc.h"
 
+#include "base/files.h"
 #include "core/gbk.h"
 #include "core/notation_io.h"
 #include "records/record_files_text.h"
@@ -97,7 +98,7 @@ std::string HxcFileBytes(const GameRecord& record) {
 }
 
 bool WriteHxcFile(const GameRecord& record, const std::filesystem::path& path) {
-    return ReplaceFileAtomically(path, HxcFileBytes(record));
+    return base::ReplaceFileContents(path, HxcFileBytes(record));
 }
 
 void SetReadStartFen(GameRecord& record, std::string_view fen) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include "base/files.h"
+#include "base/text.h"
 #include "core/gbk.h"
 #include "records/xqf.h"
 
@@ -53,9 +55,7 @@ Square FromTop(int file, int rankFromTop) {
 }  // namespace
 
 LegacyFormat LegacyFormatOfPath(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string ext = base::AsciiUpper(path.extension().string());
     if (ext == ".XQF") return LegacyFormat::Xqf;
     if (ext == ".MXQ") return LegacyFormat::Mxq;
     if (ext == ".CHE") return LegacyFormat::Che;
@@ -334,14 +334,13 @@ bool ReadLegacyRecordFile(const std::filesystem::path& path, ImportedGame& game,
         message = name + "：文件过大，不是" + formatName + "棋谱";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+    const std::optional<std::string> bytes = base::ReadWholeFile(path, kMaxLegacyFileBytes);
+    if (!bytes) {
         message = name + "：无法读取" + formatName + "棋谱文件";
         return false;
     }
     std::string error;
-    if (!ReadLegacyBytes(format, bytes, game, error)) {
+    if (!ReadLegacyBytes(format, *bytes, game, error)) {
         message = name + "：无法按" + formatName + "格式读取（" + error + "）";
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/files.h"
 #include "core/gbk.h"
 #include "core/notation_io.h"
 #include "records/record_files_text.h"
@@ -32,22 +33,6 @@ std::string PgnTagLine(std::string_view name, std::string_view value) {
         if (c != '\r' && c != '\n') line += c;
     line += "\"]";
     return line;
-}
-
-bool TakePgnTag(std::string& value, std::string& text, std::string_view name) {
-    value.clear();
-    const std::string opening = "[" + std::string(name) + " \"";
-    const size_t p = FindNoCase(text, opening);
-    if (p == std::string::npos) return false;
-    const size_t s = p + name.size() + 3;  // first character of the value
-    const size_t q = text.find("\"]", s - 1);
-    if (q == std::string::npos) {
-        text.erase(0, std::min(text.size(), s + 4));
-        return true;
-    }
-    if (q >= s) value = text.substr(s, q - s);
-    text.erase(p, q + 2 - p);
-    return true;
 }
 
 // ---------------------------------------------------------------- writing
@@ -204,7 +189,7 @@ std::string PgnFileBytes(const GameRecord& record) {
 }
 
 bool WritePgnFile(const GameRecord& record, const std::filesystem::path& path) {
-    return ReplaceFileAtomically(path, PgnFileBytes(record));
+    return base::ReplaceFileContents(path, PgnFileBytes(record));
 }
 
 // ---------------------------------------------------------------- reading

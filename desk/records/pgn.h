@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/interfaces.h"
+#include "core/pgn_tag.h"
 #include "core/record.h"
 #include "records/hxc.h"
 
@@ -26,11 +27,6 @@ int PgnResultOfToken(std::string_view token);
 
 // One tag line: [name "value"], CR and LF removed from the value; quotes are not escaped.
 std::string PgnTagLine(std::string_view name, std::string_view value);
-// Finds the tag `name` (given in upper case; matched without regard to case) in text, gives its
-// value and cuts the tag out of text. Not found: value empty, text unchanged, false. A tag whose
-// value has no closing quote and bracket: value empty, text keeps what follows the value's
-// first four characters, true.
-bool TakePgnTag(std::string& value, std::string& text, std::string_view name);
 
 // The record as PGN lines (the clipboard form, with the empty line before the separator).
 std::vector<std::string> PgnLines(const GameRecord& record);

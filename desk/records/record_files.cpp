@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include "base/files.h"
+#include "base/text.h"
 #include "core/gbk.h"
 #include "records/cbf.h"
 #include "records/conv.h"
@@ -455,7 +457,7 @@ void RecordFiles::PasteCommand(PasteKind kind) {
     std::filesystem::remove(path, ignored);
     const std::string text = ui_.ClipboardText();
     bool read = false;
-    if (ReplaceFileAtomically(path, Utf8ToGbk(text))) read = OpenRecordFile(path);
+    if (base::ReplaceFileContents(path, Utf8ToGbk(text))) read = OpenRecordFile(path);
     else Warn(UnreadableMessage(path));
     std::filesystem::remove(path, ignored);
     // Nothing readable on the clipboard: the record in hand stays as it was (the reader has said
@@ -510,10 +512,7 @@ void RecordFiles::PasteFen() {
     }
     if (ConfirmDiscard()) return;
     if (session_.playMode < 3) SwitchToRecordEditing();
-    std::string fen = ui_.ClipboardText();
-    const size_t first = fen.find_first_not_of(" \t\r\n");
-    const size_t last = fen.find_last_not_of(" \t\r\n");
-    fen = first == std::string::npos ? std::string() : fen.substr(first, last - first + 1);
+    const std::string fen(base::Trim(ui_.ClipboardText()));
     session_.NewGameFromFen(fen);
     session_.PushSnapshot();
     screen_.Repaint(1);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
+
 namespace desk {
 
 inline constexpr std::string_view kCrLf = "\r\n";
@@ -13,25 +15,17 @@ inline constexpr std::string_view kCrLf = "\r\n";
 // Largest record file the readers take; real records are a few hundred kilobytes at most.
 inline constexpr std::uintmax_t kMaxRecordFileBytes = 64u << 20;
 
-// Reads a whole file. False when it cannot be read or is larger than kMaxRecordFileBytes
-// (tooLarge then says which).
+// Reads a whole record file (base::ReadWholeFile with the record size limit). False when it cannot
+// be read or is larger than kMaxRecordFileBytes (tooLarge then says which).
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, bool* tooLarge = nullptr);
-// Writes bytes to a new file next to path and renames it over path, so a failed write never
-// destroys what was there. A link is followed: its target is written and the link stays. An
-// existing file keeps its permissions and owner; a read-only one is refused. False when any step
-// fails or the file is read-only (the old file is then untouched).
-bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // A text file's bytes as UTF-8: well-formed UTF-8 (a leading byte-order mark dropped) is taken as
 // it is, anything else is read as GBK.
 std::string DecodeRecordText(std::string_view bytes);
 
-// Upper case of ASCII letters only (multi-byte characters are left alone).
-std::string AsciiUpper(std::string_view text);
-// Position of `what` in text at or after `from`, ASCII letters compared without regard to case.
-size_t FindNoCase(std::string_view text, std::string_view what, size_t from = 0);
-// True when text ends in suffix, ASCII letters compared without regard to case.
-bool EndsWithNoCase(std::string_view text, std::string_view suffix);
+// The record code spells these base helpers unqualified.
+using base::AsciiUpper;
+using base::FindNoCase;
 
 // Every occurrence of `from` replaced by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);

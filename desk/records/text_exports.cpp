@@ -1,5 +1,6 @@
 #include "records/text_exports.h"
 
+#include "base/text.h"
 #include "records/pgn.h"
 #include "records/record_files_text.h"
 
@@ -11,22 +12,9 @@ std::string FenCopyText(const GameRecord& record) {
 
 namespace {
 
-// The characters of a UTF-8 text.
-std::vector<std::string> Chars(std::string_view text) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        out.emplace_back(text.substr(pos, n));
-        pos += n;
-    }
-    return out;
-}
-
 // The piece's character: red 车马炮帅仕相兵, black 车马炮将士象卒.
 std::string PieceChar(int piece) {
-    static const std::vector<std::string> kChars = Chars("车马炮帅仕相兵车马炮将士象卒");
+    static const std::vector<std::string_view> kChars = base::SplitUtf8Chars("车马炮帅仕相兵车马炮将士象卒");
     const int base = piece & 15;
     const bool black = piece >= 32;
     // 0 king, 1-2 advisors, 3-4 bishops, 5-6 knights, 7-8 rooks, 9-10 cannons, 11-15 pawns.
@@ -38,7 +26,7 @@ std::string PieceChar(int piece) {
     else if (base <= 8) type = 0;
     else if (base <= 10) type = 2;
     else type = 6;
-    return kChars[static_cast<size_t>(type + (black ? 7 : 0))];
+    return std::string(kChars[static_cast<size_t>(type + (black ? 7 : 0))]);
 }
 
 }  // namespace
@@ -67,7 +55,8 @@ std::vector<std::string> TextBoardLines(const RulesBoard& board, bool flipped) {
     };
     std::vector<std::string> lines(kGrid, kGrid + 19);
     for (int r = 0; r <= 9; ++r) {
-        std::vector<std::string> chars = Chars(lines[static_cast<size_t>(2 * r)]);
+        const std::vector<std::string_view> parts = base::SplitUtf8Chars(lines[static_cast<size_t>(2 * r)]);
+        std::vector<std::string> chars(parts.begin(), parts.end());
         for (int f = 0; f <= 8; ++f) {
             const int square = flipped ? 255 - (16 * (r + 3) + f + 4) : 16 * (r + 3) + f + 3;
             const int piece = board.squares[square];

@@ -1,13 +1,12 @@
 #include "achievements.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
+#include "base/files.h"
+#include "base/system.h"
 #include "core/gbk.h"
 #include "training/fixed_record.h"
 #include "training/text_cipher.h"
@@ -43,18 +42,7 @@ std::string DecodeResumePosition(std::string_view cipher) { return TextCipherDec
 std::string StartResumePosition() { return EncodeResumePosition(ResumeStartFen); }
 
 std::string PlayerName() {
-    std::string name;
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_name)
-        name = found->pw_name;
-    for (const char* variable : {"LOGNAME", "USER"}) {
-        if (!name.empty()) break;
-        if (const char* value = std::getenv(variable)) name = value;
-    }
+    std::string name = base::OsUserName();
     name = name.substr(0, name.find('\0'));
     return AnyToUtf8(name);
 }
@@ -86,10 +74,12 @@ RankingSet ParseRankingFile(std::string_view bytes) {
     return boards;
 }
 
-RankingSet ReadRankingFile(const std::filesystem::path& path) { return ParseRankingFile(ReadWholeFile(path)); }
+RankingSet ReadRankingFile(const std::filesystem::path& path) {
+    return ParseRankingFile(base::ReadWholeFile(path).value_or(std::string()));
+}
 
 bool WriteRankingFile(const std::filesystem::path& path, const RankingSet& boards, std::string* error) {
-    return ReplaceFileContents(path, SerializeRankingFile(boards), error);
+    return base::ReplaceFileContents(path, SerializeRankingFile(boards), error);
 }
 
 std::int32_t PlayerRankingScore(RankingKind kind, const AchievementCounters& counters) {

@@ -74,8 +74,8 @@ std::string DecodeResumePosition(std::string_view cipher);
 // The cipher text of the standard start position, the value on a first run.
 std::string StartResumePosition();
 
-// The player's name on a first run: the login name of the user running the program (from the
-// user database, else $LOGNAME or $USER), up to its first NUL character; empty when none is known.
+// The player's name on a first run: the name of the user running the program (base::OsUserName),
+// up to its first NUL character; empty when none is known.
 std::string PlayerName();
 
 // ---------------------------------------------------------------------------------------------

@@ -1,91 +1,62 @@
 #include "endgame_db.h"
 
-#include <sqlite3.h>
-
 #include <functional>
 #include <optional>
+
+#include "base/text.h"
+#include "booktable/sqlite.h"
 
 namespace desk {
 namespace {
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // One result row; columns are looked up by name, letter case ignored.
 class Row {
 public:
-    explicit Row(sqlite3_stmt* statement) : statement_(statement) {}
-    std::optional<int> Column(std::string_view name) const {
-        const int count = sqlite3_column_count(statement_);
-        for (int i = 0; i < count; ++i) {
-            const char* columnName = sqlite3_column_name(statement_, i);
-            if (columnName && SameNameIgnoringCase(columnName, name)) return i;
-        }
-        return std::nullopt;
-    }
+    explicit Row(const booktable::Statement& statement) : statement_(statement) {}
     std::string Text(std::string_view name) const {
-        const auto i = Column(name);
-        if (!i) return {};
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, *i));
-        if (!text) return {};
-        return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, *i)));
+        const int i = statement_.ColumnIndex(name);
+        return i < 0 ? std::string() : statement_.Text(i);
     }
     std::int32_t Int(std::string_view name) const {
-        const auto i = Column(name);
-        return i ? sqlite3_column_int(statement_, *i) : 0;
+        const int i = statement_.ColumnIndex(name);
+        // The low 32 bits, as SQLite's own 32-bit column read gives them.
+        return i < 0 ? 0 : static_cast<std::int32_t>(statement_.Int(i));
     }
 
 private:
-    sqlite3_stmt* statement_;
+    const booktable::Statement& statement_;
 };
 
-using Binder = std::function<int(sqlite3_stmt*)>;
+using Binder = std::function<void(booktable::Statement&)>;
 
 // Opens the file read-only, runs one statement, hands every row to `onRow`, closes the file.
 // Returns the error text, empty on success.
 std::string RunQuery(const std::filesystem::path& file, const char* sql, const Binder& bind,
                      const std::function<void(const Row&)>& onRow) {
-    sqlite3* db = nullptr;
-    std::string error;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    if (rc != SQLITE_OK) {
-        error = "cannot open " + file.string() + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close(db);
-        return error;
+    booktable::Database db;
+    try {
+        db.Open(file.string(), booktable::Database::Mode::ReadOnly);
+    } catch (const booktable::SqliteError& e) {
+        return "cannot open " + file.string() + ": " + e.message();
     }
-    sqlite3_stmt* statement = nullptr;
-    rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    if (rc == SQLITE_OK && bind) rc = bind(statement);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) onRow(Row(statement));
-        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    try {
+        booktable::Statement statement = db.Prepare(sql);
+        if (bind) bind(statement);
+        while (statement.Step()) onRow(Row(statement));
+    } catch (const booktable::SqliteError& e) {
+        return file.string() + ": " + e.message();
     }
-    if (rc != SQLITE_OK) error = file.string() + ": " + sqlite3_errmsg(db);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return error;
+    return {};
 }
 
 Binder BindText(std::string text) {
-    return [text = std::move(text)](sqlite3_stmt* s) {
-        return sqlite3_bind_text(s, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    };
+    return [text = std::move(text)](booktable::Statement& s) { s.Bind(1, text); };
 }
 
 // A LIKE pattern that finds `text` anywhere in a column.
 std::string Containing(std::string_view text) { return "%" + std::string(text) + "%"; }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
+std::string_view TrimBlanks(std::string_view text) { return base::Trim(text, " "); }
 
 }  // namespace
 
@@ -112,7 +83,7 @@ std::vector<std::int32_t> EndgameDatabase::GeneralProblemIds(std::string_view op
 EndgameProblem EndgameDatabase::Problem(std::int32_t id) {
     EndgameProblem problem;
     lastError_ = RunQuery(
-        file_, "select * from 提库 where ID=?", [id](sqlite3_stmt* s) { return sqlite3_bind_int(s, 1, id); },
+        file_, "select * from 提库 where ID=?", [id](booktable::Statement& s) { s.Bind(1, std::int64_t{id}); },
         [&](const Row& row) {
             if (problem.found) return;
             problem.found = true;

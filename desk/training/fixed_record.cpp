@@ -1,15 +1,5 @@
 #include "fixed_record.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "core/gbk.h"
 
 namespace desk {
@@ -94,62 +84,6 @@ std::string RecordReader::Bytes(std::size_t count) {
     std::string_view b;
     if (!Take(count, b)) return std::string(count, '\0');
     return std::string(b);
-}
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    std::string pattern = path.native() + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return fail("cannot create a file beside " + path.string() + ": " + std::strerror(errno));
-    const std::string temp(name.data());
-
-    auto abandon = [&](const std::string& why) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail(why);
-    };
-    // mkstemp makes the file private: keep the permissions of the file it replaces, or give a new
-    // file the ordinary ones.
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon("cannot write " + temp + ": " + std::strerror(errno));
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return abandon("cannot write " + temp + ": " + std::strerror(errno));
-    if (::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        return fail("cannot write " + temp + ": " + std::strerror(errno));
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string why = "cannot replace " + path.string() + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return fail(why);
-    }
-    return true;
 }
 
 }  // namespace desk

@@ -45,13 +45,4 @@ private:
     bool complete_ = true;
 };
 
-// Reads a whole file. A missing or unreadable file gives an empty block.
-std::string ReadWholeFile(const std::filesystem::path& path);
-
-// Writes a file the user owns: the bytes go to a new file beside it, which is then renamed over the
-// old one, so a failure never leaves a half-written file. On failure the old file is untouched,
-// no temporary file is left, `error` (when given) says why, and the result is false.
-bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
-                         std::string* error = nullptr);
-
 }  // namespace desk

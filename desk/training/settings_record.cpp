@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/files.h"
 #include "training/fixed_record.h"
 
 namespace desk {
@@ -25,10 +26,8 @@ std::int64_t FloorDiv500(std::int32_t value) {
 
 // The bytes of the settings file; nothing for anything that is not a readable file.
 std::string ReadSettingsBytes(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return {};
     try {
-        return ReadWholeFile(path);
+        return base::ReadWholeFile(path).value_or(std::string());
     } catch (const std::exception&) {
         return {};
     }
@@ -175,7 +174,7 @@ std::filesystem::path KeepDamagedSettingsCopy(const std::filesystem::path& path,
             if (ReadSettingsBytes(copy) == bytes) return copy;
             continue;  // an older copy of other bytes: kept too
         }
-        return ReplaceFileContents(copy, bytes) ? copy : std::filesystem::path();
+        return base::ReplaceFileContents(copy, bytes) ? copy : std::filesystem::path();
     }
     return {};
 }
@@ -256,7 +255,7 @@ bool SaveSettingsFile(const std::filesystem::path& path, const SettingsRecord& r
         if (error) *error = "cannot keep a copy of the damaged file " + path.string();
         return false;
     }
-    return ReplaceFileContents(path, SerializeSettingsRecord(record), error);
+    return base::ReplaceFileContents(path, SerializeSettingsRecord(record), error);
 }
 
 bool SaveSettingsAtExit(const std::filesystem::path& path, SettingsRecord& record, std::string* error) {

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include "app/game_session.h"
+#include "base/text.h"
 #include "core/record.h"
 #include "engine/levels.h"
 #include "ui/image.h"
@@ -21,20 +22,6 @@ namespace {
 
 constexpr int kCaches = 7;
 
-// Splits UTF-8 text into its characters.
-std::vector<std::string> Characters(std::string_view text) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        n = std::min(n, text.size() - i);
-        out.emplace_back(text.substr(i, n));
-        i += n;
-    }
-    return out;
-}
-
 QRect Outer(const QRectF& r, int margin = 1) {
     return r.toAlignedRect().adjusted(-margin, -margin, margin, margin);
 }
@@ -42,8 +29,8 @@ QRect Outer(const QRectF& r, int margin = 1) {
 }  // namespace
 
 int VoiceClipLength(std::string_view character) {
-    static const std::vector<std::string> kCharacters =
-        Characters("123456789车马炮帅兵将士象卒退前后中平进");
+    static const std::vector<std::string_view> kCharacters =
+        base::SplitUtf8Chars("123456789车马炮帅兵将士象卒退前后中平进");
     static constexpr int kLengths[] = {335, 437, 404, 502, 507, 367, 396, 330, 591, 381, 458, 363,
                                        436, 305, 385, 385, 352, 425, 425, 567, 334, 334, 456, 456};
     for (size_t i = 0; i < kCharacters.size(); ++i)
@@ -352,7 +339,7 @@ void BoardView::PaintPiecesLayer(QPainter& p) {
             }
         }
     }
-    if (UpperAscii(boardName_) == UpperAscii("测试用棋盘.PNG") && !boardImage_.isNull())
+    if (base::AsciiUpper(boardName_) == base::AsciiUpper("测试用棋盘.PNG") && !boardImage_.isNull())
         p.drawImage(QRectF(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(),
                            scale_ * boardImage_.height()),
                     boardImage_);
@@ -711,7 +698,8 @@ void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken, s
 
     // The move read aloud, character by character, each clip starting when the one before it
     // has had its time.
-    if (options_.readMovesAloud && options_.soundOn && !backward) a.characters = Characters(spoken);
+    if (options_.readMovesAloud && options_.soundOn && !backward)
+        for (std::string_view character : base::SplitUtf8Chars(spoken)) a.characters.emplace_back(character);
     a.voiceClock.start();
     if (a.characters.empty()) {
         if (callbacks_.playCue) callbacks_.playCue("移动", false);

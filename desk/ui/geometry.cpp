@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
 #include "ui/geometry_ini.h"
 
 namespace desk {
@@ -105,15 +106,8 @@ std::filesystem::path ExistingOrNewIni(const std::filesystem::path& folder,
 
 }  // namespace
 
-std::string UpperAscii(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return upper;
-}
-
 BoardMarker MarkerOfBoardName(std::string_view boardName) {
-    const std::string name = UpperAscii(boardName);
+    const std::string name = base::AsciiUpper(boardName);
     if (name.find(".3DB.") != std::string::npos) return BoardMarker::k3DB;
     if (name.find(".3DC.") != std::string::npos) return BoardMarker::k3DC;
     if (name.find(".3DD.") != std::string::npos) return BoardMarker::k3DD;
@@ -151,7 +145,7 @@ std::string GeometryFileName(std::string_view imageName) {
 
 BoardGeometry 坐标设定(const std::filesystem::path& boardFolder, std::string_view boardName,
                    int imageWidth, int imageHeight) {
-    const std::string name = UpperAscii(boardName);
+    const std::string name = base::AsciiUpper(boardName);
     BoardGeometry g = BuiltInGeometry(MarkerOfBoardName(name), imageWidth, imageHeight);
     const std::optional<std::filesystem::path> iniPath =
         FindFileIgnoringCase(boardFolder, GeometryFileName(name));

@@ -45,8 +45,6 @@ struct BoardGeometry {
 // The built-in geometries, picked by the first marker found in the upper-cased board name.
 enum class BoardMarker { k3DB, k3DC, k3DD, k3DA, kFlat };
 
-// ASCII letters upper-cased; other bytes (Chinese names) unchanged.
-std::string UpperAscii(std::string_view text);
 // Searches ".3DB.", ".3DC.", ".3DD.", ".3DA." or ".3D." in that order.
 BoardMarker MarkerOfBoardName(std::string_view boardName);
 // The built-in table of a marker with 保留高 0 and row 11 extrapolated.

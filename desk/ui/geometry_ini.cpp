@@ -1,30 +1,17 @@
 #include "ui/geometry_ini.h"
 
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "base/files.h"
+#include "base/text.h"
 #include "core/gbk.h"
 
 namespace desk {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
+// Blanks of an INI line (its line break is already gone).
+std::string_view Trim(std::string_view s) { return base::Trim(s, " \t\r"); }
 
 // "[name]" -> name; nothing for other lines.
 std::optional<std::string_view> SectionName(std::string_view line) {
@@ -49,10 +36,9 @@ bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& 
 }  // namespace
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return IniFile();
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Parse(bytes);
+    const std::optional<std::string> bytes = base::ReadWholeFile(path);
+    if (!bytes) return IniFile();
+    return Parse(*bytes);
 }
 
 IniFile IniFile::Parse(std::string_view bytes) {
@@ -74,11 +60,11 @@ std::optional<std::string> IniFile::Value(std::string_view section, std::string_
     bool inSection = false;
     for (const std::string& line : lines_) {
         if (auto name = SectionName(line)) {
-            inSection = EqualIgnoringCase(*name, section);
+            inSection = base::EqualsIgnoringAsciiCase(*name, section);
             continue;
         }
         std::string_view k, v;
-        if (inSection && SplitEntry(line, k, v) && EqualIgnoringCase(k, key))
+        if (inSection && SplitEntry(line, k, v) && base::EqualsIgnoringAsciiCase(k, key))
             return std::string(v);
     }
     return std::nullopt;
@@ -111,14 +97,14 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     size_t sectionEnd = std::string::npos;  // index after the last entry of the section
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (auto name = SectionName(lines_[i])) {
-            inSection = EqualIgnoringCase(*name, section);
+            inSection = base::EqualsIgnoringAsciiCase(*name, section);
             if (inSection) sectionEnd = i + 1;
             continue;
         }
         if (!inSection) continue;
         std::string_view k, v;
         if (SplitEntry(lines_[i], k, v)) {
-            if (EqualIgnoringCase(k, key)) {
+            if (base::EqualsIgnoringAsciiCase(k, key)) {
                 lines_[i] = entry;
                 return;
             }
@@ -144,27 +130,7 @@ std::string IniFile::Serialize() const {
 }
 
 bool IniFile::Save(const std::filesystem::path& path) const {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        const std::string bytes = Serialize();
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return base::ReplaceFileContents(path, Serialize());
 }
 
 std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& folder,
@@ -176,7 +142,7 @@ std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem:
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string candidate = it->path().filename().string();
-        if (EqualIgnoringCase(candidate, name) && it->is_regular_file(error)) {
+        if (base::EqualsIgnoringAsciiCase(candidate, name) && it->is_regular_file(error)) {
             // Several spellings: take the smallest name so the choice does not depend on
             // the order the file system lists them in.
             if (!found || candidate < found->filename().string()) found = it->path();

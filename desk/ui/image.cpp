@@ -1,29 +1,28 @@
 #include "ui/image.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <system_error>
 
 #include <QByteArray>
 
+#include "base/files.h"
+#include "base/text.h"
 #include "ui/geometry.h"
 
 namespace desk {
 namespace {
 
 bool EndsWithUpper(const std::string& name, const std::string& upperSuffix) {
-    const std::string upper = UpperAscii(name);
-    return upper.size() >= upperSuffix.size() &&
-           upper.compare(upper.size() - upperSuffix.size(), upperSuffix.size(), upperSuffix) == 0;
+    return base::AsciiUpper(name).ends_with(upperSuffix);
 }
 
 }  // namespace
 
 QImage LoadImageFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return QImage();
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<std::string> read = base::ReadWholeFile(path);
+    if (!read) return QImage();
+    std::string& bytes = *read;
     if (EndsWithUpper(path.filename().string(), ".PNJ")) {
         if (bytes.size() < sizeof kPngHead) return QImage();
         std::copy(std::begin(kPngHead), std::end(kPngHead), bytes.begin());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/text.h"
 #include "ui/geometry.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ void 加载音效菜单(SoundMenu& menu, const fs::path& soundFolder, bool sound
     if (menu.items.empty()) menu.items.push_back({kNoSoundCaption, "", true, false});
     if (!menu.Filled()) {
         for (const std::string& folder : SoundSetFolders(soundFolder)) {
-            std::string caption = UpperAscii(folder);
+            std::string caption = base::AsciiUpper(folder);
             const bool checked = caption == soundSet;
             menu.items.push_back({std::move(caption), folder, true, checked});
         }

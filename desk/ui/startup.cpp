@@ -12,6 +12,8 @@
 #include <QProcess>
 
 #include "app/engine_bridge.h"
+#include "base/system.h"
+#include "base/text.h"
 #include "book/book_lookup.h"
 #include "core/rules.h"
 #include "records/conv.h"
@@ -30,12 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool EndsWithNoCase(const std::string& name, std::string_view tail) {
-    if (name.size() < tail.size()) return false;
-    return std::equal(tail.begin(), tail.end(), name.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
-}
-
 // The first regular file of the folder (listing order) whose name ends in `tail`.
 std::string FirstFileEndingIn(const fs::path& folder, std::string_view tail) {
     std::error_code error;
@@ -46,7 +42,7 @@ std::string FirstFileEndingIn(const fs::path& folder, std::string_view tail) {
         std::error_code kindError;
         if (!it->is_regular_file(kindError)) continue;
         std::string name = it->path().filename().string();
-        if (EndsWithNoCase(name, tail)) return name;
+        if (base::EndsWithIgnoringAsciiCase(name, tail)) return name;
     }
     return {};
 }
@@ -73,10 +69,9 @@ std::string 查找文件(const fs::path& folder, const std::string& name) {
 }
 
 fs::path ExecutableFolder() {
-    std::error_code error;
-    fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (!error && !exe.empty()) return exe.parent_path();
+    if (fs::path folder = base::ExecutableFolder(); !folder.empty()) return folder;
     if (QCoreApplication::instance()) return fs::path(QCoreApplication::applicationDirPath().toStdString());
+    std::error_code error;
     return fs::current_path(error);
 }
 

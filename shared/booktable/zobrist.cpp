@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "booktable/board_layout.h"
 #include "booktable/booktable.h"
-#include "core/rules.h"
 
 namespace booktable {
 
@@ -73,7 +73,7 @@ uint64_t PositionKey(const desk::RulesBoard& board, bool mirrored) {
     uint64_t key = 0;
     for (int r = 0; r < 10; ++r) {
         for (int f = 0; f < 9; ++f) {
-            const int piece = board.squares[(3 + f) + 16 * (3 + r)];
+            const int piece = BoardSquare(board, (3 + f) + 16 * (3 + r));
             if (piece == 0) continue;
             const int t = PieceTypeIndex(piece);
             if (t < 0) continue;  // a damaged board: numbers 1..15 or above 47 are no piece
@@ -81,7 +81,7 @@ uint64_t PositionKey(const desk::RulesBoard& board, bool mirrored) {
             key ^= table[static_cast<size_t>((r * 9 + file) * 14 + t)];
         }
     }
-    if (board.side == 0) key ^= kSideKey;
+    if (BoardSide(board) == 0) key ^= kSideKey;
     return key;
 }
 

@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
+#include "booktable/board_layout.h"
 #include "booktable/booktable.h"
 #include "core/rules.h"
 #include "testdata.h"
 
 using namespace booktable;
+
+// The book table reads the rules library's board through its own layout: the two must agree.
+static_assert(offsetof(desk::RulesBoard, side) == kBoardSideOffset);
+static_assert(sizeof(desk::RulesBoard::side) == sizeof(std::int32_t));
+static_assert(offsetof(desk::RulesBoard, squares) == kBoardSquaresOffset);
+static_assert(sizeof(desk::RulesBoard::squares) == kBoardSquareCount);
+static_assert(std::is_standard_layout_v<desk::RulesBoard>);
 
 namespace {
 

@@ -314,7 +314,7 @@ TEST(SaveRecord, WritesThroughALinkKeepsPermissionsAndRefusesAReadOnlyFile) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(testsupport::ReadFileBytes(target).starts_with("[Game \"Chinese Chess\"]\r\n"));
     EXPECT_EQ(fs::status(target).permissions(), ownerOnly);
-    EXPECT_FALSE(fs::exists(target.string() + ".saving~"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
 
     // A read-only file is not replaced, even by a user the system would let.
     const std::string readOnly = (d.program / "只读.HXC").string();
@@ -335,13 +335,19 @@ TEST(SaveRecord, AFailedSaveKeepsTheOldFileAndTheModifiedMark) {
     d.Edited();
     const std::string path = (d.program / "a.PGN").string();
     testsupport::WriteFileBytes(path, "old");
-    // The new file cannot be made beside the old one: something else holds its name.
-    fs::create_directories(path + ".saving~/x");
-    EXPECT_FALSE(d.files.SaveRecord(path));
+    // The new file cannot be written in full: a file size limit (which binds root too) stops the
+    // write part-way.
+    const auto filesBefore = std::distance(fs::directory_iterator(d.program.path()), fs::directory_iterator());
+    bool saved;
+    {
+        testsupport::FileSizeLimit limit(8);
+        saved = d.files.SaveRecord(path);
+    }
+    EXPECT_FALSE(saved);
     EXPECT_TRUE(d.session.recordModified);
     EXPECT_EQ(d.screen.boxes.back(), "无法保存文件 " + path);
     EXPECT_EQ(testsupport::ReadFileBytes(path), "old");
-    fs::remove_all(path + ".saving~");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.program.path()), fs::directory_iterator()), filesBefore);
     EXPECT_TRUE(d.files.SaveRecord(path));
     EXPECT_FALSE(d.session.recordModified);
     EXPECT_TRUE(testsupport::ReadFileBytes(path).starts_with("[Game \"Chinese Chess\"]\r\n"));

@@ -14,26 +14,16 @@
 #include <QGuiApplication>
 
 #include "art.h"
+#include "base/files.h"
 
 namespace art {
 
 QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 void SaveBytes(const std::string& bytes, const std::filesystem::path& path) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!file) {
-            std::fprintf(stderr, "make_artwork: cannot write %s\n", temporary.string().c_str());
-            std::exit(1);
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::fprintf(stderr, "make_artwork: cannot rename to %s\n", path.string().c_str());
+    std::string error;
+    if (!desk::base::ReplaceFileContents(path, bytes, &error)) {
+        std::fprintf(stderr, "make_artwork: %s\n", error.c_str());
         std::exit(1);
     }
 }

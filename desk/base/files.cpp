@@ -1,0 +1,114 @@
+#include "base/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace desk::base {
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    if (size > maxBytes) {
+        if (tooLarge) *tooLarge = true;
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+namespace {
+
+// The file a path finally names: links are followed (a relative link from its own folder), so
+// that a save through a link writes its target and the link stays. Empty for a loop of links.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec)) return path;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec) return {};
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return {};
+}
+
+std::string Why(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+}  // namespace
+
+bool ReplaceFileContents(const std::filesystem::path& given, std::string_view bytes, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const std::filesystem::path path = FollowLinks(given);
+    if (path.empty()) return fail("cannot follow the links of " + given.string());
+    // A file that is there keeps its permissions and owner; a read-only one is not replaced.
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return fail("not a regular file: " + path.string());
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
+        return fail("read-only file: " + path.string());
+
+    // mkstemp makes a name no file has, so nothing in the folder is ever overwritten but the target.
+    std::string pattern = path.native() + ".saving~XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return fail(Why("cannot create a file beside " + path.string()));
+    const std::string temp(name.data());
+    auto abandon = [&](const std::string& why) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(why);
+    };
+
+    // mkstemp makes the file private: keep the permissions of the file it replaces, or give a new
+    // file the ordinary ones.
+    if (exists) {
+        if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon(Why("cannot set the permissions of " + temp));
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(fd, 0666 & ~mask) != 0) return abandon(Why("cannot set the permissions of " + temp));
+    }
+
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return abandon(Why("cannot write " + temp));
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return abandon(Why("cannot write " + temp));
+    if (::close(fd) != 0) {
+        const std::string why = Why("cannot write " + temp);
+        ::unlink(temp.c_str());
+        return fail(why);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string why = Why("cannot replace " + path.string());
+        ::unlink(temp.c_str());
+        return fail(why);
+    }
+    return true;
+}
+
+}  // namespace desk::base
