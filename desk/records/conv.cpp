@@ -78,6 +78,28 @@ bool ReadsBack(const MoveTextCache::Entry& texts, WxfText code, Move move, const
     return ChineseTextToMove(texts.chinese, before) == move;
 }
 
+// Appends CchessBoard2Fen of the board: placement from Black's side, blank, "w" or "b". Pieces
+// are numbered as rules.h tells: 16 king, 17-18 advisors, 19-20 elephants, 21-22 horses, 23-24
+// rooks, 25-26 cannons, 27-31 pawns, black the same plus 16.
+void AppendBoardFen(const RulesBoard& board, std::string& out) {
+    static constexpr char kLetters[49] = "................KAABBNNRRCCPPPPPkaabbnnrrccppppp";
+    for (int y = 3; y <= 12; ++y) {
+        int empty = 0;
+        for (int x = 3; x <= 11; ++x) {
+            const int n = board.squares[x + 16 * y];
+            if (n < 16 || n > 47) {
+                ++empty;
+                continue;
+            }
+            if (empty) out += static_cast<char>('0' + empty), empty = 0;
+            out += kLetters[n];
+        }
+        if (empty) out += static_cast<char>('0' + empty);
+        if (y < 12) out += '/';
+    }
+    out += board.side == 1 ? " b" : " w";
+}
+
 // Walks the tree in pre-order with one board, taking moves back to the parent of each node;
 // decides which nodes are kept and gives them their Chinese texts (with forRecord, also what a
 // straight read into a record needs).
@@ -107,8 +129,8 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
             for (int c : game.nodes[n].children) stack.push_back(c);
         }
     };
-    std::string fen;
-    if (forRecord) out.fens.reserve(game.nodes.size() * 48);
+    // A FEN takes at most 90 + 9 + 2 characters.
+    if (forRecord) out.fens.reserve(game.nodes.size() * 101);
     while (!pending.empty()) {
         const int node = pending.back();
         pending.pop_back();
@@ -132,6 +154,7 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
         // The texts are taken on the board before the move (they are only kept once the rules
         // have accepted it). Only legality is asked of the rules, no rulings.
         bool legal = false;
+        size_t fenAt = 0;
         WxfText code = 0;
         int side = 0;
         bool readsBack = false;
@@ -139,12 +162,14 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
             code = CchessMove2File(move, board);
             side = board.side;
             if (forRecord) {
-                fen = CchessBoard2Fen(board);
+                fenAt = out.fens.size();
+                AppendBoardFen(board, out.fens);
                 readsBack = ReadsBack(out.texts.Of(code, side == 1 ? 1 : 0), code, move, board);
             }
             legal = CchessReplayMove(board, move) != 0;
         }
         if (!legal) {
+            if (forRecord) out.fens.resize(fenAt);
             dropSubtree(node);
             std::string& note = nodes[parent].comment;
             if (note.find(kDroppedNote) == std::string::npos)
@@ -158,9 +183,8 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
         t.texts = &out.texts.Of(code, side == 1 ? 1 : 0);
         t.comment = game.nodes[node].comment;
         if (forRecord) {
-            t.fenAt = static_cast<uint32_t>(out.fens.size());
-            t.fenLength = static_cast<uint32_t>(fen.size());
-            out.fens += fen;
+            t.fenAt = static_cast<uint32_t>(fenAt);
+            t.fenLength = static_cast<uint32_t>(out.fens.size() - fenAt);
             t.side = side;
             t.readsBack = readsBack;
         }
