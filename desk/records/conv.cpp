@@ -154,7 +154,7 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
         // The texts are taken on the board before the move (they are only kept once the rules
         // have accepted it). Only legality is asked of the rules, no rulings.
         bool legal = false;
-        size_t fenAt = 0;
+        const size_t fenAt = out.fens.size();
         WxfText code = 0;
         int side = 0;
         bool readsBack = false;
@@ -162,7 +162,6 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
             code = CchessMove2File(move, board);
             side = board.side;
             if (forRecord) {
-                fenAt = out.fens.size();
                 AppendBoardFen(board, out.fens);
                 readsBack = ReadsBack(out.texts.Of(code, side == 1 ? 1 : 0), code, move, board);
             }
