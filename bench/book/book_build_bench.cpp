@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     ours /= 2;
     reference /= 2;
     std::printf("book build: %d games x %d plies, N=50: %lld plies -> %zu rows in %.2f s; SQLite inserting "
-                "the %zu rows in one transaction: %.2f s; ratio %.2f (aim <= 3)\n",
+                "the %zu rows in one transaction: %.2f s; ratio %.2f (aim <= 2)\n",
                 games, kPlies, static_cast<long long>(plies), rowCount, ours, rowCount, reference,
                 ours / reference);
     return 0;

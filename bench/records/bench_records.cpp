@@ -1,15 +1,15 @@
-// Reads every PGN and XQF record of the shared test data (with --corpus also the XQF corpus)
-// ROUNDS times through the program's reader, and compares that with merely reading the same
-// files' bytes from disk. Prints one line: records per second, bytes-only files per second and
-// their ratio (how many times slower a full read is than the disk read alone).
-//   bench_records [ROUNDS] [--corpus]
-#include <unistd.h>
+// Reads every PGN and XQF record of the shared test data ROUNDS times through the program's
+// reader, and compares that with merely reading the same files' bytes from disk. Prints one line:
+// records per second, bytes-only files per second and their ratio (how many times slower a full
+// read is than the disk read alone). A second line reads the whole XQF corpus of the shared test
+// data once and gives the CPU time it took (or says that it skipped, when the corpus is absent).
+//   bench_records [ROUNDS]
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,16 +19,9 @@
 
 namespace fs = std::filesystem;
 
-int main(int argc, char** argv) {
-    int rounds = 3;
-    bool corpus = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--corpus") == 0) corpus = true;
-        else rounds = std::max(1, std::atoi(argv[i]));
-    }
-    const fs::path shared = fs::path(CHESSDESK_SHARED_DIR) / "testdata";
-    std::vector<fs::path> folders = {shared / "pgn", shared / "xqf"};
-    if (corpus) folders.push_back(shared / "corpus" / "xqf");
+namespace {
+
+std::vector<std::string> RecordFiles(const std::vector<fs::path>& folders) {
     std::vector<std::string> files;
     for (const fs::path& folder : folders) {
         if (!fs::is_directory(folder)) continue;
@@ -37,11 +30,58 @@ int main(int argc, char** argv) {
             if (entry.is_regular_file() && (ext == ".PGN" || ext == ".XQF")) files.push_back(entry.path().string());
         }
     }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The whole XQF corpus, read once as the command line reads a record.
+void ReadCorpus(const fs::path& shared) {
+    const fs::path folder = shared / "corpus" / "xqf";
+    const std::vector<std::string> files = RecordFiles({folder});
+    if (files.empty()) {
+        std::printf("records corpus: skipped, no XQF corpus at %s\n", folder.c_str());
+        return;
+    }
+    desk::EccoLibraryClassifier classifier;
+    int loaded = 0, refused = 0;
+    long plies = 0;
+    const double cpuStart = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& file : files) {
+        desk::GameRecord record;
+        std::string message;
+        if (desk::LoadRecordFile(record, file, &classifier, message)) {
+            ++loaded;
+            plies += record.lineEndIndex;
+        } else {
+            ++refused;
+        }
+    }
+    const double cpu = CpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("records corpus: %zu XQF files (%d read, %d refused, %ld main-line plies): %.2f s CPU "
+                "(%.2f s wall), %.0f records/s (aim: under 15 s CPU)\n",
+                files.size(), loaded, refused, plies, cpu, wall, files.size() / cpu);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) rounds = std::max(1, std::atoi(argv[i]));
+    const fs::path shared = fs::path(CHESSDESK_SHARED_DIR) / "testdata";
+    const std::vector<std::string> files = RecordFiles({shared / "pgn", shared / "xqf"});
     if (files.empty()) {
         std::printf("records: no test data found below %s\n", shared.c_str());
+        ReadCorpus(shared);
         return 0;
     }
-    const fs::path scratch = fs::temp_directory_path() / ("bench-records-" + std::to_string(::getpid()) + ".PGN");
     using Clock = std::chrono::steady_clock;
 
     // Reference: the bytes alone.
@@ -64,13 +104,11 @@ int main(int argc, char** argv) {
         for (const std::string& file : files) {
             desk::GameRecord record;
             std::string message;
-            if (desk::LoadRecordFile(record, file, &classifier, message, scratch.string())) ++loaded;
+            if (desk::LoadRecordFile(record, file, &classifier, message)) ++loaded;
             else ++refused;
         }
     }
     const double loadSeconds = std::chrono::duration<double>(Clock::now() - loadStart).count();
-    std::error_code ignored;
-    fs::remove(scratch, ignored);
 
     const double total = static_cast<double>(files.size()) * rounds;
     const double recordsPerSecond = total / loadSeconds;
@@ -79,5 +117,7 @@ int main(int argc, char** argv) {
                 "ratio %.1f\n",
                 files.size(), rounds, loaded, refused, bytes / 1e6, recordsPerSecond, filesPerSecond,
                 filesPerSecond / recordsPerSecond);
+    std::fflush(stdout);
+    ReadCorpus(shared);
     return 0;
 }

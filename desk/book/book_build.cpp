@@ -199,8 +199,7 @@ void 棋谱_读着法(std::string_view text, int format, BookBuildRecord& record
         ply.mirroredKey = keys.mirrored;
         if (format == 2) {
             // An ICCS text is only two points: the rules judge the move.
-            uint32_t status = 0;
-            if (CchessTryMove(board, status, move) == 0) return;
+            if (CchessReplayMove(board, move) == 0) return;
             CchessSetIrrev(board);
             keys = {booktable::PositionKey(board, false), booktable::PositionKey(board, true)};
         } else {
@@ -372,12 +371,57 @@ private:
     size_t count_ = 0;
 };
 
+// The rows this job inserted, by (key, move): each pair it inserts is new to the book (a pair the
+// book holds is found and its row updated instead), so its row is the only one of that pair and
+// the one a search of the book would give.
+class InsertedRows {
+public:
+    int64_t Find(int64_t key, int64_t move) const {
+        if (slots_.empty()) return 0;
+        for (size_t i = Hash(key, move) & mask_;; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.id == 0) return 0;
+            if (slot.key == key && slot.move == move) return slot.id;
+        }
+    }
+    void Add(int64_t key, int64_t move, int64_t id) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        for (size_t i = Hash(key, move) & mask_;; i = (i + 1) & mask_) {
+            Slot& slot = slots_[i];
+            if (slot.id == 0) {
+                slot = {key, move, id};
+                ++count_;
+                return;
+            }
+            if (slot.key == key && slot.move == move) return;
+        }
+    }
+
+private:
+    struct Slot {
+        int64_t key = 0, move = 0, id = 0;  // id 0: empty
+    };
+    static size_t Hash(int64_t key, int64_t move) { return static_cast<size_t>(PairFingerprints::Of(key, move)); }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? size_t{1} << 16 : old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        count_ = 0;
+        for (const Slot& slot : old)
+            if (slot.id != 0) Add(slot.key, slot.move, slot.id);
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
 }  // namespace
 
 struct BookBuilder::Writer {
     booktable::Database db;
     booktable::Statement find, insert, update;
-    PairFingerprints pairs;
+    PairFingerprints pairs;  // the pairs the book held before this job
+    InsertedRows inserted;
     int64_t descriptionId = 1;
     int win = 1, draw = 0, loss = 1;
     bool inTransaction = false;
@@ -428,6 +472,7 @@ struct BookBuilder::Writer {
 
     // The lowest id of a row of this key and move; 0 when there is none.
     int64_t FindRow(int64_t key, int64_t move) {
+        if (const int64_t id = inserted.Find(key, move); id != 0) return id;
         if (!pairs.Contains(PairFingerprints::Of(key, move))) return 0;
         find.Bind(1, key).Bind(2, move);
         const int64_t id = find.Step() ? find.Int(0) : 0;
@@ -531,7 +576,7 @@ void BookBuilder::写库(const fs::path& path) {
                 .Bind(5, int64_t{draw}).Bind(6, int64_t{loss}).Bind(7, w.descriptionId).Bind(8, i);
             w.insert.Run();
             w.insert.Reset();
-            w.pairs.Add(PairFingerprints::Of(k1, move));
+            w.inserted.Add(k1, move, w.db.LastInsertRowId());
         }
     }
     w.RecordDone();

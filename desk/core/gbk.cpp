@@ -2,7 +2,10 @@
 
 #include <iconv.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 
 namespace desk {
@@ -60,6 +63,24 @@ public:
         return out;
     }
 
+    // Converts one character; false when the converter rejects it (or there is no converter).
+    bool One(std::string_view in, std::string& out) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        out.clear();
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(in.data());
+        size_t srcLeft = in.size();
+        char buffer[16];
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+        if (r == static_cast<size_t>(-1) || srcLeft != 0) return false;
+        if (iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == static_cast<size_t>(-1)) return false;
+        out.assign(buffer, static_cast<size_t>(dst - buffer));
+        return true;
+    }
+
 private:
     iconv_t cd_;
     std::mutex mutex_;
@@ -81,15 +102,125 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
+// The two encodings are stateless, character by character, so a text converts as the
+// concatenation of its characters. Each character the converter is asked for is remembered
+// (its bytes packed with their count in the top byte; 0 not asked yet, kRejected refused), and
+// a text made only of remembered characters is converted without the converter. Anything the
+// tables do not cover (a refused or malformed character, one outside the tables) sends the whole
+// text through the converter, so the result is always the converter's own.
+constexpr uint32_t kRejected = 0xFFFFFFFFu;
+
+uint32_t Packed(const std::string& bytes) {
+    if (bytes.empty() || bytes.size() > 3) return kRejected;
+    uint32_t packed = static_cast<uint32_t>(bytes.size()) << 24;
+    for (size_t i = 0; i < bytes.size(); ++i) packed |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << (8 * i);
+    return packed;
+}
+
+void AppendPacked(std::string& out, uint32_t packed) {
+    const size_t n = packed >> 24;
+    for (size_t i = 0; i < n; ++i) out += static_cast<char>((packed >> (8 * i)) & 0xFF);
+}
+
+// GBK bytes of the code points below 0x10000.
+std::array<std::atomic<uint32_t>, 0x10000>& GbkOfCodePoint() {
+    static std::array<std::atomic<uint32_t>, 0x10000> table{};
+    return table;
+}
+
+// UTF-8 bytes of the two-byte GBK characters, by lead byte * 256 + trail byte.
+std::array<std::atomic<uint32_t>, 0x10000>& Utf8OfGbkPair() {
+    static std::array<std::atomic<uint32_t>, 0x10000> table{};
+    return table;
+}
+
+uint32_t Lookup(std::atomic<uint32_t>& slot, Converter& converter, std::string_view character) {
+    uint32_t packed = slot.load(std::memory_order_relaxed);
+    if (packed != 0) return packed;
+    std::string out;
+    packed = converter.One(character, out) ? Packed(out) : kRejected;
+    slot.store(packed, std::memory_order_relaxed);
+    return packed;
+}
+
+// Length and code point of the well-formed UTF-8 sequence (below 0x10000) at text[i]; 0 for
+// anything else.
+size_t Utf8Sequence(std::string_view text, size_t i, uint32_t& cp) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t len;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        cp = c & 0x0F;
+    } else {
+        return 0;
+    }
+    if (i + len > text.size()) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const auto d = static_cast<unsigned char>(text[i + k]);
+        if ((d & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+bool TableUtf8ToGbk(std::string_view utf8, std::string& out) {
+    out.reserve(utf8.size());
+    auto& table = GbkOfCodePoint();
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        uint32_t cp = 0;
+        const size_t len = Utf8Sequence(utf8, i, cp);
+        if (len == 0) return false;
+        const uint32_t packed = Lookup(table[cp], ToGbk(), utf8.substr(i, len));
+        if (packed == kRejected) return false;
+        AppendPacked(out, packed);
+        i += len;
+    }
+    return true;
+}
+
+bool TableGbkToUtf8(std::string_view gbk, std::string& out) {
+    out.reserve(gbk.size() * 3 / 2);
+    auto& table = Utf8OfGbkPair();
+    for (size_t i = 0; i < gbk.size();) {
+        const auto c = static_cast<unsigned char>(gbk[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (c < 0x81 || c > 0xFE || i + 1 >= gbk.size()) return false;
+        const auto trail = static_cast<unsigned char>(gbk[i + 1]);
+        const uint32_t packed = Lookup(table[c * 256u + trail], FromGbk(), gbk.substr(i, 2));
+        if (packed == kRejected) return false;
+        AppendPacked(out, packed);
+        i += 2;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string Utf8ToGbk(std::string_view utf8) {
     if (IsAscii(utf8)) return std::string(utf8);
+    std::string out;
+    if (TableUtf8ToGbk(utf8, out)) return out;
     return ToGbk().Run(utf8, "?", true);
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
     if (IsAscii(gbk)) return std::string(gbk);
+    std::string out;
+    if (TableGbkToUtf8(gbk, out)) return out;
     return FromGbk().Run(gbk, "\xEF\xBF\xBD", false);
 }
 

@@ -294,19 +294,30 @@ void CutLine(GameRecord& record) {
     for (size_t k = 0; k + 1 < members.size(); ++k) plies.Edit(members[k]).ordinal = static_cast<uint8_t>(k);
 }
 
-void WritePly(GameRecord& record, int& index, Move move, RulesBoard& readerBoard) {
+void StoreReadPly(GameRecord& record, int index, Move move, const PlyTexts& texts, int side,
+                  std::string_view boardFen) {
     if (index < 1) return;
     if (index > record.plies.upperBound()) record.plies.GrowTo(LastEntryOfBlock(BlockOf(index)) + 1);
-    PlyTexts texts = NewPlyTexts(move, readerBoard);
     PlyRecord& ply = record.plies.Edit(index);
     ply.iccs = texts.iccs;
     ply.wxf = texts.wxf;
     ply.chinese = texts.chinese;
-    ply.sideToMove = static_cast<uint8_t>(readerBoard.side & 1);
-    ply.fen = PlyFen(readerBoard, index / 2);
+    ply.sideToMove = static_cast<uint8_t>(side & 1);
+    std::string fen;
+    fen.reserve(boardFen.size() + 12);
+    fen += boardFen;
+    fen += " - - 0 ";
+    fen += std::to_string(index / 2);
+    ply.fen = fen;
     ply.move = move;
-    uint32_t status = 0;
-    CchessTryMove(readerBoard, status, move);
+}
+
+void WritePly(GameRecord& record, int& index, Move move, RulesBoard& readerBoard) {
+    if (index < 1) return;
+    StoreReadPly(record, index, move, NewPlyTexts(move, readerBoard), readerBoard.side,
+                 CchessBoard2Fen(readerBoard));
+    // Only the position and the held moves matter here: no rulings are asked for.
+    CchessReplayMove(readerBoard, move);
     CchessSetIrrev(readerBoard);
     ++index;
 }

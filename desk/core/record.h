@@ -242,6 +242,11 @@ void 交换变着(GameRecord& record, int index, int n, bool byCount);
 void CutLine(GameRecord& record);
 // Stores a read move at `index` from the reader board, makes it there and advances the index.
 void WritePly(GameRecord& record, int& index, Move move, RulesBoard& readerBoard);
+// The entry WritePly stores, for a reader that makes its moves on its own board: the move's texts
+// (NewPlyTexts), the side to move and CchessBoard2Fen of the position before the move. Neither
+// makes the move nor advances the index.
+void StoreReadPly(GameRecord& record, int index, Move move, const PlyTexts& texts, int side,
+                  std::string_view boardFen);
 // Links a new block from the end of the chain of the ply at `index`; returns the block's first
 // entry, or 0 when the record has no room for another block.
 int AttachVariation(GameRecord& record, int index);

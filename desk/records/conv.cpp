@@ -1,13 +1,18 @@
 #include "records/conv.h"
 
 #include <fstream>
+#include <memory>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "base/files.h"
 #include "core/gbk.h"
 #include "core/rules.h"
 #include "records/ecco.h"
+#include "records/hxc.h"
+#include "records/pgn.h"
+#include "records/record_files_text.h"
 
 namespace desk {
 namespace {
@@ -15,27 +20,104 @@ namespace {
 constexpr const char* kDroppedNote = "（此后的着法不合规则，已略去）";
 constexpr const char* kDamagedNote = "（棋谱文件不完整或已损坏，只读出了损坏处之前的着法）";
 
-struct NodeText {
-    bool kept = false;
-    std::string chinese;
-    std::string wxf;
-    std::vector<int> children;  // kept children, in order
-    std::string comment;
+// The WXF and Chinese texts of a move are functions of its WXF code and the side that moves;
+// the few codes of a game are worked out once.
+class MoveTextCache {
+public:
+    struct Entry {
+        std::string wxf, chinese;
+        WxfText readBack = 0;  // the WXF code the Chinese text reads back as
+    };
+    // The entry stays where it is for the life of the cache.
+    const Entry& Of(WxfText code, int side) {
+        const uint64_t key = static_cast<uint64_t>(code) << 1 | static_cast<uint64_t>(side);
+        auto it = entries_.find(key);
+        if (it != entries_.end()) return it->second;
+        Entry e;
+        // As NewPlyTexts makes them.
+        e.wxf = UnpackWxf(code);
+        e.chinese = UnpackChinese(CchessFile2Chin(PackWxf(e.wxf), side));
+        e.readBack = CchessChin2File(PackChinese(e.chinese));
+        return entries_.emplace(key, std::move(e)).first->second;
+    }
+
+private:
+    std::unordered_map<uint64_t, Entry> entries_;
 };
 
+struct NodeText {
+    bool kept = false;
+    const MoveTextCache::Entry* texts = nullptr;  // of a kept move node
+    // Kept children, in order, as a list: the first continues the main line.
+    int firstChild = -1, lastChild = -1, nextSibling = -1;
+    std::string comment;
+    // For a read straight into a record: CchessBoard2Fen of the position before the move (in
+    // Annotated::fens), its side to move, and whether the PGN reader reads the Chinese text back
+    // as this move.
+    uint32_t fenAt = 0, fenLength = 0;
+    int side = 0;
+    bool readsBack = false;
+};
+
+struct Annotated {
+    std::vector<NodeText> nodes;
+    MoveTextCache texts;
+    std::string fens;
+    int plies = 0;
+    int dropped = 0;
+};
+
+// True when the PGN reader reads the Chinese text of `code` back as `move` on the board before
+// it (ChineseTextToMove), found without a search where that is certain: a text that names its
+// piece by its file (letter and file digit in WXF) and whose Chinese form reads back as the same
+// code names exactly one legal move, since a second piece of the kind on the file would have
+// been named by its place (advisors and elephants only when their moves could be mistaken).
+bool ReadsBack(const MoveTextCache::Entry& texts, WxfText code, Move move, const RulesBoard& before) {
+    const char piece = static_cast<char>(code & 0xFF), file = static_cast<char>((code >> 8) & 0xFF);
+    const bool byFile = ((piece >= 'A' && piece <= 'Z') || (piece >= 'a' && piece <= 'z')) && file >= '1' && file <= '9';
+    if (byFile && texts.readBack == code) return true;
+    return ChineseTextToMove(texts.chinese, before) == move;
+}
+
+// Appends CchessBoard2Fen of the board: placement from Black's side, blank, "w" or "b". Pieces
+// are numbered as rules.h tells: 16 king, 17-18 advisors, 19-20 elephants, 21-22 horses, 23-24
+// rooks, 25-26 cannons, 27-31 pawns, black the same plus 16.
+void AppendBoardFen(const RulesBoard& board, std::string& out) {
+    static constexpr char kLetters[49] = "................KAABBNNRRCCPPPPPkaabbnnrrccppppp";
+    for (int y = 3; y <= 12; ++y) {
+        int empty = 0;
+        for (int x = 3; x <= 11; ++x) {
+            const int n = board.squares[x + 16 * y];
+            if (n < 16 || n > 47) {
+                ++empty;
+                continue;
+            }
+            if (empty) out += static_cast<char>('0' + empty), empty = 0;
+            out += kLetters[n];
+        }
+        if (empty) out += static_cast<char>('0' + empty);
+        if (y < 12) out += '/';
+    }
+    out += board.side == 1 ? " b" : " w";
+}
+
 // Walks the tree in pre-order with one board, taking moves back to the parent of each node;
-// decides which nodes are kept and gives them their Chinese texts.
-std::vector<NodeText> Annotate(const ImportedGame& game, int& plies, int& dropped) {
-    std::vector<NodeText> out(game.nodes.size());
+// decides which nodes are kept and gives them their Chinese texts (with forRecord, also what a
+// straight read into a record needs).
+void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) {
+    std::vector<NodeText>& nodes = out.nodes;
+    nodes.assign(game.nodes.size(), NodeText{});
     RulesBoard board;
     CchessFen2Board(board, Utf8ToGbk(game.startFen));
     std::vector<int> path{0};  // nodes whose moves are on the board, the root first
-    out[0].kept = true;
-    out[0].comment = game.nodes[0].comment;
-    if (game.damaged) out[0].comment += out[0].comment.empty() ? kDamagedNote : std::string("\n") + kDamagedNote;
+    nodes[0].kept = true;
+    nodes[0].comment = game.nodes[0].comment;
+    if (game.damaged) nodes[0].comment += nodes[0].comment.empty() ? kDamagedNote : std::string("\n") + kDamagedNote;
     std::vector<int> pending;  // nodes to visit, last first
     for (auto it = game.nodes[0].children.rbegin(); it != game.nodes[0].children.rend(); ++it)
         pending.push_back(*it);
+    int& plies = out.plies;
+    int& dropped = out.dropped;
     plies = 0;
     dropped = 0;
     // Counts a node and everything below it as left out.
@@ -48,6 +130,8 @@ std::vector<NodeText> Annotate(const ImportedGame& game, int& plies, int& droppe
             for (int c : game.nodes[n].children) stack.push_back(c);
         }
     };
+    // A FEN takes at most 90 + 9 + 2 characters.
+    if (forRecord) out.fens.reserve(game.nodes.size() * 101);
     while (!pending.empty()) {
         const int node = pending.back();
         pending.pop_back();
@@ -63,40 +147,54 @@ std::vector<NodeText> Annotate(const ImportedGame& game, int& plies, int& droppe
             if (static_cast<int>(path.size()) > kConvMaxLinePlies) {
                 const std::string note = "（第" + std::to_string(path.size()) + "步起的着法超出了每路着法最多" +
                                          std::to_string(kConvMaxLinePlies) + "步的限制，已略去）";
-                std::string& comment = out[parent].comment;
+                std::string& comment = nodes[parent].comment;
                 if (comment.find(note) == std::string::npos) comment += comment.empty() ? note : "\n" + note;
             }
             continue;
         }
-        // The texts are taken on the board before the move, once the rules have accepted it.
-        uint32_t status = 0;
-        const bool legal = SquareOnBoard(MoveSource(move)) && SquareOnBoard(MoveTarget(move)) &&
-                           CchessTryMove(board, status, move);
-        PlyTexts texts;
-        if (legal) {
-            CchessUndoMove(board);
-            texts = NewPlyTexts(move, board);
-            CchessTryMove(board, status, move);
+        // The texts are taken on the board before the move (they are only kept once the rules
+        // have accepted it). Only legality is asked of the rules, no rulings.
+        bool legal = false;
+        const size_t fenAt = out.fens.size();
+        WxfText code = 0;
+        int side = 0;
+        bool readsBack = false;
+        if (SquareOnBoard(MoveSource(move)) && SquareOnBoard(MoveTarget(move))) {
+            code = CchessMove2File(move, board);
+            side = board.side;
+            if (forRecord) {
+                AppendBoardFen(board, out.fens);
+                readsBack = ReadsBack(out.texts.Of(code, side == 1 ? 1 : 0), code, move, board);
+            }
+            legal = CchessReplayMove(board, move) != 0;
         }
         if (!legal) {
+            if (forRecord) out.fens.resize(fenAt);
             dropSubtree(node);
-            std::string& note = out[parent].comment;
+            std::string& note = nodes[parent].comment;
             if (note.find(kDroppedNote) == std::string::npos)
                 note += note.empty() ? kDroppedNote : std::string("\n") + kDroppedNote;
             continue;
         }
         path.push_back(node);
         ++plies;
-        NodeText& t = out[node];
+        NodeText& t = nodes[node];
         t.kept = true;
-        t.chinese = texts.chinese;
-        t.wxf = texts.wxf;
+        t.texts = &out.texts.Of(code, side == 1 ? 1 : 0);
         t.comment = game.nodes[node].comment;
-        out[parent].children.push_back(node);
+        if (forRecord) {
+            t.fenAt = static_cast<uint32_t>(fenAt);
+            t.fenLength = static_cast<uint32_t>(out.fens.size() - fenAt);
+            t.side = side;
+            t.readsBack = readsBack;
+        }
+        NodeText& p = nodes[parent];
+        if (p.firstChild < 0) p.firstChild = node;
+        else nodes[p.lastChild].nextSibling = node;
+        p.lastChild = node;
         const auto& children = game.nodes[node].children;
         for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
     }
-    return out;
 }
 
 std::string TagLine(const char* name, std::string value) {
@@ -136,7 +234,7 @@ public:
         : nodes_(nodes), game_(game), startSide_(startSide) {}
 
     std::vector<std::string> Write() {
-        if (!nodes_[0].children.empty()) WriteLines(nodes_[0].children.front());
+        if (nodes_[0].firstChild >= 0) WriteLines(nodes_[0].firstChild);
         return std::move(lines_);
     }
 
@@ -145,7 +243,8 @@ private:
         int node;     // node being written
         int k;        // ply number of node
         bool alternative;
-        size_t sibling;  // next alternative of node to write; 0 before node is written
+        bool written;     // the node's ply is written
+        int nextSibling;  // next alternative of node to write, -1 none
     };
 
     void Ply(int node, int k) {
@@ -154,7 +253,7 @@ private:
         std::string number = std::to_string(round);
         if (number.size() < 3) number.insert(0, 3 - number.size(), ' ');
         number += ". ";
-        const std::string& text = nodes_[node].chinese;
+        const std::string& text = nodes_[node].texts->chinese;
         if (!black) {
             lines_.push_back(number + text);
             needNumber_ = false;
@@ -167,39 +266,34 @@ private:
         needNumber_ = true;
     }
 
-    // The alternatives of a node are the kept siblings after it.
-    const std::vector<int>& Siblings(int node) const {
-        return nodes_[game_.nodes[node].parent].children;
-    }
-
     void WriteLines(int first) {
-        std::vector<Frame> stack{{first, 1, false, 0}};
+        std::vector<Frame> stack{{first, 1, false, false, -1}};
         needNumber_ = true;
         while (!stack.empty()) {
             Frame& f = stack.back();
-            if (f.sibling == 0) {
+            if (!f.written) {
                 Ply(f.node, f.k);
                 if (!nodes_[f.node].comment.empty()) {
                     lines_.push_back(CommentLine(nodes_[f.node].comment));
                     needNumber_ = true;
                 }
-                // Only a first child is followed by its alternatives; the first ply of an
-                // alternative has none of its own (its siblings follow the line it branches from).
-                const std::vector<int>& siblings = Siblings(f.node);
-                f.sibling = siblings.front() == f.node ? 1 : siblings.size();
+                // The alternatives of a node are the kept siblings after it. Only a first child
+                // is followed by them; the first ply of an alternative has none of its own (its
+                // siblings follow the line it branches from).
+                f.written = true;
+                f.nextSibling = nodes_[game_.nodes[f.node].parent].firstChild == f.node ? nodes_[f.node].nextSibling : -1;
             }
-            const std::vector<int>& siblings = Siblings(f.node);
-            if (f.sibling < siblings.size()) {
-                const int alternative = siblings[f.sibling++];
+            if (f.nextSibling >= 0) {
+                const int alternative = f.nextSibling;
+                f.nextSibling = nodes_[alternative].nextSibling;
                 lines_.push_back("(");
-                stack.push_back({alternative, f.k, true, 0});
+                stack.push_back({alternative, f.k, true, false, -1});
                 continue;
             }
-            const std::vector<int>& children = nodes_[f.node].children;
-            if (!children.empty()) {
-                f.node = children.front();
+            if (nodes_[f.node].firstChild >= 0) {
+                f.node = nodes_[f.node].firstChild;
                 ++f.k;
-                f.sibling = 0;
+                f.written = false;
                 continue;
             }
             if (f.alternative) {
@@ -241,26 +335,51 @@ int32_t Convert(const char* source, const char* target, LegacyFormat format) {
     return 1;
 }
 
+// The placement and side of the start ("... w"), and the opening of a game from the standard
+// start, from up to twenty plies of its main line.
+struct StartAndOpening {
+    std::string head;
+    bool standard = false;
+    EccoResult ecco;
+};
+
+StartAndOpening StartOf(const ImportedGame& game, const std::vector<NodeText>& nodes) {
+    StartAndOpening start;
+    start.head = game.startFen.substr(0, game.startFen.find(' ') + 2);
+    start.standard = start.head == StandardPlacement();
+    if (start.standard) {
+        std::string wxf;
+        int at = 0;
+        for (int i = 0; i < 20 && nodes[at].firstChild >= 0; ++i) {
+            at = nodes[at].firstChild;
+            wxf += nodes[at].texts->wxf;
+        }
+        start.ecco = ClassifyWxf(wxf);
+    }
+    return start;
+}
+
+std::string PgnOfAnnotated(const ImportedGame& game, const std::vector<NodeText>& nodes, const StartAndOpening& start);
+
 }  // namespace
 
 PgnConversion ImportedGameToPgn(const ImportedGame& game) {
     PgnConversion result;
-    const std::vector<NodeText> nodes = Annotate(game, result.plies, result.droppedMoves);
-    const int startSide = game.StartSide();
-    const std::string head = game.startFen.substr(0, game.startFen.find(' ') + 2);
-    const bool standard = head == StandardPlacement();
+    Annotated annotated;
+    Annotate(game, annotated);
+    result.plies = annotated.plies;
+    result.droppedMoves = annotated.dropped;
+    result.text = PgnOfAnnotated(game, annotated.nodes, StartOf(game, annotated.nodes));
+    return result;
+}
 
-    // The opening of a game from the standard start, from up to twenty plies of its main line.
-    std::string wxf;
-    EccoResult ecco;
-    if (standard) {
-        int at = 0;
-        for (int i = 0; i < 20 && !nodes[at].children.empty(); ++i) {
-            at = nodes[at].children.front();
-            wxf += nodes[at].wxf;
-        }
-        ecco = ClassifyWxf(wxf);
-    }
+namespace {
+
+std::string PgnOfAnnotated(const ImportedGame& game, const std::vector<NodeText>& nodes, const StartAndOpening& start) {
+    const int startSide = game.StartSide();
+    const std::string& head = start.head;
+    const bool standard = start.standard;
+    const EccoResult& ecco = start.ecco;
 
     std::vector<std::string> lines;
     lines.push_back(TagLine("Game", "Chinese Chess"));
@@ -282,8 +401,222 @@ PgnConversion ImportedGameToPgn(const ImportedGame& game) {
     if (!nodes[0].comment.empty()) lines.push_back(CommentLine(nodes[0].comment));
     for (std::string& line : MoveLines(nodes, game, startSide).Write()) lines.push_back(std::move(line));
     lines.push_back(std::string(" ") + ResultText(game.result));
-    for (const std::string& line : lines) result.text += line + "\r\n";
-    return result;
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+// ---- Reading a game straight into a record ----
+//
+// The record must come out exactly as reading the game's PGN text would make it: the text is
+// written in GBK, decoded again, its line breaks and (in the move text) its blanks dropped, its
+// Chinese move texts read back into moves. The straight reader repeats those steps on each
+// text and writes the moves the tree already holds; whatever it cannot be sure of sends the game
+// through the PGN text after all.
+
+// A text as it comes back from the GBK file: characters without a GBK form become "?".
+std::string ThroughGbk(std::string_view utf8) {
+    for (unsigned char c : utf8)
+        if (c >= 0x80) return GbkToUtf8(Utf8ToGbk(utf8));
+    return std::string(utf8);
+}
+
+// A header value as the PGN reader takes it back.
+std::string TagValueAsRead(std::string_view value) {
+    std::string clean;
+    clean.reserve(value.size());
+    for (char c : value)
+        if (c != '\r' && c != '\n') clean += c;
+    return ThroughGbk(clean);
+}
+
+// Quotes and brackets in a header value change where the reader finds its tags.
+bool PlainTagValue(std::string_view value) {
+    return value.find_first_of("\"[]") == std::string_view::npos;
+}
+
+// A comment as the PGN reader takes it back: braces written as parentheses, the CR LF pairs of
+// its line breaks dropped, blanks dropped.
+std::string CommentAsRead(std::string_view comment) {
+    std::string line;
+    line.reserve(comment.size() + 8);
+    for (char c : comment) {
+        if (c == '{') c = '(';
+        if (c == '}') c = ')';
+        if (c == '\n') {
+            line += "\r\n";
+            continue;
+        }
+        line += c;
+    }
+    std::string out;
+    out.reserve(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        if (line[i] != ' ') out += line[i];
+    }
+    return ThroughGbk(out);
+}
+
+// A Chinese move text the PGN reader takes as one token: four characters, each two bytes in GBK.
+// `notUtf8` tells whether its GBK bytes, standing alone, are not well-formed UTF-8.
+bool WholeChineseToken(std::string_view chinese, bool& notUtf8) {
+    const std::string gbk = Utf8ToGbk(chinese);
+    if (gbk.size() != 8) return false;
+    for (size_t i = 0; i < 8; i += 2) {
+        const auto lead = static_cast<unsigned char>(gbk[i]);
+        if (lead < 0x81 || lead == 0xFF) return false;
+    }
+    if (Utf8ToUtf32(chinese).size() != 4 || GbkToUtf8(gbk) != chinese) return false;
+    notUtf8 = !IsValidUtf8(gbk);
+    return true;
+}
+
+// Deepest nesting of variations the PGN reader follows.
+constexpr int kReaderMaxNesting = 64;
+
+class StraightReader {
+public:
+    StraightReader(GameRecord& record, const ImportedGame& game, const Annotated& annotated)
+        : record_(record), game_(game), nodes_(annotated.nodes), fens_(annotated.fens), fresh_(record) {}
+
+    // False when a move text would not read back as its move (the record is then half written).
+    bool Read() {
+        int writeIndex = 1;
+        if (nodes_[0].firstChild >= 0) return Line(nodes_[0].firstChild, writeIndex, 1, 1);
+        record_.plies.Edit(0).endOfLine = 1;
+        return true;
+    }
+
+private:
+    // The line from `node` on, written from writeIndex; firstPly is the game ply of its first ply.
+    bool Line(int node, int& writeIndex, int lineFirst, int firstPly) {
+        ChainWalk walk = fresh_;
+        PlyTexts texts;
+        while (true) {
+            const NodeText& text = nodes_[node];
+            if (!text.readsBack) return false;
+            const Move move = game_.nodes[node].move;
+            texts.iccs = MoveToIccsDash(move);
+            texts.wxf = text.texts->wxf;
+            texts.chinese = text.texts->chinese;
+            StoreReadPly(record_, writeIndex, move, texts, text.side,
+                         std::string_view(fens_).substr(text.fenAt, text.fenLength));
+            ++writeIndex;
+            if (!text.comment.empty()) record_.plies.Edit(writeIndex - 1).comment = CommentAsRead(text.comment);
+            // A first child is followed by its alternatives; the first ply of an alternative
+            // has none of its own.
+            if (nodes_[game_.nodes[node].parent].firstChild == node) {
+                for (int alternative = text.nextSibling; alternative >= 0; alternative = nodes_[alternative].nextSibling) {
+                    const int replaced = writeIndex - 1;
+                    const int head = AttachVariation(record_, replaced, walk);
+                    if (head == 0) return false;
+                    int variationIndex = head;
+                    if (!Line(alternative, variationIndex, head, firstPly + (replaced - lineFirst))) return false;
+                }
+            }
+            if (text.firstChild < 0) break;
+            node = text.firstChild;
+        }
+        record_.plies.Edit(writeIndex - 1).endOfLine = 1;
+        return true;
+    }
+
+    GameRecord& record_;
+    const ImportedGame& game_;
+    const std::vector<NodeText>& nodes_;
+    const std::string& fens_;
+    ChainWalk fresh_;
+};
+
+// Checks that do not need the board: every header value plain, every kept ply a whole token,
+// one of them enough to make the GBK text malformed as UTF-8 (so that it is decoded as GBK), no
+// more alternatives than the record has blocks, no deeper nesting than the reader follows.
+bool StraightReadable(const ImportedGame& game, const std::vector<NodeText>& nodes, const StartAndOpening& start) {
+    for (const std::string* value : {&game.title, &game.event, &game.date, &game.site, &game.red, &game.black,
+                                     &game.commentator, &game.author, &start.head})
+        if (!PlainTagValue(*value)) return false;
+    for (const std::string* value : {&start.ecco.code, &start.ecco.opening, &start.ecco.variation})
+        if (!PlainTagValue(*value)) return false;
+    bool malformed = false;
+    int alternatives = 0;
+    // The texts of a game are few: each is looked at once.
+    std::unordered_map<const MoveTextCache::Entry*, bool> tokens;
+    // Kept nodes with their nesting depth (alternatives entered on the way).
+    std::vector<std::pair<int, int>> pending{{0, 0}};
+    while (!pending.empty()) {
+        const auto [node, nesting] = pending.back();
+        pending.pop_back();
+        if (nesting > kReaderMaxNesting - 1) return false;
+        for (int child = nodes[node].firstChild; child >= 0; child = nodes[child].nextSibling) {
+            const MoveTextCache::Entry* texts = nodes[child].texts;
+            auto known = tokens.find(texts);
+            if (known == tokens.end()) {
+                bool notUtf8 = false;
+                if (!WholeChineseToken(texts->chinese, notUtf8)) return false;
+                known = tokens.emplace(texts, notUtf8).first;
+            }
+            malformed |= known->second;
+            const bool alternative = child != nodes[node].firstChild;
+            if (alternative) ++alternatives;
+            pending.push_back({child, nesting + (alternative ? 1 : 0)});
+        }
+    }
+    return malformed && alternatives < kMaxBlocks - 1;
+}
+
+bool ReadStraight(GameRecord& record, std::string_view path, const ImportedGame& game, const Annotated& annotated,
+                  const StartAndOpening& start) {
+    const std::vector<NodeText>& nodes = annotated.nodes;
+    if (!StraightReadable(game, nodes, start)) return false;
+    const std::string event = TagValueAsRead(game.title.empty() ? game.event : game.title);
+    record.Event = event.empty() ? FileNameLessExtension(path) : event;
+    record.Round.clear();
+    record.Date = TagValueAsRead(game.date);
+    record.Site = TagValueAsRead(game.site);
+    record.RedTeam.clear();
+    record.Red = TagValueAsRead(game.red);
+    record.BlackTeam.clear();
+    record.Black = TagValueAsRead(game.black);
+    record.Explainer = TagValueAsRead(game.commentator);
+    record.Producer = TagValueAsRead(game.author);
+    record.Result = static_cast<int16_t>(game.result >= 1 && game.result <= 3 ? game.result : 0);
+    record.ECCO = TagValueAsRead(start.ecco.code);
+    record.Opening = TagValueAsRead(start.ecco.opening);
+    record.Variation = TagValueAsRead(start.ecco.variation);
+    record.autoEcco = false;
+    record.readNotes.gamesInFile = 1;
+    if (!start.standard) SetReadStartFen(record, start.head + " - - 0 1");
+    if (!nodes[0].comment.empty()) record.plies.Edit(0).comment = CommentAsRead(nodes[0].comment);
+    record.plies.GrowTo(kMaxLinePly + 1);
+    if (!StraightReader(record, game, annotated).Read()) return false;
+    const int before = record.lineEndIndex;
+    SetLineEndFromFlags(record);
+    if (record.lineEndIndex == 0) record.lineEndIndex = before;
+    return true;
+}
+
+}  // namespace
+
+void ReadImportedGame(GameRecord& record, std::string_view path, const ImportedGame& game,
+                      OpeningClassifier* classifier) {
+    Annotated annotated;
+    Annotate(game, annotated, true);
+    const StartAndOpening start = StartOf(game, annotated.nodes);
+    const GameRecord reset = record;
+    if (ReadStraight(record, path, game, annotated, start)) {
+        if (classifier) ClassifyOpening(record, 5, *classifier);
+        return;
+    }
+    record = reset;
+    const std::string gbk = Utf8ToGbk(PgnOfAnnotated(game, annotated.nodes, start));
+    ReadPgnText(record, path, DecodeRecordText(gbk), classifier);
 }
 
 bool ConvertLegacyToPgn(const std::filesystem::path& source, LegacyFormat format,

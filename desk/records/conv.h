@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/interfaces.h"
+#include "core/record.h"
 #include "records/imported_game.h"
 #include "records/legacy.h"
 
@@ -24,6 +26,13 @@ struct PgnConversion {
 // The PGN text of a game. A move the rules refuse ends its line there: the move and what
 // follows it are left out and the position before it gets a note saying so.
 PgnConversion ImportedGameToPgn(const ImportedGame& game);
+
+// Reads a game into `record`, which the caller has reset and whose filePath is path, exactly as
+// reading the PGN text of ImportedGameToPgn (in GBK, as the converted file holds it) through
+// ReadPgnText would: straight from the tree where that is sure to give the same record, else
+// through the text.
+void ReadImportedGame(GameRecord& record, std::string_view path, const ImportedGame& game,
+                      OpeningClassifier* classifier);
 
 // Reads source as format and writes its PGN text (GBK) to target, through a temporary file
 // renamed over it. On failure no target is left behind (a stale one is removed, so that an old

@@ -127,6 +127,18 @@ bool LoadRecordFile(GameRecord& record, const std::string& path, OpeningClassifi
 
     std::string bytes;
     const LegacyFormat legacy = LegacyFormatOfPath(path);
+    if (legacy != LegacyFormat::Unknown && convertedPath.empty()) {
+        // Read in memory, the same record as through the converted file.
+        ImportedGame game;
+        std::string why;
+        if (!ReadLegacyRecordFile(path, game, why)) {
+            message = why.empty() ? path + ": 无法转换此棋谱文件" : why;
+            return false;
+        }
+        ReadImportedGame(record, path, game, classifier);
+        record.filePath = path;
+        return true;
+    }
     if (legacy != LegacyFormat::Unknown) {
         static std::atomic<int> counter{0};
         std::filesystem::path target = convertedPath;

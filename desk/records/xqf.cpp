@@ -1,5 +1,6 @@
 #include "records/xqf.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -233,6 +234,8 @@ bool ReadXqfBytes(std::string_view bytes, ImportedGame& game, std::string& error
     BodyReader reader(bytes, version, keys);
     MoveRecord record;
     bool ended = false;
+    // A move record takes at least four bytes.
+    game.nodes.reserve(std::min<size_t>((bytes.size() - kHeaderSize) / 4 + 1, size_t{1} << 18));
     if (reader.Next(record)) {
         game.nodes[0].comment = TrimComment(GbkToUtf8(record.comment));
         std::vector<int> pendingSiblings;  // parents that still expect a sibling subtree

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -635,4 +636,59 @@ TEST(BookBuildFolders, TenThousandGamesGiveTheSameBookWhateverTheBatchSize) {
             EXPECT_TRUE(dump == reference) << "batch " << batch;
     }
     EXPECT_GT(Count(job.bookFile, "select count(*) from ylobk"), 100);
+}
+
+// Books of fixed record folders, row for row against dumps committed beside this test: a change
+// in how records are read or rows are written shows as a changed row. With
+// CHESSDESK_WRITE_BOOK_DUMPS=1 the dumps are written instead of compared.
+TEST(BookBuildFolders, BooksEqualTheirCommittedDumps) {
+    const fs::path expected = testsupport::SourceDir() / "tests" / "book" / "expected";
+    const char* write = std::getenv("CHESSDESK_WRITE_BOOK_DUMPS");
+    const bool writing = write && std::string(write) == "1";
+    const fs::path shared = testsupport::SharedTestData("");
+    struct Case {
+        const char* dump;
+        std::vector<std::string> sharedFolders;  // empty: generated games
+    };
+    const Case cases[] = {
+        {"generated.txt", {}},
+        // Every record format the builder reads (the legacy ones through the converter), each
+        // folder appended to the same book.
+        {"shared.txt", {"pgn", "xqf", "legacy", "cbf", "dhtmlxq"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dump);
+        testsupport::ScratchDir dir;
+        BookBuilder::Job job;
+        job.bookFile = dir / "book.obk";
+        job.settings.plies = 6;
+        job.settings.minPlies = 5;
+        job.settings.threshold1 = 2;
+        job.settings.threshold2 = 1;
+        job.settings.threshold3 = 0;
+        std::vector<fs::path> folders;
+        if (c.sharedFolders.empty()) {
+            // Chinese, WXF and ICCS texts, every result, unknown results, folders of 25.
+            bookgen::WriteRandomGames(dir / "records", 120, 20, 17, 25, 9);
+            folders.push_back(dir / "records");
+        } else {
+            if (shared.empty() || !fs::is_directory(shared / "xqf")) continue;  // no shared data here
+            for (const std::string& f : c.sharedFolders) folders.push_back(shared / f);
+        }
+        for (const fs::path& folder : folders) {
+            job.settings.recordFolder = folder.string();
+            const auto out = BookBuilder().制作开局1(job);
+            ASSERT_EQ(out.end, BookBuildEnd::Completed) << folder << ": " << out.error;
+        }
+        const std::string dump = bookfix::DumpBook(job.bookFile.string());
+        EXPECT_GT(std::count(dump.begin(), dump.end(), '\n'), 100);
+        if (writing) {
+            fs::create_directories(expected);
+            testsupport::WriteFileBytes(expected / c.dump, dump);
+            continue;
+        }
+        const std::string want = testsupport::ReadFileBytes(expected / c.dump);
+        ASSERT_FALSE(want.empty()) << (expected / c.dump);
+        EXPECT_TRUE(dump == want) << "the book differs from " << (expected / c.dump);
+    }
 }
