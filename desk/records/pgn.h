@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/interfaces.h"
 #include "core/record.h"
+#include "records/opening_classifier.h"
 #include "records/hxc.h"
 
 namespace desk {

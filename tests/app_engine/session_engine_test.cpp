@@ -59,7 +59,7 @@ TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
     int pid = -1;
     GameRecord record;
     {
-        ConsoleSession console(dir.path());
+        ConsoleApp console(dir.path());
         SessionEngineBridge& bridge = console.engine();
         GameSession& session = console.session();
         bridge.hurry = true;
@@ -116,7 +116,7 @@ class StopFromSession : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!HaveFairyStockfish()) GTEST_SKIP() << "fairy-stockfish is not installed";
-        console = std::make_unique<ConsoleSession>(dir.path());
+        console = std::make_unique<ConsoleApp>(dir.path());
         console->engine().hurry = true;
         console->play().engineMoveDelay = 1;
         console->play().SetConsoleOpen(true);
@@ -142,7 +142,7 @@ protected:
     }
 
     testsupport::ScratchDir dir;
-    std::unique_ptr<ConsoleSession> console;
+    std::unique_ptr<ConsoleApp> console;
 };
 
 TEST_F(StopFromSession, AMoveDuringTheSearchStopsItAndItsAnswerIsNotPlayed) {
@@ -210,7 +210,7 @@ TEST_P(EngineOffer, ReachesTheSessionButtonAndAcceptingItEndsTheGame) {
     testsupport::ScratchDir dir;
     const std::string file = LinkFakeEngine(dir.path(), c.behaviour);
     spinetest::RecordingScreen screen;
-    ConsoleSession console(dir.path(), &screen);
+    ConsoleApp console(dir.path(), &screen);
     GameSession& session = console.session();
     SessionEngineBridge& bridge = console.engine();
     bridge.hurry = true;
@@ -284,7 +284,7 @@ TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
         maker.Add(booktable::PositionKey(position), {spinetest::M("h0g2"), 10, 5, 3, 2, ""});
     }
     const std::string file = LinkFakeEngine(dir.path(), "offers_draw");
-    ConsoleSession console(dir.path());
+    ConsoleApp console(dir.path());
     GameSession& session = console.session();
     SessionEngineBridge& bridge = console.engine();
     bridge.hurry = true;
@@ -312,7 +312,7 @@ TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
 // ---- the opening classifier in the session ----
 
 TEST(SessionEngine, PlayedOpeningsAreNamedByTheEccoClassifier) {
-    ConsoleSession console(std::filesystem::path("no-engines-here"));
+    ConsoleApp console(std::filesystem::path("no-engines-here"));
     GameSession& session = console.session();
     session.playMode = 3;
     session.NewGameFromFen(kStandardStartFen);
@@ -332,7 +332,7 @@ TEST(SessionEngine, PlayedOpeningsAreNamedByTheEccoClassifier) {
 // nothing would stop them, as no engine moves in a finished game.
 TEST(SidesAfterTheEnd, HandingAColourToAnEngineKeepsAFinishedGamesClockStill) {
     testsupport::ScratchDir dir;
-    ConsoleSession console(dir.path());
+    ConsoleApp console(dir.path());
     GameSession& session = console.session();
     session.playMode = 5;
     session.NewGameFromFen(kStandardStartFen);
