@@ -309,8 +309,8 @@ bool EnginePlay::LoadEngine(const std::string& engineFile, int slot, bool verbos
 
     if (ok) {
         s.protocol = answered;
-        slots_[1].playsRed = false;
-        slots_[1].playsBlack = false;
+        Sides().secondRed = false;
+        Sides().secondBlack = false;
         if (answered == EngineProtocol::UCCI) SendCommand(engine_cmd::kMillisec, slot);
     } else {
         SendCommand(engine_cmd::kQuit, slot);
@@ -452,8 +452,8 @@ void EnginePlay::EngineTurnCheck() {
     if (MoveUnderWay()) return;
     const int side = host_.Board().side;
     int slot = -1;
-    if (slots_[0].Plays(side)) slot = 0;
-    else if (slots_[1].Plays(side)) slot = 1;
+    if (SlotPlays(0, side)) slot = 0;
+    else if (SlotPlays(1, side)) slot = 1;
     if (slot < 0) return;
     searchStartSlot_ = slot;
     if (!host_.TimerActive(EngineTimer::SearchStart)) host_.StartTimer(EngineTimer::SearchStart, kSearchStartDelayMs);
@@ -468,7 +468,7 @@ void EnginePlay::OnTimer(EngineTimer timer) {
         // engine that still plays the colour to move is asked, and never while another search
         // or engine move is under way; the next turn check asks again otherwise.
         if (!host_.ClockRunning() || thinkingSlot_ != 0 || MoveUnderWay()) break;
-        if (!Slot(searchStartSlot_).Plays(host_.Board().side & 1)) break;
+        if (!SlotPlays(searchStartSlot_, host_.Board().side & 1)) break;
         SearchRequest(searchStartSlot_);
         break;
     case EngineTimer::OutputPoll: PollTick(); break;
@@ -637,13 +637,11 @@ void EnginePlay::EngineMoveDone(bool made) {
             const EngineOffer offer = OfferOf(bestmoveLine_);
             if (offer == EngineOffer::Draw) {
                 Notice(kDrawOfferTexts[static_cast<size_t>(drawMode)]);
-                pendingOffer = 1;
-                host_.EnableOfferButton("和局");
+                host_.EnableOfferButton(EngineOffer::Draw, "和局");
                 host_.SetStatusLine(kDrawOfferStatus);
             } else if (offer == EngineOffer::Resign) {
                 Notice(kResignTexts[static_cast<size_t>(drawMode)]);
-                pendingOffer = 2;
-                host_.EnableOfferButton("胜利");
+                host_.EnableOfferButton(EngineOffer::Resign, "胜利");
                 host_.SetStatusLine(kResignStatus);
             }
         }
@@ -654,13 +652,23 @@ void EnginePlay::EngineMoveDone(bool made) {
 
 void EnginePlay::CancelSearchStart() { host_.StopTimer(EngineTimer::SearchStart); }
 
+EngineSides& EnginePlay::Sides() {
+    EngineSides* held = host_.SideFlags();
+    return held ? *held : ownSides_;
+}
+
+const EngineSides& EnginePlay::Sides() const {
+    const EngineSides* held = host_.SideFlags();
+    return held ? *held : ownSides_;
+}
+
 void EnginePlay::EngineGone(int slot) {
     EngineSlot& s = Slot(slot);
     if (thinkingSlot_ == slot + 1) thinkingSlot_ = 0;
     Notice("引擎【" + s.displayName + "】已经退出");
     ReleaseSlot(slot);
-    s.playsRed = false;
-    s.playsBlack = false;
+    Sides().Flag(slot, 0) = false;
+    Sides().Flag(slot, 1) = false;
     RecomputeSideLevels();
     host_.RefreshWindowTitle();
     host_.RepaintSideIcons();
@@ -669,15 +677,15 @@ void EnginePlay::EngineGone(int slot) {
 void EnginePlay::OnGameOver() {
     thinkingSlot_ = 0;
     CancelSearchStart();
-    for (auto& s : slots_) s.playsRed = s.playsBlack = false;
+    Sides().Clear();
 }
 
 // ---------------------------------------------------------------- levels and sides
 
 void EnginePlay::RecomputeSideLevels() {
     auto levelFor = [this](int colour) {
-        if (slots_[0].Plays(colour)) return slots_[0].level;
-        if (slots_[1].Plays(colour)) return slots_[1].level;
+        if (SlotPlays(0, colour)) return slots_[0].level;
+        if (SlotPlays(1, colour)) return slots_[1].level;
         return kHumanLevel;
     };
     host_.SetSideLevels(levelFor(0), levelFor(1));
@@ -689,7 +697,7 @@ void EnginePlay::EnterPlayMode(int playMode) {
     if (levels.secondaryLevel != kKeepLevel) slots_[1].level = levels.secondaryLevel;
     if (levels.freeSides) {
         CancelSearchStart();
-        for (auto& s : slots_) s.playsRed = s.playsBlack = false;
+        Sides().Clear();
         RecomputeSideLevels();
         SendHashAndThreads(0);
     }
@@ -707,18 +715,17 @@ void EnginePlay::ToggleSide(int colour) {
         Notice("抱歉，现在你不能更改下棋方");
         return;
     }
-    auto setPlays = [colour](EngineSlot& s, bool plays) { (colour == 0 ? s.playsRed : s.playsBlack) = plays; };
     CancelSearchStart();  // a start for the old sides; the next turn check sees the new ones
-    if (slots_[0].Plays(colour) || slots_[1].Plays(colour)) {
-        setPlays(slots_[0], false);
-        setPlays(slots_[1], false);
+    if (SlotPlays(0, colour) || SlotPlays(1, colour)) {
+        Sides().Flag(0, colour) = false;
+        Sides().Flag(1, colour) = false;
         StopThinking();
         thinkingSlot_ = 0;
         host_.SetSidePlayer(colour, host_.PlayerName(), kHumanLevel);
     } else {
-        const int taker = slots_[1].Loaded() && slots_[0].Plays(1 - colour) ? 1 : 0;
+        const int taker = slots_[1].Loaded() && SlotPlays(0, 1 - colour) ? 1 : 0;
         EngineSlot& s = slots_[static_cast<size_t>(taker)];
-        setPlays(s, true);
+        Sides().Flag(taker, colour) = true;
         host_.SetSidePlayer(colour, s.displayName, s.level);
         host_.StartGameClock();
     }

@@ -89,7 +89,7 @@ TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
         EXPECT_NE(std::find(rulings.begin(), rulings.end(), session.lastRuling()), rulings.end()) << session.lastRuling();
         EXPECT_FALSE(record.clockRunning);
         EXPECT_FALSE(session.sides.AnyPlays(0) || session.sides.AnyPlays(1));
-        EXPECT_FALSE(console.play().Slot(0).playsRed || console.play().Slot(0).playsBlack);
+        EXPECT_FALSE(console.play().Sides().mainRed || console.play().Sides().mainBlack);
         // Every move the engine chose was legal and recorded, nothing was dropped.
         EXPECT_EQ(bridge.engineMovesRefused(), 0);
         EXPECT_EQ(bridge.staleMovesDropped(), 0);
@@ -227,7 +227,7 @@ TEST_P(EngineOffer, ReachesTheSessionButtonAndAcceptingItEndsTheGame) {
     ASSERT_TRUE(console.RunUntil([&] { return bridge.engineMovesPlayed() == 1 && !bridge.Busy(); }, kLongWaitMs));
 
     EXPECT_EQ(MoveToIccs(session.record().plies[1].move), "h2e2");
-    EXPECT_EQ(session.pendingOffer, c.offer);
+    EXPECT_EQ(static_cast<int>(session.pendingOffer), c.offer);
     EXPECT_TRUE(screen.offerEnabled);
     EXPECT_EQ(screen.offerCaption, c.caption);
     const auto& texts = c.offer == 1 ? kDrawOfferTexts : kResignTexts;
@@ -243,7 +243,7 @@ TEST_P(EngineOffer, ReachesTheSessionButtonAndAcceptingItEndsTheGame) {
     EXPECT_EQ(session.lastRuling(), c.ruling);
     EXPECT_EQ(screen.LastTip(), std::string(c.ruling) + "！");
     EXPECT_FALSE(session.record().clockRunning);
-    EXPECT_FALSE(console.play().Slot(0).playsRed || console.play().Slot(0).playsBlack);
+    EXPECT_FALSE(console.play().Sides().mainRed || console.play().Sides().mainBlack);
     EXPECT_FALSE(bridge.Busy());
 }
 
@@ -304,7 +304,7 @@ TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
     ASSERT_EQ(sink.entries.size(), 1u);  // BookStats ran for the position
     EXPECT_TRUE(Contains(sink.entries[0], "马二进三")) << sink.entries[0];
     EXPECT_EQ(bridge.staleMovesDropped(), 0);  // the stop ApplyMove sends first is not the session's
-    EXPECT_EQ(session.pendingOffer, 0);       // the engine's " draw" never came into it
+    EXPECT_EQ(session.pendingOffer, desk::EngineOffer::None);  // the engine's " draw" never came into it
     const std::string received = testsupport::ReadFileBytes(dir / "offers_draw" / "received.txt");
     EXPECT_FALSE(Contains(received, "go ")) << received;
 }
