@@ -133,7 +133,7 @@ MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLi
         const int slot = play.ThinkingSlot() != 0 ? play.ThinkingSlot() - 1 : 0;
         const std::string engine = "引擎【" + play.Slot(slot).displayName + "】";
         const std::string limit = std::to_string(moveLimitMs) + "毫秒";
-        if (play.PollState() == 1)
+        if (play.PollState() == EnginePollState::MoveGiven)
             game.cause = engine + "给出着法（" + play.BestmoveLine() + "）之后输出不停，" + limit + "内着法没有走出";
         else if (searchesWithoutMove > 0)
             game.cause = engine + limit + "内" + std::to_string(searchesWithoutMove) +

@@ -563,14 +563,14 @@ void EnginePlay::SearchRequest(int slot) {
     }
     chosenMove_ = 0;
     bestmoveLine_.clear();
-    pollState_ = 0;
+    pollState_ = EnginePollState::Reading;
     host_.StartTimer(EngineTimer::OutputPoll, kPollIntervalMs);
 }
 
 void EnginePlay::PollTick() {
     if (thinkingSlot_ == 0) {
         host_.StopTimer(EngineTimer::OutputPoll);
-        pollState_ = 0;
+        pollState_ = EnginePollState::Reading;
         return;
     }
     const int slot = thinkingSlot_ - 1;
@@ -578,18 +578,18 @@ void EnginePlay::PollTick() {
     if (!s.link) {  // the engine was closed during its search
         host_.StopTimer(EngineTimer::OutputPoll);
         thinkingSlot_ = 0;
-        pollState_ = 0;
+        pollState_ = EnginePollState::Reading;
         return;
     }
     auto line = s.link->ReadLine();
     if (!line) {
         // An engine that has gone away ends its search the way "nobestmove" does.
         const bool gone = !s.link->Alive();
-        if (pollState_ == 0 && !gone) return;
-        if (pollState_ == 1) ScheduleEngineMove();
+        if (pollState_ == EnginePollState::Reading && !gone) return;
+        if (pollState_ == EnginePollState::MoveGiven) ScheduleEngineMove();
         host_.StopTimer(EngineTimer::OutputPoll);
         thinkingSlot_ = 0;
-        pollState_ = 0;
+        pollState_ = EnginePollState::Reading;
         if (gone) EngineGone(slot);
         return;
     }
@@ -598,9 +598,9 @@ void EnginePlay::PollTick() {
     if (StartsWith(l, "bestmove ")) {
         chosenMove_ = ParseBestmove(l).move;
         bestmoveLine_ = l;
-        pollState_ = 1;
+        pollState_ = EnginePollState::MoveGiven;
     } else if (StartsWith(l, "nobestmove") || l == "readyok") {
-        pollState_ = 2;
+        pollState_ = EnginePollState::NoMove;
     } else if (StartsWith(l, "info string ")) {
         // engine chatter
     } else if (StartsWith(l, "info ")) {
@@ -610,7 +610,7 @@ void EnginePlay::PollTick() {
 
 void EnginePlay::MoveNow() {
     // ThinkingSlot stays set, so the poll reads on to the "bestmove" the engine answers.
-    if (thinkingSlot_ != 0 && pollState_ == 0 && host_.TimerActive(EngineTimer::OutputPoll)) StopThinking();
+    if (thinkingSlot_ != 0 && pollState_ == EnginePollState::Reading && host_.TimerActive(EngineTimer::OutputPoll)) StopThinking();
 }
 
 void EnginePlay::PlayEngineMove() {

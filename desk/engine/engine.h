@@ -24,6 +24,10 @@
 
 namespace desk {
 
+// What the output poll of a search has read: nothing final yet, a "bestmove" (its move is played
+// once the engine falls silent), or "nobestmove" / "readyok" (the search ends without a move).
+enum class EnginePollState { Reading, MoveGiven, NoMove };
+
 // The program's event timers this module uses. The host runs them and calls
 // EnginePlay::OnTimer when one fires.
 enum class EngineTimer {
@@ -229,7 +233,7 @@ public:
     const std::string& AllowanceText() const { return allowanceText_; }
     const std::string& BestmoveLine() const { return bestmoveLine_; }
     Move ChosenMove() const { return chosenMove_; }
-    int PollState() const { return pollState_; }
+    EnginePollState PollState() const { return pollState_; }
     int ThinkingSlot() const { return thinkingSlot_; }
     void ClearThinkingSlot() { thinkingSlot_ = 0; }
 
@@ -275,7 +279,7 @@ private:
     Move chosenMove_ = 0;
     std::string bestmoveLine_;
     std::string allowanceText_;
-    int pollState_ = 0;
+    EnginePollState pollState_ = EnginePollState::Reading;
     bool moveShowing_ = false;  // an engine move is being shown; its last steps follow
     SearchAnalysis analysis_;
 };

@@ -266,14 +266,14 @@ TEST_F(Search, TheWholeTurnFromTurnCheckToEngineMove) {
 
     // One line per 10 ms tick; the move waits until the pipe has been found empty.
     for (int i = 0; i < 3; ++i) host.FireNext(play);
-    EXPECT_EQ(play.PollState(), 1);
+    EXPECT_EQ(play.PollState(), EnginePollState::MoveGiven);
     EXPECT_EQ(play.AnalysisEntries(), (std::vector<std::string>{"  1   (+10) 炮二平五"}));
     EXPECT_EQ(host.analysisRedraws, 1);
     play.EngineTurnCheck();
     EXPECT_EQ(host.statusLines.back(), "引擎思考时间：00:00:00.0 允许思考时间:1秒 速度:3K");
     host.FireNext(play);  // empty pipe: the move is scheduled after the remaining delay
     EXPECT_EQ(play.ThinkingSlot(), 0);
-    EXPECT_EQ(play.PollState(), 0);
+    EXPECT_EQ(play.PollState(), EnginePollState::Reading);
     ASSERT_TRUE(host.TimerActive(EngineTimer::EngineMove));
     EXPECT_EQ(host.timers[EngineTimer::EngineMove].second, 1500 - 40);
     EXPECT_TRUE(play.EngineBusy()) << "a move waiting for its delay keeps the engine busy";
@@ -393,7 +393,7 @@ TEST_F(Search, NobestmoveOrReadyokEndsTheSearchWithoutAMove) {
         play.Sides().mainRed = true;
         play.SearchRequest(0);
         host.FireNext(play);
-        EXPECT_EQ(play.PollState(), 2);
+        EXPECT_EQ(play.PollState(), EnginePollState::NoMove);
         host.FireNext(play);
         EXPECT_EQ(play.ThinkingSlot(), 0);
         EXPECT_FALSE(host.TimerActive(EngineTimer::OutputPoll));
