@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         if (loaded) {
             play.SendNewGameCommands();
             play.Slot(0).level = 104;  // depth 5
-            play.Slot(0).playsRed = true;
+            play.Sides().mainRed = true;
             host.RunUntil(play, [&] { return host.Plies().size() > 1 || host.refusedMoves > 0; }, 60000);
             best = play.BestmoveLine().empty() ? "-" : play.BestmoveLine();
             if (host.Plies().size() == 2 && host.refusedMoves == 0) {

@@ -47,34 +47,39 @@ int64_t RealTimeScheduler::RunDue() {
     return 0;
 }
 
-// ---------------------------------------------------------------- console session
+// ---------------------------------------------------------------- console core
 
-ConsoleSession::ConsoleSession(std::filesystem::path engineFolder, Screen* screen)
-    : screen_(screen ? *screen : silent_), bridge_(screen_, clock_, scheduler_, std::move(engineFolder)) {
-    session_ = std::make_unique<GameSession>(screen_, &bridge_, &classifier_, &clock_, &scheduler_);
-    bridge_.Attach(*session_);
+ConsoleApp::ConsoleApp(std::filesystem::path engineFolder, Screen* screen) {
+    DeskAppSetup setup;
+    setup.engineFolder = std::move(engineFolder);
+    app_ = std::make_unique<DeskApp>(setup, screen ? *screen : silent_, clock_, scheduler_);
     // The long waits (an engine's handshake, its "bye") pause between their passes to let
     // window events run. There is no window here, so each pass pauses only a millisecond: an
     // engine's identity and option lines are read as fast as it writes them, and the time
     // limits, which are measured on the clock, stay as they are.
-    bridge_.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 1))); };
+    engine().sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 1))); };
 }
 
-ConsoleSession::~ConsoleSession() {
-    bridge_.Detach();
-    session_.reset();
+ConsoleApp::~ConsoleApp() {
+    app_->CloseEngines();
+    app_.reset();
 }
 
-bool ConsoleSession::RunUntil(const std::function<bool()>& done, int64_t limitMs) {
+GameSession& ConsoleApp::session() { return app_->session(); }
+SessionEngineBridge& ConsoleApp::engine() { return app_->engines(); }
+EnginePlay& ConsoleApp::play() { return app_->play(); }
+
+bool ConsoleApp::RunUntil(const std::function<bool()>& done, int64_t limitMs) {
     const int64_t deadline = clock_.NowMs() + limitMs;
     while (!done()) {
         if (clock_.NowMs() > deadline) return false;
         int64_t wait = scheduler_.RunDue();
         if (done()) break;
-        if (bridge_.hurry && session_->record().clockRunning && !bridge_.Busy() &&
-            !bridge_.TimerActive(EngineTimer::SearchStart)) {
-            bridge_.TurnCheckNow();
-            if (bridge_.TimerActive(EngineTimer::SearchStart)) continue;
+        SessionEngineBridge& bridge = engine();
+        if (bridge.hurry && session().record().clockRunning && !bridge.Busy() &&
+            !bridge.TimerActive(EngineTimer::SearchStart)) {
+            bridge.TurnCheckNow();
+            if (bridge.TimerActive(EngineTimer::SearchStart)) continue;
         }
         if (wait < 0 || wait > 5) wait = 5;
         if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
@@ -89,7 +94,7 @@ int64_t SearchLimitMs(int level, int64_t marginMs) {
     return allowance.byDepth ? kDepthSearchLimitMs : allowance.ms + marginMs;
 }
 
-MatchGame PlayMatchGame(ConsoleSession& console, int64_t moveLimitMs, int64_t gameLimitMs) {
+MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLimitMs) {
     SessionEngineBridge& bridge = console.engine();
     EnginePlay& play = console.play();
     GameSession& session = console.session();
@@ -130,7 +135,7 @@ MatchGame PlayMatchGame(ConsoleSession& console, int64_t moveLimitMs, int64_t ga
         const int slot = play.ThinkingSlot() != 0 ? play.ThinkingSlot() - 1 : 0;
         const std::string engine = "引擎【" + play.Slot(slot).displayName + "】";
         const std::string limit = std::to_string(moveLimitMs) + "毫秒";
-        if (play.PollState() == 1)
+        if (play.PollState() == EnginePollState::MoveGiven)
             game.cause = engine + "给出着法（" + play.BestmoveLine() + "）之后输出不停，" + limit + "内着法没有走出";
         else if (searchesWithoutMove > 0)
             game.cause = engine + limit + "内" + std::to_string(searchesWithoutMove) +

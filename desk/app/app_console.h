@@ -1,7 +1,7 @@
 #pragma once
-// The game session with engines for programs without a window (the command line, tests): a
-// screen that shows nothing, a scheduler that runs its timers on the real clock when asked,
-// and one object that puts session, engine bridge and classifier together.
+// The application core for programs without a window (the command line, tests): a screen that
+// shows nothing, a scheduler that runs its timers on the real clock when asked, and the core on
+// them.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_ecco.h"
+#include "app/desk_app.h"
 #include "app/engine_bridge.h"
 #include "app/game_session.h"
 #include "app/interfaces.h"
@@ -68,20 +68,21 @@ private:
     int last_ = 0;
 };
 
-// One game session with its engine bridge, the ECCO classifier, the system clock and a
-// real-time scheduler.
-class ConsoleSession {
+// The application core for programs without a window: the system clock, a real-time scheduler
+// and a silent screen (or the one given), with the core's session, engine bridge and classifier.
+class ConsoleApp {
 public:
     // engineFolder: the folder "引擎" (or any folder whose sub-folders hold engines). Without a
-    // screen the session gets a silent one.
-    explicit ConsoleSession(std::filesystem::path engineFolder, Screen* screen = nullptr);
-    ~ConsoleSession();
-    ConsoleSession(const ConsoleSession&) = delete;
-    ConsoleSession& operator=(const ConsoleSession&) = delete;
+    // screen the core gets a silent one.
+    explicit ConsoleApp(std::filesystem::path engineFolder, Screen* screen = nullptr);
+    ~ConsoleApp();
+    ConsoleApp(const ConsoleApp&) = delete;
+    ConsoleApp& operator=(const ConsoleApp&) = delete;
 
-    GameSession& session() { return *session_; }
-    SessionEngineBridge& engine() { return bridge_; }
-    EnginePlay& play() { return bridge_.play(); }
+    DeskApp& app() { return *app_; }
+    GameSession& session();
+    SessionEngineBridge& engine();
+    EnginePlay& play();
     RealTimeScheduler& scheduler() { return scheduler_; }
     SilentScreen& silentScreen() { return silent_; }
     SystemClock& clock() { return clock_; }
@@ -95,10 +96,7 @@ private:
     SystemClock clock_;
     RealTimeScheduler scheduler_{clock_};
     SilentScreen silent_;
-    Screen& screen_;
-    SessionEngineBridge bridge_;
-    EccoClassifier classifier_;
-    std::unique_ptr<GameSession> session_;
+    std::unique_ptr<DeskApp> app_;
 };
 
 // How long a search may take before the engine is given up: the level's allowance and
@@ -122,7 +120,7 @@ inline constexpr int kMatchRefusalsInARow = 3;
 // running) to its end. Each move gets moveLimitMs from the moment it is the engine's turn: an
 // engine that does not play its move in time (no answer to "go", only "nobestmove", or output
 // that never stops after its "bestmove") loses the game on time. gameLimitMs bounds the game.
-MatchGame PlayMatchGame(ConsoleSession& console, int64_t moveLimitMs, int64_t gameLimitMs);
+MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLimitMs);
 
 // The program folder: the folder of the running executable.
 std::filesystem::path ProgramFolder();

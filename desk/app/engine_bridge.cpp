@@ -29,9 +29,14 @@ SessionEngineBridge::SessionEngineBridge(Screen& screen, Clock& clock, Scheduler
 SessionEngineBridge::~SessionEngineBridge() { Detach(); }
 
 void SessionEngineBridge::Attach(GameSession& session) {
+    // A colour an engine took before the session came keeps its engine; from here on the
+    // session's flags are the only ones.
+    const EngineSides before = play_->Sides();
     session_ = &session;
-    synced_ = EngineSides{};
-    SyncSides();
+    EngineSides& sides = session.sides;
+    for (int slot : {0, 1})
+        for (int colour : {0, 1})
+            if (before.Plays(slot, colour)) sides.Flag(slot, colour) = true;
 }
 
 void SessionEngineBridge::Detach() {
@@ -42,7 +47,10 @@ void SessionEngineBridge::Detach() {
         play_->CloseEngine(0);
         play_->CloseEngine(1);
     }
+    // Engine play keeps the flags as they stand.
+    const EngineSides sides = session_ ? session_->sides : play_->Sides();
     session_ = nullptr;
+    if (play_) play_->Sides() = sides;
 }
 
 const GameRecord& SessionEngineBridge::Record() const { return session_ ? session_->record() : emptyRecord_; }
@@ -50,48 +58,14 @@ GameRecord& SessionEngineBridge::Record() { return session_ ? session_->record()
 
 // ---------------------------------------------------------------- side flags
 
-EngineSides SessionEngineBridge::SlotSides() const {
-    EngineSides s;
-    s.mainRed = play_->Slot(0).playsRed;
-    s.mainBlack = play_->Slot(0).playsBlack;
-    s.secondRed = play_->Slot(1).playsRed;
-    s.secondBlack = play_->Slot(1).playsBlack;
-    return s;
-}
+EngineSides* SessionEngineBridge::SideFlags() { return session_ ? &session_->sides : nullptr; }
 
-void SessionEngineBridge::SyncSides() {
-    if (!session_) return;
-    const EngineSides slots = SlotSides();
-    const EngineSides& held = session_->sides;
-    auto pick = [](bool slot, bool session, bool last) { return slot != last ? slot : session; };
-    EngineSides merged;
-    merged.mainRed = pick(slots.mainRed, held.mainRed, synced_.mainRed);
-    merged.mainBlack = pick(slots.mainBlack, held.mainBlack, synced_.mainBlack);
-    merged.secondRed = pick(slots.secondRed, held.secondRed, synced_.secondRed);
-    merged.secondBlack = pick(slots.secondBlack, held.secondBlack, synced_.secondBlack);
-    session_->sides = merged;
-    play_->Slot(0).playsRed = merged.mainRed;
-    play_->Slot(0).playsBlack = merged.mainBlack;
-    play_->Slot(1).playsRed = merged.secondRed;
-    play_->Slot(1).playsBlack = merged.secondBlack;
-    synced_ = merged;
-}
-
-void SessionEngineBridge::ToggleSide(int colour) {
-    SyncSides();
-    play_->ToggleSide(colour);
-    SyncSides();
-}
+void SessionEngineBridge::ToggleSide(int colour) { play_->ToggleSide(colour); }
 
 void SessionEngineBridge::SetSides(const EngineSides& sides) {
     if (!session_) return;
     play_->CancelSearchStart();
     session_->sides = sides;
-    synced_ = sides;
-    play_->Slot(0).playsRed = sides.mainRed;
-    play_->Slot(0).playsBlack = sides.mainBlack;
-    play_->Slot(1).playsRed = sides.secondRed;
-    play_->Slot(1).playsBlack = sides.secondBlack;
     play_->RecomputeSideLevels();
 }
 
@@ -99,13 +73,10 @@ void SessionEngineBridge::EnterPlayMode(int playMode) {
     if (!session_) return;
     session_->playMode = playMode;
     play_->CancelSearchStart();
-    SyncSides();
     play_->EnterPlayMode(playMode);
-    SyncSides();
 }
 
 void SessionEngineBridge::TurnCheckNow() {
-    SyncSides();
     play_->EngineTurnCheck();
 }
 
@@ -127,7 +98,6 @@ void SessionEngineBridge::SendNewGameCommands() { play_->SendNewGameCommands(); 
 
 void SessionEngineBridge::ClearBusyCount() {
     play_->OnGameOver();
-    SyncSides();
 }
 
 void SessionEngineBridge::CancelSearchStart() { play_->CancelSearchStart(); }
@@ -136,14 +106,12 @@ void SessionEngineBridge::StopForSideChange() {
     StopSearch();
     play_->ClearThinkingSlot();
     play_->CancelSearchStart();
-    SyncSides();
 }
 
 int SessionEngineBridge::MainLevel() const { return play_->Slot(0).Loaded() ? play_->Slot(0).level : -1; }
 int SessionEngineBridge::SecondaryLevel() const { return play_->Slot(1).Loaded() ? play_->Slot(1).level : -1; }
 
 void SessionEngineBridge::ClockTick() {
-    SyncSides();
     play_->EngineTurnCheck();
 }
 
@@ -173,15 +141,9 @@ void SessionEngineBridge::WarningBox(const std::string& text) {
 bool SessionEngineBridge::StartScreenShown() { return startScreenShown && startScreenShown(); }
 void SessionEngineBridge::RefreshWindowTitle() { screen_.RefreshWindowTitle(); }
 
-void SessionEngineBridge::RepaintSideIcons() {
-    SyncSides();
-    screen_.Repaint(kSideIconLayer);
-}
+void SessionEngineBridge::RepaintSideIcons() { screen_.Repaint(kSideIconLayer); }
 
-void SessionEngineBridge::RepaintBoardAndSides() {
-    SyncSides();
-    screen_.Repaint(kPiecesLayer);
-}
+void SessionEngineBridge::RepaintBoardAndSides() { screen_.Repaint(kPiecesLayer); }
 
 void SessionEngineBridge::DialogueLogChanged(const std::string& log) {
     if (dialogueLogChanged) dialogueLogChanged(log);
@@ -193,10 +155,9 @@ void SessionEngineBridge::AnalysisChanged() {
     if (analysisChanged) analysisChanged();
 }
 
-void SessionEngineBridge::EnableOfferButton(const std::string& /*caption*/) {
-    // EnginePlay has set its offer (1 draw, 2 resignation) just before; the session owns the
-    // button and the PendingOffer its press reads.
-    if (session_) session_->SetPendingOffer(play_->pendingOffer);
+void SessionEngineBridge::EnableOfferButton(EngineOffer offer, const std::string& /*caption*/) {
+    // The session owns the button and the PendingOffer its press reads.
+    if (session_) session_->SetPendingOffer(offer);
 }
 
 void SessionEngineBridge::StartResultTimer() {
@@ -228,7 +189,6 @@ void SessionEngineBridge::FireTimer(EngineTimer timer) {
     if (timer != EngineTimer::OutputPoll) timerActive_[TimerIndex(timer)] = false;
     // A new search begins only when the last one is over, stale answer and all.
     if (timer == EngineTimer::SearchStart) {
-        SyncSides();  // the start checks who plays the colour to move; the board may have changed it
         if (!play_->EngineBusy()) staleSearch_ = false;
         searchPosition_ = PositionShown();  // the position the search is about to be asked for
     }
@@ -302,7 +262,6 @@ void SessionEngineBridge::GameOver(const std::string& cue, const std::string& te
     // play for the game; it is called here too in case the session was given other hooks.
     if (session_) session_->GameOver(cue, text);
     play_->OnGameOver();
-    SyncSides();
 }
 
 bool SessionEngineBridge::BookOption() { return bookOption && bookOption(); }
@@ -314,7 +273,6 @@ void SessionEngineBridge::SetSideLevels(int redLevel, int blackLevel) {
     GameRecord& r = Record();
     r.redLevel = redLevel;
     r.blackLevel = blackLevel;
-    SyncSides();
     screen_.Repaint(kSideIconLayer);
 }
 
@@ -322,7 +280,6 @@ void SessionEngineBridge::SetSidePlayer(int colour, const std::string& name, int
     GameRecord& r = Record();
     (colour == 0 ? r.Red : r.Black) = name;
     (colour == 0 ? r.redLevel : r.blackLevel) = level;
-    SyncSides();
 }
 
 std::string SessionEngineBridge::PlayerName() {

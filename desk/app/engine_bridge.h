@@ -61,7 +61,7 @@ public:
     int staleMovesDropped() const { return staleDropped_; }
     Move lastEngineMove() const { return lastMove_; }
 
-    // ---- commands that change who plays; they keep the session's side flags in step ----
+    // ---- commands that change who plays (the session's side flags, which engine play uses) ----
     void ToggleSide(int colour);
     // Gives the colours to engines directly (a new human-versus-computer game, a puzzle).
     void SetSides(const EngineSides& sides);
@@ -100,7 +100,7 @@ public:
     void DialogueLogChanged(const std::string& log) override;
     void SetStatusLine(const std::string& text) override;
     void AnalysisChanged() override;
-    void EnableOfferButton(const std::string& caption) override;
+    void EnableOfferButton(EngineOffer offer, const std::string& caption) override;
     void StartResultTimer() override;
     void StartTimer(EngineTimer timer, int intervalMs) override;
     void StopTimer(EngineTimer timer) override;
@@ -125,15 +125,12 @@ public:
     void SetSidePlayer(int colour, const std::string& name, int level) override;
     std::string PlayerName() override;
     void StartGameClock() override;
+    EngineSides* SideFlags() override;
 
 private:
     static constexpr int kTimerCount = 3;
     static int TimerIndex(EngineTimer timer) { return static_cast<int>(timer); }
     void FireTimer(EngineTimer timer);
-    // Merges the engine side flags of the session and of the engine slots: a flag that one side
-    // changed since the last merge is taken from that side.
-    void SyncSides();
-    EngineSides SlotSides() const;
     const GameRecord& Record() const;
     GameRecord& Record();
     std::string PositionShown() const;  // board, cursor and line end
@@ -146,7 +143,6 @@ private:
     std::unique_ptr<EnginePlay> play_;
     int timerIds_[kTimerCount] = {0, 0, 0};
     bool timerActive_[kTimerCount] = {false, false, false};
-    EngineSides synced_;
 
     // A search whose position the session changed under it (a move made, a new game, a
     // deleted tail) or that the player navigated away from answers for a position that is no

@@ -370,20 +370,20 @@ void GameSession::ResignButton() {
 }
 
 void GameSession::OfferButton() {
-    screen_.SetOfferButton(false, pendingOffer == 2 ? "胜利" : "和局");
-    if (pendingOffer == 1) {
+    screen_.SetOfferButton(false, pendingOffer == EngineOffer::Resign ? "胜利" : "和局");
+    if (pendingOffer == EngineOffer::Draw) {
         record_.Result = 2;
         GameOver("和棋", humanSide == 0 ? "红方接受提和" : "黑方接受提和。");
-    } else if (pendingOffer == 2) {
+    } else if (pendingOffer == EngineOffer::Resign) {
         record_.Result = humanSide == 1 ? 3 : 1;
         GameOver("胜利", humanSide == 1 ? "红方认输" : "黑方认输");
     }
 }
 
-void GameSession::SetPendingOffer(int offer) {
+void GameSession::SetPendingOffer(EngineOffer offer) {
     pendingOffer = offer;
-    if (offer == 1) screen_.SetOfferButton(true, "和局");
-    else if (offer == 2) screen_.SetOfferButton(true, "胜利");
+    if (offer == EngineOffer::Draw) screen_.SetOfferButton(true, "和局");
+    else if (offer == EngineOffer::Resign) screen_.SetOfferButton(true, "胜利");
 }
 
 void GameSession::ClassifyOpeningAuto() {

@@ -15,17 +15,10 @@
 #include "core/navigation.h"
 #include "core/record.h"
 #include "core/undo.h"
+#include "engine/analysis.h"
+#include "engine/engine_sides.h"
 
 namespace desk {
-
-// Which engine plays which colour.
-struct EngineSides {
-    bool mainRed = false, mainBlack = false;
-    bool secondRed = false, secondBlack = false;
-    bool MainPlays(int side) const { return side == 0 ? mainRed : mainBlack; }
-    bool AnyPlays(int side) const { return side == 0 ? mainRed || secondRed : mainBlack || secondBlack; }
-    void Clear() { *this = EngineSides{}; }
-};
 
 inline constexpr std::string_view kEngineBusyText = "引擎正在思考下棋中，请先停止它";
 
@@ -46,9 +39,9 @@ public:
 
     // ---- State owned here ----
     int playMode = -1;             // -1 until the first choice, then 0..5
-    EngineSides sides;             // the four engine side flags
+    EngineSides sides;             // the four engine side flags (engine play uses these)
     int humanSide = 0;             // HumanSide of the human-versus-computer game
-    int pendingOffer = 0;          // PendingOffer: 0 none, 1 draw offered, 2 engine resigned
+    EngineOffer pendingOffer = EngineOffer::None;  // PendingOffer: a draw offered, or the engine resigned
     bool recordModified = false;   // RecordModified
     bool quietNavigation = false;
     bool autoplay = false;
@@ -79,8 +72,8 @@ public:
     // 认输 and 和局 buttons.
     void ResignButton();
     void OfferButton();
-    // An engine offers a draw (1) or resigns (2): the 和局 button is enabled with its caption.
-    void SetPendingOffer(int offer);
+    // An engine offers a draw or resigns: the 和局 button is enabled with its caption.
+    void SetPendingOffer(EngineOffer offer);
     // Automatic opening classification.
     void ClassifyOpeningAuto();
     // MoveStatus of the last ApplyMove (0 when refused before trying) and the text of the last

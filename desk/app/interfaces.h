@@ -8,6 +8,7 @@
 
 #include "core/navigation.h"
 #include "core/record.h"
+#include "records/opening_classifier.h"
 
 namespace desk {
 
@@ -83,17 +84,6 @@ public:
     virtual int SecondaryLevel() const { return -1; }
     // The game tick while the clock runs: the search status line, or EngineTurnCheck.
     virtual void ClockTick() {}
-};
-
-// The opening classifier (EccoIndex, EccoOpening, EccoVariation).
-class OpeningClassifier {
-public:
-    virtual ~OpeningClassifier() = default;
-    // The index of the concatenated WXF texts of the first plies; its four bytes, lowest first,
-    // begin with the three-character ECCO code.
-    virtual uint32_t EccoIndex(std::string_view wxfMoves) = 0;
-    virtual std::string EccoOpening(uint32_t index) = 0;
-    virtual std::string EccoVariation(uint32_t index) = 0;
 };
 
 // Time. Milliseconds from any fixed origin, and today's date as a header text.

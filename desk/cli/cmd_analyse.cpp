@@ -62,7 +62,7 @@ int RunAnalyse(const cli::Args& args) {
         Finish("没有找到引擎：" + (enginePath.empty() ? (where.folder).string() : enginePath), "none");
         return 1;
     }
-    desk::ConsoleSession console(where.folder);
+    desk::ConsoleApp console(where.folder);
     desk::SessionEngineBridge& bridge = console.engine();
     desk::EnginePlay& play = console.play();
     desk::GameSession& session = console.session();

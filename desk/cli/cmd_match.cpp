@@ -56,7 +56,7 @@ int RunMatch(const cli::Args& args) {
                      (enginePath.empty() ? where.folder.string() : enginePath).c_str());
         return 1;
     }
-    desk::ConsoleSession console(where.folder);
+    desk::ConsoleApp console(where.folder);
     desk::SessionEngineBridge& bridge = console.engine();
     desk::EnginePlay& play = console.play();
     desk::GameSession& session = console.session();

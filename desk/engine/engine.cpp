@@ -303,8 +303,8 @@ bool EnginePlay::LoadEngine(const std::string& engineFile, int slot, bool verbos
 
     if (ok) {
         s.protocol = answered;
-        slots_[1].playsRed = false;
-        slots_[1].playsBlack = false;
+        Sides().secondRed = false;
+        Sides().secondBlack = false;
         if (answered == EngineProtocol::UCCI) SendCommand(engine_cmd::kMillisec, slot);
     } else {
         SendCommand(engine_cmd::kQuit, slot);
@@ -446,8 +446,8 @@ void EnginePlay::EngineTurnCheck() {
     if (MoveUnderWay()) return;
     const int side = host_.Board().side;
     int slot = -1;
-    if (slots_[0].Plays(side)) slot = 0;
-    else if (slots_[1].Plays(side)) slot = 1;
+    if (SlotPlays(0, side)) slot = 0;
+    else if (SlotPlays(1, side)) slot = 1;
     if (slot < 0) return;
     searchStartSlot_ = slot;
     if (!host_.TimerActive(EngineTimer::SearchStart)) host_.StartTimer(EngineTimer::SearchStart, kSearchStartDelayMs);
@@ -462,7 +462,7 @@ void EnginePlay::OnTimer(EngineTimer timer) {
         // engine that still plays the colour to move is asked, and never while another search
         // or engine move is under way; the next turn check asks again otherwise.
         if (!host_.ClockRunning() || thinkingSlot_ != 0 || MoveUnderWay()) break;
-        if (!Slot(searchStartSlot_).Plays(host_.Board().side & 1)) break;
+        if (!SlotPlays(searchStartSlot_, host_.Board().side & 1)) break;
         SearchRequest(searchStartSlot_);
         break;
     case EngineTimer::OutputPoll: PollTick(); break;
@@ -557,14 +557,14 @@ void EnginePlay::SearchRequest(int slot) {
     }
     chosenMove_ = 0;
     bestmoveLine_.clear();
-    pollState_ = 0;
+    pollState_ = EnginePollState::Reading;
     host_.StartTimer(EngineTimer::OutputPoll, kPollIntervalMs);
 }
 
 void EnginePlay::PollTick() {
     if (thinkingSlot_ == 0) {
         host_.StopTimer(EngineTimer::OutputPoll);
-        pollState_ = 0;
+        pollState_ = EnginePollState::Reading;
         return;
     }
     const int slot = thinkingSlot_ - 1;
@@ -572,18 +572,18 @@ void EnginePlay::PollTick() {
     if (!s.link) {  // the engine was closed during its search
         host_.StopTimer(EngineTimer::OutputPoll);
         thinkingSlot_ = 0;
-        pollState_ = 0;
+        pollState_ = EnginePollState::Reading;
         return;
     }
     auto line = s.link->ReadLine();
     if (!line) {
         // An engine that has gone away ends its search the way "nobestmove" does.
         const bool gone = !s.link->Alive();
-        if (pollState_ == 0 && !gone) return;
-        if (pollState_ == 1) ScheduleEngineMove();
+        if (pollState_ == EnginePollState::Reading && !gone) return;
+        if (pollState_ == EnginePollState::MoveGiven) ScheduleEngineMove();
         host_.StopTimer(EngineTimer::OutputPoll);
         thinkingSlot_ = 0;
-        pollState_ = 0;
+        pollState_ = EnginePollState::Reading;
         if (gone) EngineGone(slot);
         return;
     }
@@ -592,9 +592,9 @@ void EnginePlay::PollTick() {
     if (StartsWith(l, "bestmove ")) {
         chosenMove_ = ParseBestmove(l).move;
         bestmoveLine_ = l;
-        pollState_ = 1;
+        pollState_ = EnginePollState::MoveGiven;
     } else if (StartsWith(l, "nobestmove") || l == "readyok") {
-        pollState_ = 2;
+        pollState_ = EnginePollState::NoMove;
     } else if (StartsWith(l, "info string ")) {
         // engine chatter
     } else if (StartsWith(l, "info ")) {
@@ -604,7 +604,7 @@ void EnginePlay::PollTick() {
 
 void EnginePlay::MoveNow() {
     // ThinkingSlot stays set, so the poll reads on to the "bestmove" the engine answers.
-    if (thinkingSlot_ != 0 && pollState_ == 0 && host_.TimerActive(EngineTimer::OutputPoll)) StopThinking();
+    if (thinkingSlot_ != 0 && pollState_ == EnginePollState::Reading && host_.TimerActive(EngineTimer::OutputPoll)) StopThinking();
 }
 
 void EnginePlay::PlayEngineMove() {
@@ -631,13 +631,11 @@ void EnginePlay::EngineMoveDone(bool made) {
             const EngineOffer offer = OfferOf(bestmoveLine_);
             if (offer == EngineOffer::Draw) {
                 Notice(kDrawOfferTexts[static_cast<size_t>(drawMode)]);
-                pendingOffer = 1;
-                host_.EnableOfferButton("和局");
+                host_.EnableOfferButton(EngineOffer::Draw, "和局");
                 host_.SetStatusLine(kDrawOfferStatus);
             } else if (offer == EngineOffer::Resign) {
                 Notice(kResignTexts[static_cast<size_t>(drawMode)]);
-                pendingOffer = 2;
-                host_.EnableOfferButton("胜利");
+                host_.EnableOfferButton(EngineOffer::Resign, "胜利");
                 host_.SetStatusLine(kResignStatus);
             }
         }
@@ -648,13 +646,23 @@ void EnginePlay::EngineMoveDone(bool made) {
 
 void EnginePlay::CancelSearchStart() { host_.StopTimer(EngineTimer::SearchStart); }
 
+EngineSides& EnginePlay::Sides() {
+    EngineSides* held = host_.SideFlags();
+    return held ? *held : ownSides_;
+}
+
+const EngineSides& EnginePlay::Sides() const {
+    const EngineSides* held = host_.SideFlags();
+    return held ? *held : ownSides_;
+}
+
 void EnginePlay::EngineGone(int slot) {
     EngineSlot& s = Slot(slot);
     if (thinkingSlot_ == slot + 1) thinkingSlot_ = 0;
     Notice("引擎【" + s.displayName + "】已经退出");
     ReleaseSlot(slot);
-    s.playsRed = false;
-    s.playsBlack = false;
+    Sides().Flag(slot, 0) = false;
+    Sides().Flag(slot, 1) = false;
     RecomputeSideLevels();
     host_.RefreshWindowTitle();
     host_.RepaintSideIcons();
@@ -663,15 +671,15 @@ void EnginePlay::EngineGone(int slot) {
 void EnginePlay::OnGameOver() {
     thinkingSlot_ = 0;
     CancelSearchStart();
-    for (auto& s : slots_) s.playsRed = s.playsBlack = false;
+    Sides().Clear();
 }
 
 // ---------------------------------------------------------------- levels and sides
 
 void EnginePlay::RecomputeSideLevels() {
     auto levelFor = [this](int colour) {
-        if (slots_[0].Plays(colour)) return slots_[0].level;
-        if (slots_[1].Plays(colour)) return slots_[1].level;
+        if (SlotPlays(0, colour)) return slots_[0].level;
+        if (SlotPlays(1, colour)) return slots_[1].level;
         return kHumanLevel;
     };
     host_.SetSideLevels(levelFor(0), levelFor(1));
@@ -683,7 +691,7 @@ void EnginePlay::EnterPlayMode(int playMode) {
     if (levels.secondaryLevel != kKeepLevel) slots_[1].level = levels.secondaryLevel;
     if (levels.freeSides) {
         CancelSearchStart();
-        for (auto& s : slots_) s.playsRed = s.playsBlack = false;
+        Sides().Clear();
         RecomputeSideLevels();
         SendHashAndThreads(0);
     }
@@ -701,18 +709,17 @@ void EnginePlay::ToggleSide(int colour) {
         Notice("抱歉，现在你不能更改下棋方");
         return;
     }
-    auto setPlays = [colour](EngineSlot& s, bool plays) { (colour == 0 ? s.playsRed : s.playsBlack) = plays; };
     CancelSearchStart();  // a start for the old sides; the next turn check sees the new ones
-    if (slots_[0].Plays(colour) || slots_[1].Plays(colour)) {
-        setPlays(slots_[0], false);
-        setPlays(slots_[1], false);
+    if (SlotPlays(0, colour) || SlotPlays(1, colour)) {
+        Sides().Flag(0, colour) = false;
+        Sides().Flag(1, colour) = false;
         StopThinking();
         thinkingSlot_ = 0;
         host_.SetSidePlayer(colour, host_.PlayerName(), kHumanLevel);
     } else {
-        const int taker = slots_[1].Loaded() && slots_[0].Plays(1 - colour) ? 1 : 0;
+        const int taker = slots_[1].Loaded() && SlotPlays(0, 1 - colour) ? 1 : 0;
         EngineSlot& s = slots_[static_cast<size_t>(taker)];
-        setPlays(s, true);
+        Sides().Flag(taker, colour) = true;
         host_.SetSidePlayer(colour, s.displayName, s.level);
         host_.StartGameClock();
     }

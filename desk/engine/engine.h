@@ -16,12 +16,17 @@
 
 #include "core/rules.h"
 #include "engine/analysis.h"
+#include "engine/engine_sides.h"
 #include "engine/levels.h"
 #include "engine/pipe.h"
 #include "engine/position.h"
 #include "engine/protocol.h"
 
 namespace desk {
+
+// What the output poll of a search has read: nothing final yet, a "bestmove" (its move is played
+// once the engine falls silent), or "nobestmove" / "readyok" (the search ends without a move).
+enum class EnginePollState { Reading, MoveGiven, NoMove };
 
 // The program's event timers this module uses. The host runs them and calls
 // EnginePlay::OnTimer when one fires.
@@ -67,7 +72,9 @@ public:
     virtual void DialogueLogChanged(const std::string& /*log*/) {}  // the console's log box
     virtual void SetStatusLine(const std::string& /*text*/) {}
     virtual void AnalysisChanged() {}                       // redraw the analysis panel (显示分析)
-    virtual void EnableOfferButton(const std::string& /*caption*/) {}  // "和局" or "胜利"
+    // The engine offered a draw or resigned with its move: the 和局 button is enabled with
+    // "和局" or "胜利". The host keeps the offer its press answers.
+    virtual void EnableOfferButton(EngineOffer /*offer*/, const std::string& /*caption*/) {}
     virtual void StartResultTimer() {}  // after an engine move ended the game, unless running
 
     // ---- timers ----
@@ -104,6 +111,9 @@ public:
     virtual void SetSidePlayer(int colour, const std::string& name, int level) = 0;
     virtual std::string PlayerName() { return {}; }
     virtual void StartGameClock() {}  // turnStartTick = now, clockRunning = true
+    // Which engine plays which colour. A host that keeps the flags with its game (the game
+    // session) gives them here; without (null) engine play keeps its own.
+    virtual EngineSides* SideFlags() { return nullptr; }
     virtual int LogicalProcessors();
 
     // ---- engine programs ----
@@ -120,11 +130,8 @@ struct EngineSlot {
     std::string name, version, copyright, author, user;  // from the "id ..." lines
     std::string optionLines;  // every "option..." line followed by "|"
     int level = 0;
-    bool playsRed = false;
-    bool playsBlack = false;
 
     bool Loaded() const { return !engineFile.empty(); }
-    bool Plays(int colour) const { return colour == 0 ? playsRed : playsBlack; }
 };
 
 // One item of the engine menus of the 电脑 menu. Item 0 of each list is "没有引擎".
@@ -173,6 +180,10 @@ public:
     EnginePlay& operator=(const EnginePlay&) = delete;
 
     EngineSlot& Slot(int index) { return slots_.at(static_cast<size_t>(index)); }
+    // Which engine plays which colour (the host's flags, else engine play's own).
+    EngineSides& Sides();
+    const EngineSides& Sides() const;
+    bool SlotPlays(int slot, int colour) const { return Sides().Plays(slot, colour); }
     const EngineSlot& Slot(int index) const { return slots_.at(static_cast<size_t>(index)); }
     const std::filesystem::path& EngineFolder() const { return engineFolder_; }
 
@@ -222,12 +233,11 @@ public:
     const std::string& AllowanceText() const { return allowanceText_; }
     const std::string& BestmoveLine() const { return bestmoveLine_; }
     Move ChosenMove() const { return chosenMove_; }
-    int PollState() const { return pollState_; }
+    EnginePollState PollState() const { return pollState_; }
     int ThinkingSlot() const { return thinkingSlot_; }
     void ClearThinkingSlot() { thinkingSlot_ = 0; }
 
     int engineMoveDelay = kDefaultMoveDelayMs;  // 引擎走子延迟
-    int pendingOffer = 0;                       // 0 none, 1 draw offered, 2 engine resigned
     std::string rememberedMainEngine = kDefaultRememberedEngine;
 
     // ---- levels and sides ----
@@ -256,6 +266,7 @@ private:
     EngineHost& host_;
     std::filesystem::path engineFolder_;
     std::array<EngineSlot, 2> slots_;
+    EngineSides ownSides_;  // used while the host keeps none
     int thinkingSlot_ = 0;
     bool loading_ = false;
 
@@ -268,7 +279,7 @@ private:
     Move chosenMove_ = 0;
     std::string bestmoveLine_;
     std::string allowanceText_;
-    int pollState_ = 0;
+    EnginePollState pollState_ = EnginePollState::Reading;
     bool moveShowing_ = false;  // an engine move is being shown; its last steps follow
     SearchAnalysis analysis_;
 };

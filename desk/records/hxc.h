@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/interfaces.h"
 #include "core/record.h"
+#include "records/opening_classifier.h"
 
 namespace desk {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/interfaces.h"
 #include "core/pgn_tag.h"
 #include "core/record.h"
+#include "records/opening_classifier.h"
 #include "records/hxc.h"
 
 namespace desk {

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "records/record_files.h"
+#include "app/record_commands.h"
 #include "ui/paint_common.h"
 
 namespace desk::ui {

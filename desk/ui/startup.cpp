@@ -11,19 +11,17 @@
 #include <QCloseEvent>
 #include <QProcess>
 
-#include "app/engine_bridge.h"
+#include "app/desk_app.h"
+#include "app/game_session.h"
+#include "app/record_commands.h"
 #include "base/system.h"
 #include "base/text.h"
-#include "book/book_lookup.h"
-#include "core/rules.h"
-#include "records/conv.h"
-#include "records/ecco.h"
-#include "records/record_files.h"
 #include "ui/board_view.h"
 #include "ui/main_window.h"
 #include "ui/analysis_panel.h"
 #include "ui/move_list_panel.h"
 #include "ui/paint_common.h"
+#include "ui/start_page.h"
 #include "ui/title_panel.h"
 
 namespace desk::ui {
@@ -89,42 +87,26 @@ StartupOutcome MainWindow::RunStartup() {
         startupTimer_ = 0;
     }
 
-    // First run: the defaults of every option (and a default opening book in any case).
-    ApplyFirstRunDefaults(settings_, PlayerName());
-    // A damaged settings file is said once, with where its copy was kept.
-    if (settingsCheck_.damaged) {
-        std::string text = "配置文件已损坏：\r\n" + SettingsPath().string() + "\r\n\r\n";
-        if (settingsCheck_.backup.empty())
-            text += "无法另存损坏的文件，退出时不会覆盖它。";
-        else
-            text += "损坏的文件已另存为：\r\n" + settingsCheck_.backup.string();
-        text += "\r\n\r\n完整的设置已读出，其余的设置使用默认值。";
-        screen_.MessageBox(text, Buttons::Ok, Icon::Warning, Answer::Ok);
-        settingsCheck_.damaged = false;
-    }
-    book_->SetActiveBook(settings_.openingBookFile);
-    book_->ApplyStartupDefault();
-
-    // Both ranking sets (the downloaded and the one shown) start from the ranking file.
-    rankings_[0] = ReadRankingFile(programDir_ / std::string(RankingFileName));
-    rankings_[1] = rankings_[0];
+    // First-run defaults, a damaged settings file said once, the book, the rankings.
+    app_->BeginStartup();
+    SettingsRecord& settings = app_->settings();
 
     // Board and piece images: the remembered ones, else the first of their folder. A folder
     // without any usable image ends the program through the ordinary shutdown.
     const fs::path boardFolder = programDir_ / "图像" / "棋盘";
     const fs::path pieceFolder = programDir_ / "图像" / "棋子";
-    settings_.boardImage = 查找文件(boardFolder, settings_.boardImage);
-    if (settings_.boardImage.empty() || !board_->SetBoard(boardFolder, settings_.boardImage)) {
-        settings_.boardImage.clear();
+    settings.boardImage = 查找文件(boardFolder, settings.boardImage);
+    if (settings.boardImage.empty() || !board_->SetBoard(boardFolder, settings.boardImage)) {
+        settings.boardImage.clear();
         screen_.MessageBox("棋盘文件没找到，请重装本软件\n" + FolderText(boardFolder), Buttons::Ok, Icon::Information,
                            Answer::Ok);
         outcome_ = StartupOutcome::MissingBoard;
         close();
         return outcome_;
     }
-    settings_.pieceImage = 查找文件(pieceFolder, settings_.pieceImage);
-    if (settings_.pieceImage.empty() || !board_->SetPieces(pieceFolder, settings_.pieceImage)) {
-        settings_.pieceImage.clear();
+    settings.pieceImage = 查找文件(pieceFolder, settings.pieceImage);
+    if (settings.pieceImage.empty() || !board_->SetPieces(pieceFolder, settings.pieceImage)) {
+        settings.pieceImage.clear();
         screen_.MessageBox("棋子文件没找到，请重装本软件\n" + FolderText(pieceFolder), Buttons::Ok, Icon::Information,
                            Answer::Ok);
         outcome_ = StartupOutcome::MissingPieces;
@@ -133,54 +115,37 @@ StartupOutcome MainWindow::RunStartup() {
     }
     board_->SetFixedImages(LoadFixedImages(programDir_ / "图像"));
     for (PanelWidget* panel : Panels()) panel->SetFixedImages(board_->fixedImages());
-    LoadSkin();
+    skin_.Load(programDir_ / "皮肤");
 
     // The options in their menus and on the board.
     ApplyViewOptions();
 
     // The sound set: the remembered one, else the first of the sound folder.
-    settings_.voiceSet = 查找文件夹(sound_.SoundFolder(), settings_.voiceSet);
-    sound_.soundSet = settings_.voiceSet;
-    sound_.soundOn = settings_.soundOn;
+    settings.voiceSet = 查找文件夹(sound_.SoundFolder(), settings.voiceSet);
+    sound_.soundSet = settings.voiceSet;
+    sound_.soundOn = settings.soundOn;
     sound_.PlayCue("启动", true);
 
-    // Every file is found relative to the program folder.
-    std::error_code error;
-    fs::current_path(programDir_, error);
-
-    CchessInit(0);
-    EccoInitOpenVar(0);
-    ConvInit(0);
-
-    // The empty game, the start page and the first undo entry.
-    session_->ResetRecord(true, true);
-    session_->PushSnapshot();
-    startPageShown_ = true;
-    board_->startPageShown = true;
+    // The working folder, the tables, the empty game and the first undo entry; then the
+    // start page.
+    app_->StartEmptyGame();
+    startPage_->Show();
     SetToolbarVisible(false);
     SetTipBarVisible(false);
     Layout();
-    StartWebStrip();
+    startPage_->StartWebStrip();
 
-    if (session_->hooks().refreshBook) session_->hooks().refreshBook();
+    if (session().hooks().refreshBook) session().hooks().refreshBook();
 
-    // The main engine: the remembered one, else the first of the engine folder; none found
-    // loads nothing and says nothing.
-    EnginePlay& play = bridge_->play();
-    if (!play.Slot(0).Loaded()) {
-        play.rememberedMainEngine = settings_.mainEnginePath;
-        play.LoadStartupEngine();
-        settings_.mainEnginePath = play.rememberedMainEngine;
-    }
-
-    countersAtStart_ = settings_.counters;
+    // The main engine and the achievement counters the run starts from.
+    app_->FinishStartup();
     StartUpdateChecker(programDir_);
     board_->functionHover = -1;
     return outcome_;
 }
 
 bool MainWindow::AskToKeepRecord() {
-    if (records_) return records_->ConfirmDiscard();
+    if (records()) return records()->ConfirmDiscard();
     return false;
 }
 
@@ -201,13 +166,10 @@ bool MainWindow::Shutdown() {
     // follows the window (twips), measured as it was set at start-up so that it does not
     // grow by the window system's frame at every run.
     if (isVisible() && !isMinimized()) {
-        settings_.windowWidth = width() * 15;
-        settings_.windowHeight = height() * 15;
+        settings().windowWidth = width() * 15;
+        settings().windowHeight = height() * 15;
     }
-    settings_.openingBookFile = book_->ActiveBook();
-    std::string error;
-    if (!SaveSettingsAtExit(SettingsPath(), settings_, &error))
-        screen_.MessageBox("无法保存配置文件 " + SettingsPath().string(), Buttons::Ok, Icon::Warning, Answer::Ok);
+    app_->SaveSettingsAtExit();
 
     for (QWidget* other : QApplication::topLevelWidgets())
         if (other != this && other->isVisible()) other->close();
@@ -215,7 +177,7 @@ bool MainWindow::Shutdown() {
     QCoreApplication::processEvents();
 
     // The engines last (the secondary one first); no engine process outlives the window.
-    bridge_->Detach();
+    app_->CloseEngines();
     return true;
 }
 

@@ -202,7 +202,7 @@ TEST(CliEngine, MatchMovesAreHeldToTheSearchLimit) {
         SCOPED_TRACE(c.behaviour);
         std::filesystem::create_directories(dir / c.behaviour);
         std::filesystem::create_symlink(script, dir / c.behaviour / (std::string(c.behaviour) + ".py"));
-        desk::ConsoleSession console(dir.path());
+        desk::ConsoleApp console(dir.path());
         console.engine().hurry = true;
         console.play().engineMoveDelay = 1;
         console.session().playMode = 5;

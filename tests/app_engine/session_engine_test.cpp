@@ -59,7 +59,7 @@ TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
     int pid = -1;
     GameRecord record;
     {
-        ConsoleSession console(dir.path());
+        ConsoleApp console(dir.path());
         SessionEngineBridge& bridge = console.engine();
         GameSession& session = console.session();
         bridge.hurry = true;
@@ -89,7 +89,7 @@ TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
         EXPECT_NE(std::find(rulings.begin(), rulings.end(), session.lastRuling()), rulings.end()) << session.lastRuling();
         EXPECT_FALSE(record.clockRunning);
         EXPECT_FALSE(session.sides.AnyPlays(0) || session.sides.AnyPlays(1));
-        EXPECT_FALSE(console.play().Slot(0).playsRed || console.play().Slot(0).playsBlack);
+        EXPECT_FALSE(console.play().Sides().mainRed || console.play().Sides().mainBlack);
         // Every move the engine chose was legal and recorded, nothing was dropped.
         EXPECT_EQ(bridge.engineMovesRefused(), 0);
         EXPECT_EQ(bridge.staleMovesDropped(), 0);
@@ -116,7 +116,7 @@ class StopFromSession : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!HaveFairyStockfish()) GTEST_SKIP() << "fairy-stockfish is not installed";
-        console = std::make_unique<ConsoleSession>(dir.path());
+        console = std::make_unique<ConsoleApp>(dir.path());
         console->engine().hurry = true;
         console->play().engineMoveDelay = 1;
         console->play().SetConsoleOpen(true);
@@ -142,7 +142,7 @@ protected:
     }
 
     testsupport::ScratchDir dir;
-    std::unique_ptr<ConsoleSession> console;
+    std::unique_ptr<ConsoleApp> console;
 };
 
 TEST_F(StopFromSession, AMoveDuringTheSearchStopsItAndItsAnswerIsNotPlayed) {
@@ -210,7 +210,7 @@ TEST_P(EngineOffer, ReachesTheSessionButtonAndAcceptingItEndsTheGame) {
     testsupport::ScratchDir dir;
     const std::string file = LinkFakeEngine(dir.path(), c.behaviour);
     spinetest::RecordingScreen screen;
-    ConsoleSession console(dir.path(), &screen);
+    ConsoleApp console(dir.path(), &screen);
     GameSession& session = console.session();
     SessionEngineBridge& bridge = console.engine();
     bridge.hurry = true;
@@ -227,7 +227,7 @@ TEST_P(EngineOffer, ReachesTheSessionButtonAndAcceptingItEndsTheGame) {
     ASSERT_TRUE(console.RunUntil([&] { return bridge.engineMovesPlayed() == 1 && !bridge.Busy(); }, kLongWaitMs));
 
     EXPECT_EQ(MoveToIccs(session.record().plies[1].move), "h2e2");
-    EXPECT_EQ(session.pendingOffer, c.offer);
+    EXPECT_EQ(static_cast<int>(session.pendingOffer), c.offer);
     EXPECT_TRUE(screen.offerEnabled);
     EXPECT_EQ(screen.offerCaption, c.caption);
     const auto& texts = c.offer == 1 ? kDrawOfferTexts : kResignTexts;
@@ -243,7 +243,7 @@ TEST_P(EngineOffer, ReachesTheSessionButtonAndAcceptingItEndsTheGame) {
     EXPECT_EQ(session.lastRuling(), c.ruling);
     EXPECT_EQ(screen.LastTip(), std::string(c.ruling) + "！");
     EXPECT_FALSE(session.record().clockRunning);
-    EXPECT_FALSE(console.play().Slot(0).playsRed || console.play().Slot(0).playsBlack);
+    EXPECT_FALSE(console.play().Sides().mainRed || console.play().Sides().mainBlack);
     EXPECT_FALSE(bridge.Busy());
 }
 
@@ -284,7 +284,7 @@ TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
         maker.Add(booktable::PositionKey(position), {spinetest::M("h0g2"), 10, 5, 3, 2, ""});
     }
     const std::string file = LinkFakeEngine(dir.path(), "offers_draw");
-    ConsoleSession console(dir.path());
+    ConsoleApp console(dir.path());
     GameSession& session = console.session();
     SessionEngineBridge& bridge = console.engine();
     bridge.hurry = true;
@@ -304,7 +304,7 @@ TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
     ASSERT_EQ(sink.entries.size(), 1u);  // BookStats ran for the position
     EXPECT_TRUE(Contains(sink.entries[0], "马二进三")) << sink.entries[0];
     EXPECT_EQ(bridge.staleMovesDropped(), 0);  // the stop ApplyMove sends first is not the session's
-    EXPECT_EQ(session.pendingOffer, 0);       // the engine's " draw" never came into it
+    EXPECT_EQ(session.pendingOffer, desk::EngineOffer::None);  // the engine's " draw" never came into it
     const std::string received = testsupport::ReadFileBytes(dir / "offers_draw" / "received.txt");
     EXPECT_FALSE(Contains(received, "go ")) << received;
 }
@@ -312,7 +312,7 @@ TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
 // ---- the opening classifier in the session ----
 
 TEST(SessionEngine, PlayedOpeningsAreNamedByTheEccoClassifier) {
-    ConsoleSession console(std::filesystem::path("no-engines-here"));
+    ConsoleApp console(std::filesystem::path("no-engines-here"));
     GameSession& session = console.session();
     session.playMode = 3;
     session.NewGameFromFen(kStandardStartFen);
@@ -332,7 +332,7 @@ TEST(SessionEngine, PlayedOpeningsAreNamedByTheEccoClassifier) {
 // nothing would stop them, as no engine moves in a finished game.
 TEST(SidesAfterTheEnd, HandingAColourToAnEngineKeepsAFinishedGamesClockStill) {
     testsupport::ScratchDir dir;
-    ConsoleSession console(dir.path());
+    ConsoleApp console(dir.path());
     GameSession& session = console.session();
     session.playMode = 5;
     session.NewGameFromFen(kStandardStartFen);

@@ -306,11 +306,11 @@ TEST_F(Dialogue, LoadingTheMainEngineClosesTheSecondaryAndFreesItsSides) {
     Next(ScriptedEngine(EngineProtocol::UCCI));
     ASSERT_TRUE(play.LoadEngine("eng\\run.sh", 0, false));
     ASSERT_TRUE(play.LoadEngine("two\\run.sh", 1, false));
-    play.Slot(1).playsBlack = true;
+    play.Sides().secondBlack = true;
     ASSERT_TRUE(play.LoadEngine("eng\\run.sh", 0, false));
     EXPECT_TRUE(second->closed);
     EXPECT_FALSE(play.Slot(1).Loaded());
-    EXPECT_FALSE(play.Slot(1).playsBlack);
+    EXPECT_FALSE(play.Sides().secondBlack);
 }
 
 TEST_F(Dialogue, DialogueLogKeepsHeadersTimeStampsAndItsSize) {

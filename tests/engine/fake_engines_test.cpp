@@ -178,12 +178,12 @@ TEST_F(RealEngines, AnEngineThatDiesMidSearchIsClosedWithANotice) {
     const std::string file = Install("dies_in_search");
     ASSERT_TRUE(play.LoadEngine(file, 0, false));
     play.Slot(0).level = 20;
-    play.Slot(0).playsRed = true;
+    play.Sides().mainRed = true;
     RunSearch(0);
     EXPECT_TRUE(host.applied.empty());
     EXPECT_EQ(play.ThinkingSlot(), 0);
     EXPECT_FALSE(play.Slot(0).Loaded());
-    EXPECT_FALSE(play.Slot(0).playsRed);
+    EXPECT_FALSE(play.Sides().mainRed);
     EXPECT_EQ(host.notices.back(), "引擎【dies_in_search】已经退出");
     EXPECT_EQ(play.AnalysisEntries(), std::vector<std::string>{"  1   (+10) 炮二平五"});
 }
@@ -193,13 +193,14 @@ TEST_F(RealEngines, DrawAndResignOffers) {
         SCOPED_TRACE(behaviour);
         host.applied.clear();
         host.offerButtons.clear();
+        host.offers.clear();
         ASSERT_TRUE(play.LoadEngine(Install(behaviour), 0, false));
         play.Slot(0).level = 20;
         host.playMode = 0;
         RunSearch(0);
         EXPECT_EQ(host.applied, (std::vector<Move>{IccsToMove("h2e2")}));
         const bool draw = std::string(behaviour) == "offers_draw";
-        EXPECT_EQ(play.pendingOffer, draw ? 1 : 2);
+        EXPECT_EQ(host.offers, std::vector<EngineOffer>{draw ? EngineOffer::Draw : EngineOffer::Resign});
         EXPECT_EQ(host.offerButtons, std::vector<std::string>{draw ? "和局" : "胜利"});
     }
     play.CloseEngine(0);
@@ -309,8 +310,8 @@ TEST(FairyStockfishGame, PlaysItselfToAResultWithLegalMovesOnly) {
     ASSERT_TRUE(play.LoadEngine("fairy-stockfish\\fairy-stockfish", 0, false));
     play.SendNewGameCommands();
     play.Slot(0).level = 100;  // depth 1: quick, and weak enough to end a game
-    play.Slot(0).playsRed = true;
-    play.Slot(0).playsBlack = true;
+    play.Sides().mainRed = true;
+    play.Sides().mainBlack = true;
     const bool ended = host.RunUntil(play, [&] { return host.Result() != 0 || host.Plies().size() > 400; }, 300000);
     EXPECT_TRUE(ended);
     RecordProperty("plies", static_cast<int>(host.Plies().size()) - 1);

@@ -111,7 +111,11 @@ public:
     void RefreshWindowTitle() override { ++titleRefreshes; }
     void SetStatusLine(const std::string& text) override { statusLines.push_back(text); }
     void AnalysisChanged() override { ++analysisRedraws; }
-    void EnableOfferButton(const std::string& caption) override { offerButtons.push_back(caption); }
+    std::vector<desk::EngineOffer> offers;
+    void EnableOfferButton(desk::EngineOffer offer, const std::string& caption) override {
+        offers.push_back(offer);
+        offerButtons.push_back(caption);
+    }
     void StartResultTimer() override { ++resultTimers; }
 
     // ---- timers: due times on the fake clock ----

@@ -249,7 +249,7 @@ TEST_F(Search, TimedAndDepthSearchesInEachDialect) {
 TEST_F(Search, TheWholeTurnFromTurnCheckToEngineMove) {
     auto link = Load(0, EngineProtocol::UCCI, "");
     play.Slot(0).level = 20;
-    play.Slot(0).playsRed = true;
+    play.Sides().mainRed = true;
     link->onLine = [&](const std::string& line, ScriptedLink& l) {
         if (line.rfind("go", 0) != 0) return;
         l.Say("info depth 1 score 10 nps 3000 pv h2e2");
@@ -266,14 +266,14 @@ TEST_F(Search, TheWholeTurnFromTurnCheckToEngineMove) {
 
     // One line per 10 ms tick; the move waits until the pipe has been found empty.
     for (int i = 0; i < 3; ++i) host.FireNext(play);
-    EXPECT_EQ(play.PollState(), 1);
+    EXPECT_EQ(play.PollState(), EnginePollState::MoveGiven);
     EXPECT_EQ(play.AnalysisEntries(), (std::vector<std::string>{"  1   (+10) 炮二平五"}));
     EXPECT_EQ(host.analysisRedraws, 1);
     play.EngineTurnCheck();
     EXPECT_EQ(host.statusLines.back(), "引擎思考时间：00:00:00.0 允许思考时间:1秒 速度:3K");
     host.FireNext(play);  // empty pipe: the move is scheduled after the remaining delay
     EXPECT_EQ(play.ThinkingSlot(), 0);
-    EXPECT_EQ(play.PollState(), 0);
+    EXPECT_EQ(play.PollState(), EnginePollState::Reading);
     ASSERT_TRUE(host.TimerActive(EngineTimer::EngineMove));
     EXPECT_EQ(host.timers[EngineTimer::EngineMove].second, 1500 - 40);
     EXPECT_TRUE(play.EngineBusy()) << "a move waiting for its delay keeps the engine busy";
@@ -299,14 +299,14 @@ TEST_F(Search, ASearchStartAsksOnlyAnEngineStillToMove) {
     const std::vector<Case> cases = {
         {"nothing changed", [] {}, true},
         {"black to move after an undo", [&] { host.board = BoardOf("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1"); }, false},
-        {"red handed to the player", [&] { play.Slot(0).playsRed = false; }, false},
+        {"red handed to the player", [&] { play.Sides().mainRed = false; }, false},
         {"the start cancelled", [&] { play.CancelSearchStart(); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto link = Load(0, EngineProtocol::UCCI, "");
         play.Slot(0).level = 20;
-        play.Slot(0).playsRed = true;
+        play.Sides().mainRed = true;
         SetPosition(kStart);
         play.EngineTurnCheck();
         ASSERT_TRUE(host.TimerActive(EngineTimer::SearchStart));
@@ -355,12 +355,12 @@ TEST_F(Search, OffersFollowTheModeAndTheDrawMode) {
         host.applied.clear();
         host.notices.clear();
         host.offerButtons.clear();
-        play.pendingOffer = 0;
+        host.offers.clear();
         play.SearchRequest(0);
         host.randoms = {c.drawRandom};
         RunUntilMove();
         ASSERT_EQ(host.applied.size(), 1u);
-        EXPECT_EQ(play.pendingOffer, c.offer);
+        EXPECT_EQ(host.offers.empty() ? 0 : static_cast<int>(host.offers.back()), c.offer);
         if (c.notice) {
             EXPECT_EQ(host.notices, std::vector<std::string>{c.notice});
             EXPECT_EQ(host.offerButtons, std::vector<std::string>{c.button});
@@ -380,7 +380,7 @@ TEST_F(Search, ARefusedMoveIsDroppedWithoutOffer) {
     play.SearchRequest(0);
     RunUntilMove();
     ASSERT_EQ(host.applied.size(), 1u);
-    EXPECT_EQ(play.pendingOffer, 0);
+    EXPECT_TRUE(host.offers.empty());
     EXPECT_EQ(host.snapshots, 0);
     EXPECT_EQ(play.ThinkingSlot(), 0);
 }
@@ -390,10 +390,10 @@ TEST_F(Search, NobestmoveOrReadyokEndsTheSearchWithoutAMove) {
         SCOPED_TRACE(answer);
         Load(0, EngineProtocol::UCCI, answer);
         play.Slot(0).level = 20;
-        play.Slot(0).playsRed = true;
+        play.Sides().mainRed = true;
         play.SearchRequest(0);
         host.FireNext(play);
-        EXPECT_EQ(play.PollState(), 2);
+        EXPECT_EQ(play.PollState(), EnginePollState::NoMove);
         host.FireNext(play);
         EXPECT_EQ(play.ThinkingSlot(), 0);
         EXPECT_FALSE(host.TimerActive(EngineTimer::OutputPoll));
@@ -408,7 +408,7 @@ TEST_F(Search, NobestmoveOrReadyokEndsTheSearchWithoutAMove) {
 TEST_F(Search, AnEngineThatDiesMidSearchEndsItAndLosesItsSlot) {
     auto link = Load(0, EngineProtocol::UCCI, "");
     play.Slot(0).level = 20;
-    play.Slot(0).playsRed = true;
+    play.Sides().mainRed = true;
     link->onLine = [](const std::string& line, ScriptedLink& l) {
         if (line.rfind("go", 0) != 0) return;
         l.Say("info depth 1 score 10 pv h2e2");
@@ -419,7 +419,7 @@ TEST_F(Search, AnEngineThatDiesMidSearchEndsItAndLosesItsSlot) {
     EXPECT_EQ(play.ThinkingSlot(), 0);
     EXPECT_FALSE(host.TimerActive(EngineTimer::OutputPoll));
     EXPECT_FALSE(play.Slot(0).Loaded());
-    EXPECT_FALSE(play.Slot(0).playsRed);
+    EXPECT_FALSE(play.Sides().mainRed);
     EXPECT_TRUE(link->closed);
     EXPECT_EQ(host.notices.back(), "引擎【eng】已经退出");
     EXPECT_EQ(play.AnalysisEntries().size(), 1u);
@@ -453,7 +453,7 @@ TEST_F(Search, MoveNowStopsTheSearchAndPlaysTheAnswerItGets) {
         else if (line == "stop") l.Say("bestmove b0c2");
     };
     play.Slot(0).level = 49;  // 200 s: the move can only come from the stop
-    play.Slot(0).playsRed = true;
+    play.Sides().mainRed = true;
     play.MoveNow();  // nothing runs yet: nothing is sent
     EXPECT_TRUE(link->received.empty());
     play.SearchRequest(0);
@@ -488,13 +488,13 @@ TEST_F(Search, ClosingTheEngineDuringItsSearchEndsTheSearchQuietly) {
 TEST_F(Search, NoLegalMoveLosesWithoutAskingTheEngine) {
     auto link = Load(0, EngineProtocol::UCCI);
     SetPosition("5k3/9/9/9/3rr4/9/9/9/9/3K5 w - - 0 1");
-    play.Slot(0).playsRed = true;
+    play.Sides().mainRed = true;
     play.SearchRequest(0);
     EXPECT_TRUE(link->received.empty());
     EXPECT_EQ(host.result, 3);
     EXPECT_EQ(host.gameOvers, (std::vector<std::pair<std::string, std::string>>{{"胜利", "红方认输"}}));
     EXPECT_EQ(play.ThinkingSlot(), 0);
-    EXPECT_FALSE(play.Slot(0).playsRed);
+    EXPECT_FALSE(play.Sides().mainRed);
 }
 
 TEST_F(Search, AKingThatCanBeTakenIsTakenWithoutAskingTheEngine) {
@@ -580,19 +580,19 @@ TEST_F(Search, SidesFollowTheSideIcons) {
     host.playMode = 3;
     play.ToggleSide(0);
     play.ToggleSide(1);  // no secondary engine: the main engine takes black too
-    EXPECT_TRUE(play.Slot(0).playsRed);
-    EXPECT_TRUE(play.Slot(0).playsBlack);
+    EXPECT_TRUE(play.Sides().mainRed);
+    EXPECT_TRUE(play.Sides().mainBlack);
     EXPECT_EQ(host.sidePlayers[1], (std::pair<std::string, int>{"eng", 36}));
     EXPECT_EQ(host.clockStarts, 2);
 
     Load(1, EngineProtocol::UCI);  // loading frees the secondary's sides only
     play.Slot(1).level = 12;
     play.ToggleSide(1);  // back to the human
-    EXPECT_FALSE(play.Slot(0).playsBlack);
+    EXPECT_FALSE(play.Sides().mainBlack);
     EXPECT_EQ(host.sidePlayers[1], (std::pair<std::string, int>{"棋手", -1}));
     play.ToggleSide(1);  // main plays red, so the secondary takes black
-    EXPECT_TRUE(play.Slot(1).playsBlack);
-    EXPECT_FALSE(play.Slot(0).playsBlack);
+    EXPECT_TRUE(play.Sides().secondBlack);
+    EXPECT_FALSE(play.Sides().mainBlack);
     EXPECT_EQ(host.sidePlayers[1], (std::pair<std::string, int>{"two", 12}));
 
     play.RecomputeSideLevels();
@@ -602,7 +602,7 @@ TEST_F(Search, SidesFollowTheSideIcons) {
     host.playMode = 1;
     play.ToggleSide(0);
     EXPECT_EQ(host.notices.back(), "抱歉，现在你不能更改下棋方");
-    EXPECT_TRUE(play.Slot(0).playsRed);
+    EXPECT_TRUE(play.Sides().mainRed);
 }
 
 TEST_F(Search, TakingASideBackStopsItsSearch) {
@@ -615,33 +615,33 @@ TEST_F(Search, TakingASideBackStopsItsSearch) {
     play.ToggleSide(0);
     EXPECT_EQ(link->received, std::vector<std::string>{"stop"});
     EXPECT_EQ(play.ThinkingSlot(), 0);
-    EXPECT_FALSE(play.Slot(0).playsRed);
+    EXPECT_FALSE(play.Sides().mainRed);
 }
 
 TEST_F(Search, EnteringAModeSetsLevelsAndFreesTheSides) {
     auto link = Load(0, EngineProtocol::UCCI);
-    play.Slot(0).playsRed = true;
-    play.Slot(0).playsBlack = true;
+    play.Sides().mainRed = true;
+    play.Sides().mainBlack = true;
     play.Slot(1).level = 7;
     play.EnterPlayMode(3);
     EXPECT_EQ(play.Slot(0).level, 29);
     EXPECT_EQ(play.Slot(1).level, 29);
-    EXPECT_FALSE(play.Slot(0).playsRed || play.Slot(0).playsBlack);
+    EXPECT_FALSE(play.Sides().mainRed || play.Sides().mainBlack);
     EXPECT_EQ(host.redLevel, -1);
     EXPECT_EQ(host.blackLevel, -1);
     EXPECT_EQ(LevelName(host.redLevel), "==人类智慧==");
     EXPECT_EQ(link->received, (std::vector<std::string>{"setoption hashsize 512", "setoption threads 4"}));
 
-    play.Slot(0).playsRed = true;
+    play.Sides().mainRed = true;
     play.EnterPlayMode(1);
     EXPECT_EQ(play.Slot(0).level, 32);
-    EXPECT_TRUE(play.Slot(0).playsRed) << "the training modes set their own sides";
+    EXPECT_TRUE(play.Sides().mainRed) << "the training modes set their own sides";
     play.EnterPlayMode(0);
     EXPECT_EQ(play.Slot(0).level, 32);
 }
 
 TEST_F(Search, TheLevelDialogSetsTheCheckedEngines) {
-    play.Slot(0).playsRed = true;
+    play.Sides().mainRed = true;
     LevelDialogModel dialog(play.Slot(0).level);
     dialog.SetSlider(44);
     dialog.setSecondary = false;

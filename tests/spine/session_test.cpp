@@ -219,7 +219,7 @@ TEST_F(SessionTest, ResignAndOfferButtons) {
         session.NewGameFromFen("");
         screen.Clear();
         session.humanSide = c.humanSide;
-        session.SetPendingOffer(c.offer);
+        session.SetPendingOffer(static_cast<EngineOffer>(c.offer));
         if (c.offer != 0) {
             EXPECT_TRUE(screen.offerEnabled);
             EXPECT_EQ(screen.offerCaption, c.offer == 1 ? "和局" : "胜利");

@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 
 #include "panels_fixture.h"
-#include "records/record_files.h"
+#include "app/record_commands.h"
 #include "ui/analysis_panel.h"
 #include "ui/comment_editor.h"
 

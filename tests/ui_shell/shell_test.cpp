@@ -653,19 +653,19 @@ TEST(SideIcons, HandingOneColourBackLeavesTheOtherWithItsEngine) {
         SendMouse(window.board(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     };
     const QPoint blackIcon(30, 30), redIcon(30, 160);
-    const EngineSlot& main = window.engines().play().Slot(0);
+    const EngineSides& main = window.engines().play().Sides();  // what engine play reads
     click(blackIcon);
     click(redIcon);
-    window.GameTick();  // the game tick brings the engine's side flags into step
+    window.GameTick();
     ASSERT_TRUE(window.session().sides.mainRed && window.session().sides.mainBlack);
-    ASSERT_TRUE(main.playsRed && main.playsBlack);
+    ASSERT_TRUE(main.mainRed && main.mainBlack);
 
     click(redIcon);  // red back to the player
     window.GameTick();
     EXPECT_FALSE(window.session().sides.mainRed);
-    EXPECT_FALSE(main.playsRed);
+    EXPECT_FALSE(main.mainRed);
     EXPECT_TRUE(window.session().sides.mainBlack) << "black went back to the player too";
-    EXPECT_TRUE(main.playsBlack);
+    EXPECT_TRUE(main.mainBlack);
     EXPECT_EQ(window.session().record().redLevel, -1);
 }
 

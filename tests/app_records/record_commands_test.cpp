@@ -9,6 +9,7 @@
 #include "app/game_session.h"
 #include "core/gbk.h"
 #include "records/pgn.h"
+#include "app/record_commands.h"
 #include "records/record_files.h"
 #include "records/text_exports.h"
 #include "records/titles.h"

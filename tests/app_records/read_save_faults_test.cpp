@@ -9,6 +9,7 @@
 #include "records/conv.h"
 #include "records/hxc.h"
 #include "records/pgn.h"
+#include "app/record_commands.h"
 #include "records/record_files.h"
 #include "records_test_util.h"
 #include "testdata.h"

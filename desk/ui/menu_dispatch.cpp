@@ -1,0 +1,222 @@
+#include "ui/menu_dispatch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <QDesktopServices>
+#include <QMenu>
+#include <QProcess>
+#include <QUrl>
+
+#include "app/desk_app.h"
+#include "app/engine_bridge.h"
+#include "app/game_session.h"
+#include "app/record_commands.h"
+#include "records/pgn.h"
+#include "ui/board_view.h"
+#include "ui/comment_editor.h"
+#include "ui/geometry.h"
+#include "ui/main_window.h"
+
+namespace desk::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the help menu's web items lead.
+constexpr const char* kOfficialAddress = kMakerWebAddress.data();
+constexpr const char* kHelpAddress = "https://chessdesk.github.io/help/";
+constexpr const char* kBookHelpAddress = "https://chessdesk.github.io/help/books.html";
+constexpr const char* kEncyclopediaAddress = "https://www.xqbase.com/";
+constexpr const char* kDpxqAddress = "http://www.dpxq.com/";
+constexpr const char* kForumAddress = "https://chessdesk.github.io/forum/";
+
+}  // namespace
+
+MenuDispatch::MenuDispatch(MainWindow& window) : w_(window) {
+    menu_ = std::make_unique<MainMenu>(w_.settings(), engineMenus_, bookMenu_, &w_);
+    menu_->playCue = [this](std::string_view name, bool common) {
+        w_.sound_.soundOn = w_.settings().soundOn;
+        w_.sound_.soundSet = w_.settings().voiceSet;
+        w_.sound_.PlayCue(name, common);
+    };
+    menu_->notationFormat = [this] { return w_.session().record().notationFormat; };
+    menu_->changed = [this](MenuCommand command) { MenuChanged(command); };
+    menu_->command = [this](MenuCommand command, int index) { MenuCommandChosen(command, index); };
+}
+
+MenuDispatch::~MenuDispatch() = default;
+
+void MenuDispatch::LoadMenuLists() {
+    加载引擎菜单(engineMenus_, w_.app().play().EngineFolder(), w_.settings().mainEnginePath);
+    加载开局菜单(bookMenu_, w_.programDir_, w_.book().ActiveBook());
+    menu_->LoadSoundMenu(w_.sound_.SoundFolder());
+}
+
+void MenuDispatch::MenuChanged(MenuCommand command) {
+    w_.ApplyViewOptions();
+    switch (command) {
+    case MenuCommand::SoundOn:
+    case MenuCommand::SoundSet:
+    case MenuCommand::NoSound:
+    case MenuCommand::ReadMovesAloud:
+    case MenuCommand::MoveSpeed:
+    case MenuCommand::AutoPlayInterval:
+    case MenuCommand::EngineMoveDelay:
+    case MenuCommand::ClockStopsWhileEditing:
+        break;
+    default:  // the view options
+        w_.board_->显示(0);
+        break;
+    }
+}
+
+void MenuDispatch::OpenWebPage(const char* address) {
+    if (!QDesktopServices::openUrl(QUrl(QString::fromUtf8(address))))
+        w_.screen_.Tip(std::string("无法打开网页 ") + address, 3000, kTipBlue);
+}
+
+void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
+    if (w_.startPageShown() || w_.shutDown_) return;
+    switch (command) {
+    case MenuCommand::OpenRecordFile: w_.OpenRecordCommand(); break;
+    case MenuCommand::SaveRecordFile: w_.SaveRecordCommand(); break;
+    case MenuCommand::NewGame: w_.NewGame(index); break;
+    case MenuCommand::EditPosition: w_.NotAvailable("编辑棋局"); break;
+    case MenuCommand::CopyFen: w_.records()->CopyFen(); break;
+    case MenuCommand::CopyHxc: w_.records()->CopyCommand(RecordFiles::CopyKind::Hxc); break;
+    case MenuCommand::CopyPgn: w_.records()->CopyCommand(RecordFiles::CopyKind::Pgn); break;
+    case MenuCommand::CopyUbb: w_.records()->CopyCommand(RecordFiles::CopyKind::DhtmlXq); break;
+    case MenuCommand::CopyIframe: w_.records()->CopyIframe(); break;
+    case MenuCommand::CopyTextBoard: w_.records()->CopyTextBoard(); break;
+    case MenuCommand::PasteFen: w_.records()->PasteFen(); break;
+    case MenuCommand::PasteHxc: w_.records()->PasteCommand(RecordFiles::PasteKind::Hxc); break;
+    case MenuCommand::PastePgn: w_.records()->PasteCommand(RecordFiles::PasteKind::Pgn); break;
+    case MenuCommand::PasteUbb: w_.records()->PasteCommand(RecordFiles::PasteKind::Ubb); break;
+    case MenuCommand::ChooseMainEngine:
+        w_.app().ChooseMainEngine(engineMenus_, index);
+        w_.board_->显示(0);
+        break;
+    case MenuCommand::ChooseSecondaryEngine:
+        w_.app().ChooseSecondaryEngine(engineMenus_, index);
+        w_.board_->显示(0);
+        break;
+    case MenuCommand::EngineOptions: w_.NotAvailable("引擎配置"); break;
+    case MenuCommand::EngineLevel: w_.NotAvailable("设置引擎水平"); break;
+    case MenuCommand::RealTimeDebug: w_.NotAvailable("实时调试"); break;
+    case MenuCommand::ChooseBook:
+        w_.app().ChooseBook(bookMenu_, index);
+        w_.board_->显示(0);
+        break;
+    case MenuCommand::BuildBook: w_.NotAvailable("开局库制作"); break;
+    case MenuCommand::PlayMode:
+        w_.SelectPlayMode(index);
+        break;
+    case MenuCommand::MirrorPieces:
+        w_.session().MirrorCommand();
+        w_.board_->显示(0);
+        break;
+    case MenuCommand::NotationFormat:
+        w_.session().SetNotationFormat(index);
+        w_.board_->显示(0);
+        w_.RefreshPanels();
+        break;
+    case MenuCommand::BoardPicker: w_.NotAvailable("棋盘、棋子的设置"); break;
+    case MenuCommand::BoardCalibration: w_.NotAvailable("棋盘坐标设置"); break;
+    case MenuCommand::PieceOffset: w_.NotAvailable("棋子偏移设置"); break;
+    case MenuCommand::CommentEditor: w_.commentEditor_->Open(); break;
+    case MenuCommand::HelpText: {
+        const fs::path page = w_.programDir_ / "帮助" / "帮助说明.html";
+        std::error_code error;
+        if (fs::is_regular_file(page, error))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+        else
+            OpenWebPage(kHelpAddress);
+        break;
+    }
+    case MenuCommand::YunleiBookHelp: OpenWebPage(kBookHelpAddress); break;
+    case MenuCommand::OfficialSite: OpenWebPage(kOfficialAddress); break;
+    case MenuCommand::EncyclopediaSite: OpenWebPage(kEncyclopediaAddress); break;
+    case MenuCommand::DpxqSite: OpenWebPage(kDpxqAddress); break;
+    case MenuCommand::ForumSite: OpenWebPage(kForumAddress); break;
+    case MenuCommand::CheckForUpdate: CheckForUpdate(); break;
+    case MenuCommand::SyncAchievements: w_.NotAvailable("与鹤溪网站同步成就"); break;
+    case MenuCommand::About:
+        w_.screen_.MessageBox(std::string(kProgramTitle) + " " + CHESSDESK_VERSION +
+                               "\n象棋棋谱编辑、引擎对弈与残局训练\n" + kOfficialAddress,
+                           Buttons::Ok, Icon::Information, Answer::Ok);
+        break;
+    default: break;
+    }
+}
+
+void MenuDispatch::CheckForUpdate() {
+    // The updater of the program folder, when it is installed; it reports by itself.
+    const fs::path updater = w_.programDir_ / "自动更新";
+    std::error_code error;
+    if (fs::is_regular_file(updater, error) && access(updater.c_str(), X_OK) == 0 &&
+        QProcess::startDetached(QString::fromStdString(updater.string()), {},
+                                QString::fromStdString(w_.programDir_.string())))
+        return;
+    OpenWebPage(kOfficialAddress);
+}
+
+void MenuDispatch::ToolbarCommand(int n) {
+    if (w_.startPageShown() || w_.shutDown_ || n < 1 || n > SkinnedFrame::kCommandCount) return;
+    const QPoint at = w_.mapToGlobal(w_.CommandRect(n - 1).bottomLeft());
+    BoardGeometry& g = w_.board_->geometry();
+    const int imageHeight = w_.board_->boardImage().height();
+    switch (n) {
+    case 1: w_.Popup(menu_->newGameMenu(), at); break;
+    case 2: w_.OpenRecordCommand(); break;
+    case 3: w_.SaveRecordCommand(); break;
+    case 4: w_.Popup(menu_->editMenu(), at); break;
+    case 5: w_.Undo(); break;
+    case 6: w_.Redo(); break;
+    case 7:  // 放大棋盘
+        if (g.保留高 > -imageHeight) {
+            g.保留高 -= 5;
+            w_.board_->显示(0);
+            WriteBoardGeometry(w_.board_->boardFolder(), w_.board_->boardName(), g);
+        }
+        break;
+    case 8:  // 缩小棋盘
+        if (g.保留高 < imageHeight) {
+            g.保留高 += 5;
+            w_.board_->显示(0);
+            WriteBoardGeometry(w_.board_->boardFolder(), w_.board_->boardName(), g);
+        }
+        break;
+    case 9: w_.FlipBoard(); break;
+    case 10:
+        w_.session().MirrorCommand();
+        w_.board_->显示(0);
+        break;
+    case 11:
+        w_.app().MoveNow();
+        break;
+    case 12:
+        LoadMenuLists();
+        w_.Popup(menu_->computerMenu(), at);
+        break;
+    case 13: w_.ShowStartPage(); break;
+    case 14: w_.Popup(menu_->viewMenu(), at); break;
+    case 15:
+        LoadMenuLists();
+        w_.Popup(menu_->optionsMenu(), at);
+        break;
+    case 16: w_.Popup(menu_->helpMenu(), at); break;
+    }
+}
+
+void MenuDispatch::PopupMainMenu(QPoint global) {
+    if (w_.startPageShown() || w_.shutDown_) return;
+    LoadMenuLists();
+    w_.Popup(menu_->root(), global);
+}
+
+}  // namespace desk::ui

@@ -1,0 +1,46 @@
+#pragma once
+// The main window's menus and toolbar: the main pop-up menu tree with its engine, book and
+// sound lists, and the dispatch of every item and toolbar command to the application core or
+// to the window's own commands.
+#include <memory>
+#include <string>
+
+#include <QPoint>
+
+#include "book/book_lookup.h"
+#include "engine/engine.h"
+#include "ui/main_menu.h"
+
+class QMenu;
+
+namespace desk::ui {
+
+class MainWindow;
+
+class MenuDispatch {
+public:
+    explicit MenuDispatch(MainWindow& window);
+    ~MenuDispatch();
+
+    MainMenu& menu() { return *menu_; }
+    // Toolbar command n (1..16).
+    void ToolbarCommand(int n);
+    // The main pop-up menu at a global position (nothing on the start page).
+    void PopupMainMenu(QPoint global);
+
+private:
+    // 加载引擎菜单, 加载开局菜单 and 加载音效菜单, run before a menu that shows their lists pops up.
+    void LoadMenuLists();
+    // The menu items: settings the menu changed, and commands.
+    void MenuChanged(MenuCommand command);
+    void MenuCommandChosen(MenuCommand command, int index);
+    void OpenWebPage(const char* address);
+    void CheckForUpdate();
+
+    MainWindow& w_;
+    EngineMenus engineMenus_;
+    BookMenu bookMenu_;
+    std::unique_ptr<MainMenu> menu_;
+};
+
+}  // namespace desk::ui

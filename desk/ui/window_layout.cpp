@@ -1,0 +1,213 @@
+#include "ui/window_layout.h"
+
+#include <algorithm>
+#include <string>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBrowser>
+
+#include "app/desk_app.h"
+#include "app/game_session.h"
+#include "app/record_commands.h"
+#include "ui/analysis_panel.h"
+#include "ui/board_view.h"
+#include "ui/comment_editor.h"
+#include "ui/main_menu.h"
+#include "ui/main_window.h"
+#include "ui/move_list_panel.h"
+#include "ui/paint_common.h"
+#include "ui/startup.h"
+#include "ui/title_panel.h"
+
+namespace desk::ui {
+
+namespace fs = std::filesystem;
+
+int TopPanelHeight(int playMode) {
+    switch (playMode) {
+    case 0: return 320;
+    case 1: case 2: return 420;
+    case 3: return 260;
+    case 4: return 400;
+    case 5: return 200;
+    default: return 260;
+    }
+}
+
+int CommentBoxHeight(int playMode) { return playMode == 5 ? 115 : 175; }
+
+WindowLayout ComputeWindowLayout(QSize client, int playMode, bool startPage, bool webStripShown) {
+    const int w = client.width(), h = client.height();
+    WindowLayout l;
+    if (startPage) {
+        l.board = QRect(3, 25, w - 6, webStripShown ? h - 125 : h - 45);
+        if (webStripShown) l.webStrip = QRect(20, h - 100, w - 40, 80);
+        return l;
+    }
+    const bool debugging = playMode == 5;
+    l.board = QRect(3, 50, w - 186, debugging ? h - 172 : h - 72);
+    const int top = TopPanelHeight(playMode);
+    l.topPanel = QRect(w - 183, 25, 180, top);
+    l.moveList = QRect(w - 183, 25 + top, 180, h - 21 - (25 + top));
+    if (debugging) l.analysis = QRect(3, h - 122, w - 185, 101);
+    if (playMode == 3 || playMode == 5) l.commentBoxHeight = CommentBoxHeight(playMode);
+    return l;
+}
+
+void WindowSkin::Load(const fs::path& folder) {
+    // The skin is the first picture of the 皮肤 folder; without one the window paints a plain
+    // backdrop.
+    skin_ = QImage();
+    scaled_ = QImage();
+    const std::string name = 查找文件(folder, "");
+    if (name.empty()) return;
+    QImage image(QString::fromStdString((folder / name).string()));
+    if (!image.isNull()) skin_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage WindowSkin::Under(QRect rect, QSize client) {
+    if (skin_.isNull() || rect.isEmpty()) return {};
+    // The skin covers the whole client area; a part shows the piece under it.
+    const QSize cover(std::max(client.width(), rect.right() + 1), std::max(client.height(), rect.bottom() + 1));
+    if (scaled_.size() != cover) scaled_ = skin_.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaled_.copy(rect);
+}
+
+void ClientArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (resized) resized();
+}
+
+void ClientArea::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    const QImage skin = background ? background(event->rect()) : QImage();
+    if (skin.isNull()) p.fillRect(event->rect(), QColor(236, 226, 204));
+    else p.drawImage(event->rect().topLeft(), skin);
+}
+
+void ModePanel::Repaint() {
+    if (!isVisible()) return;
+    QPainter p(&BeginPicture());
+    p.setFont(FaceFont(FaceKind::Song, 9));
+    p.setPen(QColor(0, 0, 160));
+    p.drawText(QRect(0, 12, width(), 20), Qt::AlignHCenter | Qt::AlignTop, caption_);
+    p.setPen(QColor(96, 96, 96));
+    p.drawText(QRect(10, 40, width() - 20, height() - 50), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               QStringLiteral("这个功能的面板还没有开放。"));
+    p.end();
+    EndPicture();
+}
+
+void ModePanel::showEvent(QShowEvent* event) {
+    PanelWidget::showEvent(event);
+    Repaint();
+}
+
+void ModePanel::resizeEvent(QResizeEvent* event) {
+    PanelWidget::resizeEvent(event);
+    Repaint();
+}
+
+void ModePanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) RequestMainMenu(event->globalPosition().toPoint());
+}
+
+// ---------------------------------------------------------------- the main window's client area
+
+QWidget* MainWindow::topPanel(int playMode) const {
+    if (playMode == 3 || playMode == 5) return titlePanel_;
+    if (playMode < 0 || playMode > 5) return nullptr;
+    return modePanels_[static_cast<size_t>(playMode)];
+}
+
+void MainWindow::BuildPanels() {
+    const ui::PanelBackground background = [this](QWidget* panel, QSize) {
+        return SkinUnder(QRect(panel->mapTo(client_, QPoint(0, 0)), panel->size()));
+    };
+    titlePanel_ = new TitlePanel(session(), client_);
+    moveListPanel_ = new MoveListPanel(session(), client_);
+    analysisPanel_ = new AnalysisPanel(client_);
+    for (int mode : {0, 1, 2, 4})
+        modePanels_[static_cast<size_t>(mode)] = new ModePanel(QString::fromUtf8(kPlayModeCaptions[mode]).mid(4), client_);
+    for (PanelWidget* panel : Panels()) {
+        panel->SetBackground(background);
+        connect(panel, &PanelWidget::mainMenuRequested, this, [this](QPoint global) { PopupMainMenu(global); });
+    }
+    titlePanel_->beforeRepaint = [this] {
+        if (records()) records()->RefreshCommentEditor();
+    };
+    analysisPanel_->entries = [this] { return app_->play().AnalysisEntries(); };
+    analysisPanel_->bookText = [this] { return book().BookStatsText(); };
+    analysisPanel_->playMode = [this] { return session().playMode; };
+    commentEditor_ = new CommentEditorWindow(*records(), this);
+    recordUi_.commentText = [this](std::string_view text) { commentEditor_->SetText(text); };
+}
+
+std::vector<PanelWidget*> MainWindow::Panels() const {
+    std::vector<PanelWidget*> panels{titlePanel_, moveListPanel_, analysisPanel_};
+    for (PanelWidget* panel : modePanels_)
+        if (panel) panels.push_back(panel);
+    return panels;
+}
+
+void MainWindow::RefreshMoveListPanel(bool keepScroll) {
+    if (moveListPanel_->isVisible()) moveListPanel_->Repaint(keepScroll);
+}
+
+void MainWindow::RefreshTitlePanel() { titlePanel_->Repaint(); }
+
+QImage MainWindow::SkinUnder(QRect rect) {
+    if (!client_) return {};
+    return skin_.Under(rect, client_->size());
+}
+
+QImage MainWindow::SkinUnderBoard(QSize size) { return SkinUnder(QRect(board_->mapTo(client_, QPoint(0, 0)), size)); }
+
+void MainWindow::Layout() {
+    if (!client_ || isMinimized()) return;
+    if (layoutSuspended_) {
+        update();
+        return;
+    }
+    // The smallest window is 8835 x 6645 twips; the resize below lays out again by itself.
+    layoutSuspended_ = true;
+    if (width() < kMinimumWidth || height() < kMinimumHeight)
+        resize(std::max(width(), kMinimumWidth), std::max(height(), kMinimumHeight));
+    layoutSuspended_ = false;
+
+    const int mode = session().playMode;
+    layout_ = ComputeWindowLayout(client_->size(), mode, startPageShown(), !webStrip_->isHidden());
+    board_->setGeometry(layout_.board);
+    board_->startPageShown = startPageShown();
+    if (!layout_.webStrip.isEmpty()) webStrip_->setGeometry(layout_.webStrip);
+
+    QWidget* top = startPageShown() ? nullptr : topPanel(mode);
+    for (QWidget* panel : modePanels_)
+        if (panel) panel->setVisible(panel == top);
+    titlePanel_->setVisible(top == titlePanel_);
+    if (top) top->setGeometry(layout_.topPanel);
+    moveListPanel_->setVisible(!startPageShown() && mode >= 0);
+    if (!startPageShown()) moveListPanel_->setGeometry(layout_.moveList);
+    analysisPanel_->setVisible(!startPageShown() && mode == 5);
+    if (mode == 5) analysisPanel_->setGeometry(layout_.analysis);
+    if (layout_.commentBoxHeight > 0) titlePanel_->SetCommentBoxHeight(layout_.commentBoxHeight);
+
+    if (!startPageShown()) {
+        RefreshMoveListPanel(false);
+        RefreshTitlePanel();
+        if (mode == 5) analysisPanel_->Repaint();
+        for (PanelWidget* panel : modePanels_)
+            if (panel) static_cast<ModePanel*>(panel)->Repaint();
+    }
+    // The outer size in twips, as the settings record keeps it.
+    if (!isMaximized() && !isFullScreen()) {
+        settings().windowWidth = width() * 15;
+        settings().windowHeight = height() * 15;
+    }
+    client_->update();
+    update();
+    board_->显示(0);
+}
+
+}  // namespace desk::ui
