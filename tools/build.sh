@@ -9,6 +9,8 @@ type=${CHESSDESK_BUILD_TYPE:-RelWithDebInfo}
 # A base directory set by the caller (one above several clones) is kept.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+# The widget libraries share a precompiled header; ccache caches such compiles only with this.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 if [[ ! -f "$build/build.ninja" ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" ${CHESSDESK_CMAKE_ARGS:-} >&2
 fi
