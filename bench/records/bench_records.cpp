@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     const double filesPerSecond = total / readSeconds;
     std::printf("records: %zu files x %d rounds (%d read, %d refused, %.1f MB): %.0f records/s; bytes only %.0f files/s; "
                 "ratio %.1f\n",
-                files.size(), rounds, loaded, refused, bytes / 1e6, recordsPerSecond, filesPerSecond,
+                files.size(), rounds, loaded, refused, static_cast<double>(bytes) / 1e6, recordsPerSecond, filesPerSecond,
                 filesPerSecond / recordsPerSecond);
     std::fflush(stdout);
     ReadCorpus(shared);

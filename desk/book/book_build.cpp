@@ -14,12 +14,10 @@
 #include "core/gbk.h"
 #include "core/pgn_tag.h"
 
-#ifdef CHESSDESK_HAVE_RECORDS
 #include "records/cbf.h"
 #include "records/conv.h"
 #include "records/imported_game.h"
 #include "records/legacy.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -276,7 +274,6 @@ std::optional<BookBuildRecord> 棋谱_读鹤溪(std::string_view utf8Text) {
 }
 
 std::optional<std::string> ConvertRecordToPgn(const fs::path& path) {
-#ifdef CHESSDESK_HAVE_RECORDS
     // Converted in memory: no shared temporary file, so a failed conversion can never hand on
     // the record converted before it.
     if (UpperTail4(path.filename().string()) == ".CBF") {
@@ -289,10 +286,6 @@ std::optional<std::string> ConvertRecordToPgn(const fs::path& path) {
     std::string message;
     if (!ReadLegacyRecordFile(path, game, message)) return std::nullopt;
     return ImportedGameToPgn(game).text;
-#else
-    (void)path;
-    return std::nullopt;
-#endif
 }
 
 bool IsBuildRecordFile(const std::string& fileName) {

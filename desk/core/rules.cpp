@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "board_invariants.h"
 #include "rules.h"
 #include "rules_internal.h"
 
@@ -613,6 +614,7 @@ void HoldMove(RulesBoard& board, Move move, int cap, const Pos& p) {
     board.moveCount = count + 1;
     SetIrrevStart(board, irrev);
     StorePos(p, board);
+    CHESSDESK_ASSERT_BOARD(board);
 }
 
 }  // namespace
@@ -657,6 +659,7 @@ void CchessUndoMove(RulesBoard& board) {
     int32_t irrev;
     std::memcpy(&irrev, board.reserved308, sizeof irrev);
     if (irrev > count - 1) SetIrrevStart(board, 0);  // fall back on the last held capture
+    CHESSDESK_ASSERT_BOARD(board);
 }
 
 // The game record calls this after every recorded move. Restarting the window each time would

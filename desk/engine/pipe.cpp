@@ -253,14 +253,6 @@ void EnginePipe::Close(int graceMs) {
     buffer_.clear();
 }
 
-bool PipeOpen(EnginePipe& pipe, const std::string& path) { return pipe.Open(path); }
-
-void PipeLineOutput(EnginePipe& pipe, std::string_view line) { pipe.WriteLine(line); }
-
-std::optional<std::string> PipeLineInput(EnginePipe& pipe) { return pipe.ReadLine(); }
-
-void PipeClose(EnginePipe& pipe) { pipe.Close(); }
-
 int GetAppType(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;

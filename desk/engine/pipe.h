@@ -33,6 +33,9 @@ public:
 // Lines longer than this are cut; the rest up to the line end is dropped.
 inline constexpr size_t kMaxEngineLineBytes = 64 * 1024;
 
+// The pipe routines of the engine dialogue are its members: `PipeOpen` is Open(path) (the
+// program starts in its own folder), `PipeLineOutput` WriteLine, `PipeLineInput` ReadLine,
+// `PipeClose` Close().
 class EnginePipe final : public EngineLink {
 public:
     EnginePipe() = default;
@@ -71,13 +74,6 @@ private:
     bool discarding_ = false;  // inside the dropped tail of an over-long line
     std::string buffer_;
 };
-
-// The routines the rest of the program calls, after the pipe library they replace.
-// PipeOpen starts `path` in its own folder.
-bool PipeOpen(EnginePipe& pipe, const std::string& path);
-void PipeLineOutput(EnginePipe& pipe, std::string_view line);
-std::optional<std::string> PipeLineInput(EnginePipe& pipe);
-void PipeClose(EnginePipe& pipe);
 
 // The kind of executable at `path`: kConsoleProgram for an executable regular file that is an
 // ELF program or a "#!" script; 0 for a missing, unreadable or non-executable file; 1 for an

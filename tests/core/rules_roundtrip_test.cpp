@@ -204,7 +204,7 @@ TEST(RulesDamagedInput, GarbageNeverCrashesOrHangs) {
         (void)ChineseTextToMove(text, start);
         (void)IccsToMove(text);
         (void)IccsDashToMove(text);
-        const uint32_t w = rng();
+        const auto w = static_cast<uint32_t>(rng());
         const uint64_t c = (static_cast<uint64_t>(rng()) << 32) | rng();
         (void)CchessFile2Move(w, start);
         (void)CchessFile2Chin(w, static_cast<int32_t>(rng() % 4) - 1);

@@ -75,7 +75,7 @@ TEST(EnginePipe, RunsInItsOwnFolderWithStandardErrorDiscarded) {
     testsupport::ScratchDir dir;
     WriteExecutable(dir / "sub" / "where.sh", "#!/bin/sh\necho oops >&2\npwd\n");
     EnginePipe pipe;
-    ASSERT_TRUE(PipeOpen(pipe, (dir / "sub" / "where.sh").string()));
+    ASSERT_TRUE(pipe.Open((dir / "sub" / "where.sh").string()));
     EXPECT_EQ(WaitLine(pipe), std::filesystem::canonical(dir / "sub").string());
     EXPECT_EQ(WaitLine(pipe, 100), std::nullopt);
 }

@@ -153,9 +153,9 @@ TEST_F(BoardFixture, LastMoveMarkersAndHintArrowsBlendedIntoTheBoard) {
         const QPoint onLine(static_cast<int>(std::lround((a.x + b.x) / 2)), static_cast<int>(std::lround((a.y + b.y) / 2)));
         (void)mid;
         const QRgb board = below.pixel(onLine);
-        const QRgb expected = qRgb(std::lround(0.58 * colour.red() + 0.42 * qRed(board)),
-                                   std::lround(0.58 * colour.green() + 0.42 * qGreen(board)),
-                                   std::lround(0.58 * colour.blue() + 0.42 * qBlue(board)));
+        const QRgb expected = qRgb(static_cast<int>(std::lround(0.58 * colour.red() + 0.42 * qRed(board))),
+                                   static_cast<int>(std::lround(0.58 * colour.green() + 0.42 * qGreen(board))),
+                                   static_cast<int>(std::lround(0.58 * colour.blue() + 0.42 * qBlue(board))));
         EXPECT_LE(Distance(p.pixel(onLine), expected), 12) << move;
     };
     expectBlend("h2e2", QColor(0, 255, 0));
