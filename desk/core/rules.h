@@ -110,6 +110,10 @@ uint64_t CchessPerft(const RulesBoard& board, int depth);
 // The same split by the legal moves of the position (the moves in generation order).
 std::vector<std::pair<Move, uint64_t>> CchessPerftDivide(const RulesBoard& board, int depth);
 
+// True when the two boards give the same CchessBoard2Fen text: the same kind of piece (or
+// none) on every point and the same side to move. Piece numbers may differ.
+bool SamePlacementAndSide(const RulesBoard& a, const RulesBoard& b);
+
 // ---- The program's own move codes ----
 
 constexpr Square MoveSource(Move m) { return m % 256; }
