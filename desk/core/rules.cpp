@@ -476,6 +476,9 @@ using namespace rules;
 // The board record's private area.
 //
 // bytes 308..311 (inside reserved308): the move index where the repetition window starts.
+// bytes 312..315: the index just after the last held capture, kept up to date by every move
+// held or taken back, so that it need not be searched for; bytes 316..319 tie it to the move
+// count it was taken at (a count written from outside makes the library search again).
 // bytes 400..: the held moves, three bytes each (source square, destination square, captured
 // piece number or 0), oldest first; room for kMaxHeldMoves of them. When the room is full the
 // oldest held move is forgotten to make room (it can then no longer be taken back), so a board
@@ -510,11 +513,32 @@ void PutEntry(RulesBoard& b, int i, const Entry& entry) {
 }
 
 
-// Index just after the last held capture (0 when none is held).
+// Index just after the last held capture (0 when none is held), searched for.
 int AfterLastCapture(const RulesBoard& b, int count) {
     for (int i = count - 1; i >= 0; --i)
         if (EntryAt(b, i).captured) return i + 1;
     return 0;
+}
+
+constexpr uint32_t kAfterCaptureTie = 0x7C3A5E91u;
+
+void KeepAfterCapture(RulesBoard& b, int v) {
+    const uint32_t tie = static_cast<uint32_t>(v) ^ static_cast<uint32_t>(b.moveCount) ^ kAfterCaptureTie;
+    std::memcpy(b.reserved308 + 4, &v, sizeof v);
+    std::memcpy(b.reserved308 + 8, &tie, sizeof tie);
+}
+
+// The same, as kept by the moves held and taken back.
+int AfterLastCaptureKept(const RulesBoard& b) {
+    const int count = HeldCount(b);
+    int32_t v;
+    uint32_t tie;
+    std::memcpy(&v, b.reserved308 + 4, sizeof v);
+    std::memcpy(&tie, b.reserved308 + 8, sizeof tie);
+    if (tie == (static_cast<uint32_t>(v) ^ static_cast<uint32_t>(b.moveCount) ^ kAfterCaptureTie) && v >= 0 &&
+        v <= count && (v == 0 || EntryAt(b, v - 1).captured))
+        return v;
+    return AfterLastCapture(b, count);
 }
 
 // Takes the move s -> d (made by the side that moved, now p.side ^ 1) back on p.
@@ -825,14 +849,18 @@ int MakeIfLegal(const RulesBoard& board, Move move, Pos& p, int& cap) {
 void HoldMove(RulesBoard& board, Move move, int cap, const Pos& p) {
     int count = HeldCount(board);
     int irrev = IrrevStart(board);
+    int afterCapture = AfterLastCaptureKept(board);
     if (count == kMaxHeldMoves) {
         std::memmove(board.history, board.history + kEntryBytes, kEntryBytes * (kMaxHeldMoves - 1));
         --count;
         irrev = std::max(0, irrev - 1);
+        afterCapture = std::max(0, afterCapture - 1);
     }
     PutEntry(board, count, {MoveSource(move), MoveTarget(move), cap});
     board.moveCount = count + 1;
+    if (cap) afterCapture = count + 1;
     SetIrrevStart(board, irrev);
+    KeepAfterCapture(board, afterCapture);
     StorePos(p, board);
 }
 
@@ -852,7 +880,7 @@ int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move) {
     if (!HasLegalMove(p)) status |= kStatusMate;
     HoldMove(board, move, cap, p);
 
-    const int afterCapture = AfterLastCapture(board, board.moveCount);
+    const int afterCapture = AfterLastCaptureKept(board);
     if (board.moveCount - afterCapture >= kNaturalDrawPlies) status |= kStatusNaturalDraw;
     if (!cap) status |= RepetitionStatus(board, p, afterCapture);
     return 1;
@@ -866,15 +894,62 @@ int32_t CchessReplayMove(RulesBoard& board, Move move) {
     return 1;
 }
 
+int32_t CchessReplayLine(RulesBoard& board, const Move* moves, int32_t count) {
+    if (count <= 0) return 0;
+    // One position for the whole line; the board takes it, and the held moves, at the end.
+    Pos p;
+    LoadPos(board, p);
+    int held = HeldCount(board);
+    int irrev = IrrevStart(board);
+    int afterCapture = AfterLastCaptureKept(board);
+    int made = 0;
+    for (; made < count; ++made) {
+        const Move move = moves[made];
+        if (move <= 0 || move > 0xFFFF) break;
+        const int s = MoveSource(move), d = MoveTarget(move);
+        const int n = p.sq[s];
+        if (!IsPiece(n) || ColorOf(n) != p.side) break;
+        Move pieceMoves[kMaxGenMoves];
+        const int options = GenPieceMoves(p, s, pieceMoves);
+        if (std::find(pieceMoves, pieceMoves + options, move) == pieceMoves + options) break;
+        const int mover = p.side;
+        const int cap = MakeOn(p, s, d);
+        if (InCheck(p, mover)) {
+            UnmakeOn(p, s, d, cap);
+            break;
+        }
+        if (held == kMaxHeldMoves) {
+            std::memmove(board.history, board.history + kEntryBytes, kEntryBytes * (kMaxHeldMoves - 1));
+            --held;
+            irrev = std::max(0, irrev - 1);
+            afterCapture = std::max(0, afterCapture - 1);
+        }
+        PutEntry(board, held, {s, d, cap});
+        ++held;
+        if (cap) afterCapture = irrev = held;  // CchessSetIrrev after a capture
+    }
+    if (made > 0) {
+        board.moveCount = held;
+        SetIrrevStart(board, irrev);
+        KeepAfterCapture(board, afterCapture);
+        StorePos(p, board);
+    }
+    CchessSetIrrev(board);
+    return made;
+}
+
 void CchessUndoMove(RulesBoard& board) {
     const int count = HeldCount(board);
     if (count == 0) return;
     const Entry e = EntryAt(board, count - 1);
+    int afterCapture = AfterLastCaptureKept(board);
+    if (afterCapture == count) afterCapture = AfterLastCapture(board, count - 1);
     Pos p;
     LoadPos(board, p);
     TakeBack(p, e);
     StorePos(p, board);
     board.moveCount = count - 1;
+    KeepAfterCapture(board, afterCapture);
     int32_t irrev;
     std::memcpy(&irrev, board.reserved308, sizeof irrev);
     if (irrev > count - 1) SetIrrevStart(board, 0);  // fall back on the last held capture
