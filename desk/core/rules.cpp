@@ -669,11 +669,43 @@ uint32_t ChasedPieces(Pos& before, Pos& after, int mover) {
 enum Attack { kNoAttack = 0, kPerpetualChase = 1, kPerpetualCheck = 2 };
 
 // Status bits for repetition after the held move count-1 was made; p is the current position.
+// A quick look back before the walk below: which points were occupied after each held move
+// from `start` on. A position can only recur where the same points are occupied, so fewer
+// than two such places before now mean no repetition. False only when the walk below cannot
+// find a third occurrence either (it takes moves back exactly as the points are followed here).
+bool MayRecurTwice(const RulesBoard& b, const Pos& current, int start, int count) {
+    uint64_t occupied[4] = {0, 0, 0, 0};
+    uint64_t hash = 0;
+    for (int s = 0; s < 256; ++s) {
+        if (!IsPiece(current.sq[s])) continue;
+        occupied[s >> 6] |= uint64_t{1} << (s & 63);
+        hash ^= kZobrist.key[0][s];
+    }
+    const uint64_t now = hash;
+    auto has = [&](int s) { return (occupied[s >> 6] >> (s & 63)) & 1; };
+    auto flip = [&](int s) {
+        occupied[s >> 6] ^= uint64_t{1} << (s & 63);
+        hash ^= kZobrist.key[0][s];
+    };
+    int candidates = 0;
+    for (int i = count - 1; i >= start; --i) {
+        const Entry e = EntryAt(b, i);
+        if (e.captured) return true;       // not expected inside the window: leave it to the walk
+        if (!has(e.target)) return candidates >= 2;  // where the walk gives up
+        if (!InBoard(e.source) || has(e.source)) continue;  // the walk takes nothing back here
+        flip(e.source);
+        flip(e.target);
+        if (hash == now && ++candidates >= 2) return true;
+    }
+    return false;
+}
+
 // afterCapture: AfterLastCapture of the board's held moves.
 uint32_t RepetitionStatus(const RulesBoard& b, const Pos& current, int afterCapture) {
     const int count = HeldCount(b);
     const int start = std::max(IrrevStart(b), afterCapture);
     if (count - start < 4) return 0;
+    if (!MayRecurTwice(b, current, start, count)) return 0;
     // Walk back, collecting earlier occurrences of the current position.
     Pos q = current;
     uint64_t key = KeyOf(q);
