@@ -149,7 +149,9 @@ struct ReadNotes {
     int32_t firstDroppedPly = 0;  // game ply number of the first of them (1001 past the limit)
 };
 
-struct GameRecord {
+// Everything a GameRecord holds but its rules board. Undo snapshots keep these fields as they
+// are (the plies are shared anyway) and the board apart, in blocks shared between snapshots.
+struct RecordFields {
     PlyStore plies;
     std::string Event, Round, Date, Site, RedTeam, BlackTeam, Red, Black;
     int32_t redLevel = -1, blackLevel = -1;
@@ -160,7 +162,6 @@ struct GameRecord {
     int16_t startSide = 0;
     int16_t roundCounter = 1;
     int16_t notationFormat = 0;  // 0 Chinese, 1 WXF, 2 ICCS
-    RulesBoard board{};
     Square matedKing = 0, checkedKing = 0, selectedSquare = 0, lastFrom = 0, lastTo = 0;
     int32_t cursor = 0;
     int32_t lineEndIndex = 0;
@@ -170,6 +171,10 @@ struct GameRecord {
     bool clockRunning = false;
     bool autoEcco = true;
     ReadNotes readNotes;  // set by the record readers, cleared by every reset
+};
+
+struct GameRecord : RecordFields {
+    RulesBoard board{};  // the position at the cursor, with the moves it holds
 };
 
 // ---- Small helpers over the layout ----
