@@ -456,8 +456,8 @@ void LoadPlyPosition(GameRecord& record, int index) {
         RulesBoard next = exact;
         RulesBoard back = board;
         CchessUndoMove(back);
-        if (CchessReplayMove(next, plies[index + 1].move) && CchessBoard2Fen(board) == CchessBoard2Fen(next) &&
-            CchessBoard2Fen(back) == CchessBoard2Fen(exact)) {
+        if (CchessReplayMove(next, plies[index + 1].move) && SamePlacementAndSide(board, next) &&
+            SamePlacementAndSide(back, exact)) {
             board = back;
             return;
         }
@@ -467,14 +467,13 @@ void LoadPlyPosition(GameRecord& record, int index) {
     while (from > 0 && plies[from].capture == 0) --from;
     CchessFen2Board(board, plies[from].fen);
     CchessSetIrrev(board);
-    bool replayed = true;
-    for (int i = from > 0 ? from : 1; i <= index && replayed; ++i) {
-        replayed = CchessReplayMove(board, plies[i].move) != 0;
-        CchessSetIrrev(board);
-    }
+    std::vector<Move> line;
+    for (int i = from > 0 ? from : 1; i <= index; ++i) line.push_back(plies[i].move);
+    const int count = static_cast<int>(line.size());
+    const bool replayed = CchessReplayLine(board, line.data(), count) == count;
     // A line whose FENs and moves disagree (a damaged or hand-made record) keeps the ply's own
     // position, without history.
-    if (!replayed || CchessBoard2Fen(board) != CchessBoard2Fen(exact)) board = exact;
+    if (!replayed || !SamePlacementAndSide(board, exact)) board = exact;
 }
 
 // ---------------------------------------------------------------- new-game menu
