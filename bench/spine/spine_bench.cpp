@@ -71,6 +71,7 @@ std::vector<Move> BuildRecord(GameSession& session, int plies, int variations, i
     }
     session.GoToPly(chainPly - 1);
     session.ApplyMove(kCycle[0], false, false);
+    session.PushSnapshot();  // the record as built, as after reading it from a file
     if (r.lineEndIndex != plies || alternatives.size() != 50) return {};
     return alternatives;
 }
