@@ -126,7 +126,7 @@ int main() {
         std::printf("perft: perft(5) %.3f s; fairy-stockfish not available, ratio n/a\n", ourSeconds);
         return 0;
     }
-    std::printf("perft: perft(5) %.3f s, fairy-stockfish go perft 5 %.3f s, ratio %.3f (goal <= 1.0)\n", ourSeconds,
+    std::printf("perft: perft(5) %.3f s, fairy-stockfish go perft 5 %.3f s, ratio %.3f (goal <= 0.1)\n", ourSeconds,
                 theirSeconds, ourSeconds / theirSeconds);
     return 0;
 }

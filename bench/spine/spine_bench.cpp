@@ -1,8 +1,10 @@
-// The game spine on a big record: a main line of 1000 plies, 200 variations and a chain of 50
-// alternatives on one ply. Times 10,000 moves through ApplyMove (as the board plays them,
-// with the undo snapshot after each) and 10,000 navigation steps, against a plain
-// CchessTryMove/CchessUndoMove loop over the same moves, and prints the ratio of the mean cost
-// per operation.
+// The game spine: moves through ApplyMove (as the board plays them, each with its undo
+// snapshot) against a plain CchessTryMove/CchessUndoMove loop timed in the same run, on a big
+// record (a main line of 1000 plies, 200 variations and a chain of 50 alternatives on one ply)
+// and on a short one (a line of 40 plies). Only ApplyMove and the snapshot are timed; the
+// jumps that bring the cursor to the next test point are not. Navigation steps on the big
+// record are timed as well. Prints one line per record with the ratio of the mean cost of a
+// move to that of a bare CchessTryMove.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -33,35 +35,30 @@ public:
 // offers more than 50 legal moves.
 constexpr const char* kOpenFen = "3k5/9/9/9/9/9/9/2N1R1N2/1C2A2C1/R3K4 w - - 0 1";
 
-double Seconds(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
+using Steady = std::chrono::steady_clock;
+
+double Seconds(Steady::time_point from) { return std::chrono::duration<double>(Steady::now() - from).count(); }
 
 // A shuffle of quiet moves that is legal from kOpenFen in a cycle of four plies.
 const Move kCycle[4] = {IccsToMove("a0a1"), IccsToMove("d9d8"), IccsToMove("a1a0"), IccsToMove("d8d9")};
 
-}  // namespace
-
-int main() {
-    NullScreen screen;
-    GameSession session(screen);
+// A record of `plies` plies of the cycle, `variations` variations at red plies spread over the
+// line (another rook move) and a chain of 50 alternatives on the ply `chainPly`. Returns the
+// alternatives (empty when the record could not be built).
+std::vector<Move> BuildRecord(GameSession& session, int plies, int variations, int chainPly) {
     session.playMode = 3;
     session.NewGameFromFen(kOpenFen);
     session.PushSnapshot();
-    GameRecord& r = session.record();
-
-    // The main line.
-    for (int i = 0; i < 1000; ++i) session.ApplyMove(kCycle[i % 4], false, false);
-    // 200 variations at red plies spread over the line (another rook move).
-    for (int v = 0; v < 200; ++v) {
-        int ply = 1 + 4 * (v * 249 / 200);
+    for (int i = 0; i < plies; ++i) session.ApplyMove(kCycle[i % 4], false, false);
+    const int spread = plies / 4 - 1;
+    for (int v = 0; v < variations; ++v) {
+        const int ply = 1 + 4 * (v * spread / variations);
         session.GoToPly(ply - 1);
         session.ApplyMove(IccsToMove("e2e3"), false, false);
         session.GoToPly(ply - 1);
         session.ApplyMove(kCycle[0], false, false);  // back to the main line
     }
-    // A chain of 50 alternatives on ply 501.
-    const int chainPly = 501;
+    GameRecord& r = session.record();
     session.GoToPly(chainPly - 1);
     std::vector<Move> moves(kMaxLegalMoves);
     moves.resize(static_cast<size_t>(CchessGenMoves(r.board, moves.data())));
@@ -74,17 +71,22 @@ int main() {
     }
     session.GoToPly(chainPly - 1);
     session.ApplyMove(kCycle[0], false, false);
-    if (r.lineEndIndex != 1000 || alternatives.size() != 50) {
-        std::printf("spine: setup failed (line %d, alternatives %zu)\n", r.lineEndIndex, alternatives.size());
-        return 1;
-    }
+    session.PushSnapshot();  // the record as built, as after reading it from a file
+    if (r.lineEndIndex != plies || alternatives.size() != 50) return {};
+    return alternatives;
+}
 
-    // 10,000 moves: mostly following the line from a spread of plies, every fourth choosing
-    // one of the 50 alternatives (which swaps it into the line) or the main move back.
-    constexpr int kOps = 10000;
-    auto start = std::chrono::steady_clock::now();
+struct MoveTimes {
+    double seconds = 0;  // ApplyMove and PushSnapshot only
     int made = 0;
-    for (int i = 0; i < kOps; ++i) {
+};
+
+// `ops` moves: mostly following the line from a spread of plies, every fourth choosing one of
+// the alternatives at chainPly (which swaps it into the line) or the main move back.
+MoveTimes TimeMoves(GameSession& session, const std::vector<Move>& alternatives, int chainPly, int ops) {
+    GameRecord& r = session.record();
+    MoveTimes times;
+    for (int i = 0; i < ops; ++i) {
         Move move;
         if (i % 4 == 0) {
             if (r.cursor != chainPly - 1) session.GoToPly(chainPly - 1);
@@ -93,18 +95,40 @@ int main() {
             if (r.cursor >= r.lineEndIndex) session.GoToPly(0);
             move = r.plies[r.cursor + 1].move;
         }
-        made += session.ApplyMove(move, true, false);
+        const auto start = Steady::now();
+        times.made += session.ApplyMove(move, true, false);
         session.PushSnapshot();
+        times.seconds += Seconds(start);
     }
-    const double applySeconds = Seconds(start);
+    return times;
+}
 
-    // 10,000 navigation steps: forward and back along the line, with a jump now and then.
-    start = std::chrono::steady_clock::now();
-    session.GoToPly(0);
+}  // namespace
+
+int main() {
+    NullScreen screen;
+    constexpr int kOps = 10000;
+
+    GameSession big(screen);
+    const std::vector<Move> bigAlternatives = BuildRecord(big, 1000, 200, 501);
+    GameSession small(screen);
+    const std::vector<Move> smallAlternatives = BuildRecord(small, 40, 4, 21);
+    if (bigAlternatives.empty() || smallAlternatives.empty()) {
+        std::printf("spine: setup failed\n");
+        return 1;
+    }
+    const MoveTimes bigMoves = TimeMoves(big, bigAlternatives, 501, kOps);
+    const MoveTimes smallMoves = TimeMoves(small, smallAlternatives, 21, kOps);
+
+    // 10,000 navigation steps on the big record: forward and back along the line, with a jump
+    // now and then.
+    GameRecord& r = big.record();
+    auto start = Steady::now();
+    big.GoToPly(0);
     for (int i = 0; i < kOps; ++i) {
-        if (i % 100 == 99) session.GoToPly((i * 37) % (r.lineEndIndex + 1));
-        else if (r.cursor < r.lineEndIndex && (i / 500) % 2 == 0) session.StepForward(true);
-        else if (!session.StepBack()) session.StepForward(true);
+        if (i % 100 == 99) big.GoToPly((i * 37) % (r.lineEndIndex + 1));
+        else if (r.cursor < r.lineEndIndex && (i / 500) % 2 == 0) big.StepForward(true);
+        else if (!big.StepBack()) big.StepForward(true);
     }
     const double navigateSeconds = Seconds(start);
 
@@ -112,21 +136,24 @@ int main() {
     RulesBoard board{};
     CchessFen2Board(board, kOpenFen);
     constexpr int kReference = 200000;
-    start = std::chrono::steady_clock::now();
+    start = Steady::now();
     uint32_t status = 0;
     for (int i = 0; i < kReference; ++i) {
         CchessTryMove(board, status, kCycle[i % 4]);
         if (i % 64 == 63)
             for (int k = 0; k < 64; ++k) CchessUndoMove(board);
     }
-    const double referenceSeconds = Seconds(start);
+    const double referencePerOp = Seconds(start) / kReference;
 
-    const double spinePerOp = (applySeconds + navigateSeconds) / (2.0 * kOps);
-    const double referencePerOp = referenceSeconds / kReference;
+    const double bigPerMove = bigMoves.seconds / kOps, smallPerMove = smallMoves.seconds / kOps;
     std::printf(
-        "spine: ApplyMove+snapshot %.2f us, navigation step %.2f us, CchessTryMove %.3f us "
-        "(%d of %d moves made); ratio %.1f\n",
-        applySeconds / kOps * 1e6, navigateSeconds / kOps * 1e6, referencePerOp * 1e6, made, kOps,
-        spinePerOp / referencePerOp);
+        "spine: big record (1000 plies, 200 variations): ApplyMove+snapshot %.2f us (%d of %d moves made), "
+        "CchessTryMove %.3f us; ratio %.1f (goal <= 10); navigation step %.2f us\n",
+        bigPerMove * 1e6, bigMoves.made, kOps, referencePerOp * 1e6, bigPerMove / referencePerOp,
+        navigateSeconds / kOps * 1e6);
+    std::printf(
+        "spine: short record (40 plies): ApplyMove+snapshot %.2f us (%d of %d moves made), CchessTryMove %.3f us; "
+        "ratio %.1f (goal <= 10)\n",
+        smallPerMove * 1e6, smallMoves.made, kOps, referencePerOp * 1e6, smallPerMove / referencePerOp);
     return 0;
 }

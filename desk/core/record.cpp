@@ -15,6 +15,7 @@ const PlyRecord& PlyStore::Blank() {
 void PlyStore::ResetToStart() {
     table_ = std::make_shared<Table>(1);
     size_ = 1;
+    SetSyncToken(0);
 }
 
 void PlyStore::GrowTo(int count) {
@@ -41,6 +42,8 @@ std::shared_ptr<PlyRecord>& PlyStore::Slot(int index) {
 }
 
 PlyRecord& PlyStore::Edit(int index) {
+    if (index < 0 || index >= size_) index = 0;
+    Note(index);
     std::shared_ptr<PlyRecord>& entry = Slot(index);
     if (!entry) entry = std::make_shared<PlyRecord>();
     else if (entry.use_count() > 1) entry = std::make_shared<PlyRecord>(*entry);
@@ -49,10 +52,34 @@ PlyRecord& PlyStore::Edit(int index) {
 
 void PlyStore::Swap(int a, int b) {
     if (a == b) return;
+    if (a < 0 || a >= size_) a = 0;
+    if (b < 0 || b >= size_) b = 0;
+    if (a == b) return;
+    if (token_ != 0 && touched_.size() + 2 > kMaxTouched) SetSyncToken(0);
+    Note(-1 - a);
+    Note(b);
+    SwapEntries(a, b);
+}
+
+void PlyStore::SwapEntries(int a, int b) {
+    if (a == b || a < 0 || b < 0 || a >= size_ || b >= size_) return;
     // After Slot(a) every node on a's path is unshared, so Slot(b) cannot replace them.
     std::shared_ptr<PlyRecord>& first = Slot(a);
     std::shared_ptr<PlyRecord>& second = Slot(b);
     first.swap(second);
+}
+
+void PlyStore::SetEntry(int index, EntryPointer entry) {
+    if (index < 0 || index >= size_) return;
+    if (EntryAt(index) == entry) return;
+    Slot(index) = std::move(entry);
+}
+
+void PlyStore::ShrinkTo(int count) {
+    if (count >= size_ || count < 1) return;
+    for (int i = count; i < size_; ++i)
+        if (const EntryPointer* entry = Find(i); entry && *entry) Slot(i).reset();
+    size_ = count;
 }
 
 // ---------------------------------------------------------------- helpers
@@ -467,8 +494,8 @@ void LoadPlyPosition(GameRecord& record, int index) {
         RulesBoard next = exact;
         RulesBoard back = board;
         CchessUndoMove(back);
-        if (CchessReplayMove(next, plies[index + 1].move) && CchessBoard2Fen(board) == CchessBoard2Fen(next) &&
-            CchessBoard2Fen(back) == CchessBoard2Fen(exact)) {
+        if (CchessReplayMove(next, plies[index + 1].move) && SamePlacementAndSide(board, next) &&
+            SamePlacementAndSide(back, exact)) {
             board = back;
             return;
         }
@@ -478,14 +505,13 @@ void LoadPlyPosition(GameRecord& record, int index) {
     while (from > 0 && plies[from].capture == 0) --from;
     CchessFen2Board(board, plies[from].fen);
     CchessSetIrrev(board);
-    bool replayed = true;
-    for (int i = from > 0 ? from : 1; i <= index && replayed; ++i) {
-        replayed = CchessReplayMove(board, plies[i].move) != 0;
-        CchessSetIrrev(board);
-    }
+    std::vector<Move> line;
+    for (int i = from > 0 ? from : 1; i <= index; ++i) line.push_back(plies[i].move);
+    const int count = static_cast<int>(line.size());
+    const bool replayed = CchessReplayLine(board, line.data(), count) == count;
     // A line whose FENs and moves disagree (a damaged or hand-made record) keeps the ply's own
     // position, without history.
-    if (!replayed || CchessBoard2Fen(board) != CchessBoard2Fen(exact)) board = exact;
+    if (!replayed || !SamePlacementAndSide(board, exact)) board = exact;
 }
 
 // ---------------------------------------------------------------- new-game menu

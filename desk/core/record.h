@@ -9,7 +9,7 @@
 // (交换变着), so the cursor always lies in 0..lineEndIndex.
 //
 // Copies of a GameRecord are cheap: the plies live in shared pages that are copied only when
-// a copy is written to, so undo snapshots behave as whole copies without costing one.
+// a copy is written to. Undo snapshots keep only what changed from one snapshot to the next.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -85,6 +85,8 @@ struct PlyRecord {
     int16_t endOfLine = 0;        // 1 on the last ply of a line
     FenField fen;                 // the position before the ply
 
+    bool operator==(const PlyRecord&) const = default;
+
     // The move text in notation 0 (Chinese), 1 (WXF) or 2 (ICCS).
     std::string_view Text(int notation) const {
         return notation == 1 ? wxf.view() : notation == 2 ? iccs.view() : chinese.view();
@@ -100,17 +102,23 @@ struct PlyRecord {
 class PlyStore {
 public:
     PlyStore() { ResetToStart(); }
+    // A copy holds the same entries. It continues the source's undo bookkeeping only when the
+    // source has no edits pending for it (see SyncToken).
+    PlyStore(const PlyStore& other) : table_(other.table_), size_(other.size_), token_(CopiedToken(other)) {}
+    PlyStore& operator=(const PlyStore& other) {
+        if (this != &other) {
+            table_ = other.table_;
+            size_ = other.size_;
+            token_ = CopiedToken(other);
+            touched_.clear();
+        }
+        return *this;
+    }
     int size() const { return size_; }
     int upperBound() const { return size_ - 1; }
     const PlyRecord& operator[](int index) const {
-        if (index < 0 || index >= size_) return Blank();
-        const auto u = static_cast<size_t>(index);
-        const Chunk* chunk = (*table_)[u >> kChunkShift].get();
-        if (!chunk) return Blank();
-        const Page* page = chunk->pages[(u >> kPageShift) & (kChunkPages - 1)].get();
-        if (!page) return Blank();
-        const PlyRecord* entry = page->entries[u & (kPageSize - 1)].get();
-        return entry ? *entry : Blank();
+        const std::shared_ptr<PlyRecord>* entry = Find(index);
+        return entry && *entry ? **entry : Blank();
     }
     // A writable entry; index must lie inside the array (others write entry 0).
     PlyRecord& Edit(int index);
@@ -120,14 +128,40 @@ public:
     void ResetToStart();
     // Exchanges two entries.
     void Swap(int a, int b);
+    // The same, not noted in Journal (for the undo history).
+    void SwapEntries(int a, int b);
 
     static const PlyRecord& Blank();
+
+    // ---- For the undo history ----
+    using EntryPointer = std::shared_ptr<PlyRecord>;
+    // The entry object at index (null when unwritten or outside the array). Entry objects may be
+    // shared between stores; Edit copies a shared one before writing it.
+    EntryPointer EntryAt(int index) const {
+        const EntryPointer* entry = Find(index);
+        return entry ? *entry : nullptr;
+    }
+    // Puts an entry object (null: blank) at index, which must lie inside the array; not an edit.
+    void SetEntry(int index, EntryPointer entry);
+    // Drops the entries from `count` on (the array has `count` entries afterwards).
+    void ShrinkTo(int count);
+    // The undo history marks the state it last saw with a token; the store then notes in its
+    // journal, in order, the index of every Edit and every Swap (a swap of a and b as -1 - a, b)
+    // until the history takes them. Token 0: unknown, the history compares the whole store. A
+    // reset, or too many edits, drops the token.
+    uint64_t SyncToken() const { return token_; }
+    void SetSyncToken(uint64_t token) {
+        token_ = token;
+        touched_.clear();
+    }
+    const std::vector<int>& Journal() const { return touched_; }
 
 private:
     static constexpr size_t kPageShift = 5;
     static constexpr size_t kPageSize = size_t{1} << kPageShift;
     static constexpr size_t kChunkPages = 64;
     static constexpr size_t kChunkShift = 11;  // 32 * 64 entries per chunk
+    static constexpr size_t kMaxTouched = size_t{1} << 16;
     struct Page {
         std::array<std::shared_ptr<PlyRecord>, kPageSize> entries;
     };
@@ -135,11 +169,31 @@ private:
         std::array<std::shared_ptr<Page>, kChunkPages> pages;
     };
     using Table = std::vector<std::shared_ptr<Chunk>>;
+    static uint64_t CopiedToken(const PlyStore& other) { return other.touched_.empty() ? other.token_ : 0; }
+    const std::shared_ptr<PlyRecord>* Find(int index) const {
+        if (index < 0 || index >= size_) return nullptr;
+        const auto u = static_cast<size_t>(index);
+        const Chunk* chunk = (*table_)[u >> kChunkShift].get();
+        if (!chunk) return nullptr;
+        const Page* page = chunk->pages[(u >> kPageShift) & (kChunkPages - 1)].get();
+        if (!page) return nullptr;
+        return &page->entries[u & (kPageSize - 1)];
+    }
     // The pointer slot of an entry, with every node on its path unshared.
     std::shared_ptr<PlyRecord>& Slot(int index);
+    void Note(int value) {
+        if (token_ == 0) return;
+        if (touched_.size() >= kMaxTouched) {
+            SetSyncToken(0);
+            return;
+        }
+        touched_.push_back(value);
+    }
 
     std::shared_ptr<Table> table_;
     int size_ = 0;
+    uint64_t token_ = 0;
+    std::vector<int> touched_;
 };
 
 // What a reader could not take into the record, for the user to be told once the load is done.
@@ -149,27 +203,40 @@ struct ReadNotes {
     int32_t firstDroppedPly = 0;  // game ply number of the first of them (1001 past the limit)
 };
 
-struct GameRecord {
-    PlyStore plies;
+// The texts of a record's header and its file.
+struct RecordTexts {
     std::string Event, Round, Date, Site, RedTeam, BlackTeam, Red, Black;
+    std::string ECCO, Opening, Variation, Explainer, Producer;
+    std::string filePath;
+    bool operator==(const RecordTexts&) const = default;
+};
+
+// The small fields of a record.
+struct RecordState {
     int32_t redLevel = -1, blackLevel = -1;
     int16_t Result = 0;  // 0 unknown or in progress, 1 red wins, 2 draw, 3 black wins
-    std::string ECCO, Opening, Variation, Explainer, Producer;
     bool standardStart = true;
     int16_t startRound = 1;
     int16_t startSide = 0;
     int16_t roundCounter = 1;
     int16_t notationFormat = 0;  // 0 Chinese, 1 WXF, 2 ICCS
-    RulesBoard board{};
     Square matedKing = 0, checkedKing = 0, selectedSquare = 0, lastFrom = 0, lastTo = 0;
     int32_t cursor = 0;
     int32_t lineEndIndex = 0;
-    std::string filePath;
     std::array<int32_t, 2> thinkingTime{0, 0};
     int32_t turnStartTick = 0;
     bool clockRunning = false;
     bool autoEcco = true;
     ReadNotes readNotes;  // set by the record readers, cleared by every reset
+};
+
+// Everything a GameRecord holds but its rules board.
+struct RecordFields : RecordTexts, RecordState {
+    PlyStore plies;
+};
+
+struct GameRecord : RecordFields {
+    RulesBoard board{};  // the position at the cursor, with the moves it holds
 };
 
 // ---- Small helpers over the layout ----

@@ -13,168 +13,269 @@ namespace rules {
 // ---------------------------------------------------------------------------------------------
 // Position loading
 
-void LoadPos(const RulesBoard& board, Pos& p) {
-    std::memset(&p, 0, sizeof p);
-    p.side = board.side == 1 ? 1 : 0;
-    for (int y = 3; y <= 12; ++y) {
-        for (int x = 3; x <= 11; ++x) {
-            const int s = x + 16 * y;
-            int n = board.squares[s];
-            if (!IsPiece(n)) continue;
-            if (p.pc[n] != 0) {
-                // The number is taken already: find a free one of the same colour and type.
-                const int base = 16 + 16 * ColorOf(n);
-                const int type = TypeOf(n);
-                int found = 0;
-                for (int k = 0; k < kSlotCount[type]; ++k) {
-                    const int m = base + kFirstSlot[type] + k;
-                    if (p.pc[m] == 0) {
-                        found = m;
-                        break;
-                    }
-                }
-                if (!found) continue;  // more pieces of that type than the game has: dropped
-                n = found;
+namespace {
+struct EmptyPos {
+    Pos pos;
+    EmptyPos() : pos() {
+        for (int s = 0; s < 256; ++s) pos.sq[s] = InBoard(s) ? 0 : kOff;
+    }
+};
+const EmptyPos kEmptyPos;
+
+// 0xFF on the board, 0 outside.
+struct BoardMask {
+    uint8_t bytes[256];
+    constexpr BoardMask() : bytes() {
+        for (int s = 0; s < 256; ++s) bytes[s] = InBoard(s) ? 0xFF : 0;
+    }
+};
+constexpr BoardMask kBoardMask{};
+}  // namespace
+
+void ClearPos(Pos& p) { p = kEmptyPos.pos; }
+
+namespace {
+// Puts piece n found on s into p; a number taken already is replaced by a free one of the
+// same colour and type, or the piece is dropped when there is none.
+void PlaceLoaded(Pos& p, int s, int n) {
+    if (p.pc[n] != 0) {
+        const int base = 16 + 16 * ColorOf(n);
+        const int type = TypeOf(n);
+        int found = 0;
+        for (int k = 0; k < kSlotCount[type]; ++k) {
+            const int m = base + kFirstSlot[type] + k;
+            if (p.pc[m] == 0) {
+                found = m;
+                break;
             }
-            p.sq[s] = static_cast<uint8_t>(n);
-            p.pc[n] = static_cast<uint8_t>(s);
         }
+        if (!found) return;  // more pieces of that type than the game has: dropped
+        n = found;
+    }
+    p.sq[s] = static_cast<uint8_t>(n);
+    p.pc[n] = static_cast<uint8_t>(s);
+}
+}  // namespace
+
+void LoadPos(const RulesBoard& board, Pos& p) {
+    ClearPos(p);
+    p.side = board.side == 1 ? 1 : 0;
+    // Row by row, eight points at a time, skipping empty ones: files 3..10, then file 11.
+    for (int y = 3; y <= 12; ++y) {
+        const uint8_t* row = board.squares + 16 * y;
+        uint64_t word;
+        std::memcpy(&word, row + 3, sizeof word);
+        while (word) {
+            const int byte = __builtin_ctzll(word) >> 3;
+            const int n = static_cast<int>((word >> (8 * byte)) & 0xFF);
+            word &= ~(uint64_t{0xFF} << (8 * byte));
+            if (IsPiece(n)) PlaceLoaded(p, 16 * y + 3 + byte, n);
+        }
+        if (IsPiece(row[11])) PlaceLoaded(p, 16 * y + 11, row[11]);
     }
 }
 
 void StorePos(const Pos& p, RulesBoard& board) {
     board.side = p.side;
-    std::memcpy(board.squares, p.sq, sizeof board.squares);
+    for (int i = 0; i < 256; i += 8) {
+        uint64_t word, mask;
+        std::memcpy(&word, p.sq + i, sizeof word);
+        std::memcpy(&mask, kBoardMask.bytes + i, sizeof mask);
+        word &= mask;
+        std::memcpy(board.squares + i, &word, sizeof word);
+    }
     std::memcpy(board.pieces, p.pc, sizeof board.pieces);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Attacks and move generation
 
+namespace {
+constexpr int kLines[4] = {-16, 16, -1, 1};  // up, down (the file), left, right (the rank)
+// Knight legs around the king: the diagonal neighbour, then the two points a knight attacks
+// the king from over it.
+constexpr int kKingLegs[4][3] = {{-17, -33, -18}, {-15, -31, -14}, {15, 31, 14}, {17, 33, 18}};
+}  // namespace
+
 bool InCheck(const Pos& p, int color) {
     const int k = p.King(color);
     if (k == 0) return false;
     const int e = color ^ 1;
     const uint8_t* kind = kKinds.kind;
-    const int rook = KindOf(kRook, e), cannon = KindOf(kCannon, e), king = KindOf(kKing, e);
+    const uint8_t* sq = p.sq;
     const int horse = KindOf(kHorse, e), pawn = KindOf(kPawn, e);
-    static constexpr int kDirs[4] = {-16, 16, -1, 1};
-    for (int i = 0; i < 4; ++i) {
-        const int d = kDirs[i];
-        int s = k + d;
-        while (InBoard(s) && p.sq[s] == 0) s += d;
-        if (!InBoard(s)) continue;
-        const int first = kind[p.sq[s]];
-        if (first == rook || (first == king && i < 2)) return true;
-        s += d;
-        while (InBoard(s) && p.sq[s] == 0) s += d;
-        if (InBoard(s) && kind[p.sq[s]] == cannon) return true;
-    }
     // Knights: the leg of a knight that attacks the king is a diagonal neighbour of the king.
-    static constexpr int kLegs[4][3] = {{-17, -33, -18}, {-15, -31, -14}, {15, 31, 14}, {17, 33, 18}};
-    for (const auto& leg : kLegs) {
-        if (p.sq[k + leg[0]] != 0) continue;
-        if (kind[p.sq[k + leg[1]]] == horse || kind[p.sq[k + leg[2]]] == horse) return true;
+    for (const auto& leg : kKingLegs) {
+        if (sq[k + leg[0]] != 0) continue;
+        if (kind[sq[k + leg[1]]] == horse || kind[sq[k + leg[2]]] == horse) return true;
     }
     // Pawns: from the point behind the king (seen from the pawn) and, once across the river, beside it.
-    if (kind[p.sq[k - Forward(e)]] == pawn) return true;
-    if (kind[p.sq[k - 1]] == pawn && !OnOwnHalf(e, k - 1)) return true;
-    if (kind[p.sq[k + 1]] == pawn && !OnOwnHalf(e, k + 1)) return true;
-    return false;
-}
-
-int GenPseudo(const Pos& p, int color, Move* out) {
-    int count = 0;
-    const int base = 16 + 16 * color;
-    auto own = [&](int s) { return p.sq[s] != 0 && ColorOf(p.sq[s]) == color; };
-    auto add = [&](int s, int d) { out[count++] = s + 256 * d; };
-    for (int n = base; n < base + 16; ++n) {
-        const int s = p.pc[n];
-        if (s == 0) continue;
-        switch (kTypeOfSlot[n & 15]) {
-            case kKing:
-                for (int d : {-16, 16, -1, 1})
-                    if (InPalace(color, s + d) && !own(s + d)) add(s, s + d);
-                break;
-            case kAdvisor:
-                for (int d : {-17, -15, 15, 17})
-                    if (InPalace(color, s + d) && !own(s + d)) add(s, s + d);
-                break;
-            case kElephant:
-                for (int d : {-17, -15, 15, 17})
-                    if (OnOwnHalf(color, s + 2 * d) && p.sq[s + d] == 0 && !own(s + 2 * d)) add(s, s + 2 * d);
-                break;
-            case kHorse: {
-                static constexpr int kJumps[8][2] = {{-33, -16}, {-31, -16}, {31, 16}, {33, 16},
-                                                     {-18, -1},  {14, -1},   {-14, 1},  {18, 1}};
-                for (const auto& j : kJumps) {
-                    const int d = s + j[0];
-                    if (InBoard(d) && p.sq[s + j[1]] == 0 && !own(d)) add(s, d);
-                }
-                break;
-            }
-            case kRook:
-                for (int dir : {-16, 16, -1, 1}) {
-                    int d = s + dir;
-                    while (InBoard(d) && p.sq[d] == 0) add(s, d), d += dir;
-                    if (InBoard(d) && !own(d)) add(s, d);
-                }
-                break;
-            case kCannon:
-                for (int dir : {-16, 16, -1, 1}) {
-                    int d = s + dir;
-                    while (InBoard(d) && p.sq[d] == 0) add(s, d), d += dir;
-                    if (!InBoard(d)) continue;
-                    d += dir;
-                    while (InBoard(d) && p.sq[d] == 0) d += dir;
-                    if (InBoard(d) && !own(d)) add(s, d);
-                }
-                break;
-            case kPawn: {
-                const int f = s + Forward(color);
-                if (InBoard(f) && !own(f)) add(s, f);
-                if (!OnOwnHalf(color, s)) {
-                    if (InBoard(s - 1) && !own(s - 1)) add(s, s - 1);
-                    if (InBoard(s + 1) && !own(s + 1)) add(s, s + 1);
-                }
-                break;
-            }
-        }
+    if (kind[sq[k - Forward(e)]] == pawn) return true;
+    if (kind[sq[k - 1]] == pawn && !OwnHalfFast(e, k - 1)) return true;
+    if (kind[sq[k + 1]] == pawn && !OwnHalfFast(e, k + 1)) return true;
+    const int rook = KindOf(kRook, e), cannon = KindOf(kCannon, e), king = KindOf(kKing, e);
+    for (int i = 0; i < 4; ++i) {
+        const int d = kLines[i];
+        int s = k + d;
+        while (sq[s] == 0) s += d;
+        if (sq[s] == kOff) continue;
+        const int first = kind[sq[s]];
+        if (first == rook || (first == king && i < 2)) return true;
+        s += d;
+        while (sq[s] == 0) s += d;
+        if (kind[sq[s]] == cannon) return true;
     }
-    return count;
+    return false;
 }
 
 namespace {
 
-// Marks the points where a move of the side to move (other than a king move) could uncover or
-// create an attack on its own king: the four lines from the king when they hold an enemy rook,
-// cannon or (on the file) king, and knight legs next to the king with an enemy knight behind.
-// A move that neither leaves nor enters a marked point cannot expose the king when it is not
-// in check, so it needs no test.
-void MarkSensitive(const Pos& p, int color, uint8_t* mark) {
-    std::memset(mark, 0, 256);
+constexpr int kAdvisorSteps[4] = {-17, -15, 15, 17};
+constexpr int kHorseJumps[8][2] = {{-33, -16}, {-31, -16}, {31, 16}, {33, 16}, {-18, -1}, {14, -1}, {-14, 1}, {18, 1}};
+
+// Calls emit(d) for every pseudo-legal destination d of piece n (of `color`) on s, in the
+// generator's order.
+template <class Emit>
+inline void ForEachPieceMove(const Pos& p, int color, int n, int s, Emit&& emit) {
+    const uint8_t* sq = p.sq;
+    const uint8_t* content = kContent.bits;
+    const int blocked = Blocked(color);
+    const int enemy = EnemyBit(color);
+    switch (kTypeOfSlot[n & 15]) {
+        case kKing:
+            for (int d : kLines)
+                if (PalaceFast(color, s + d) && !(content[sq[s + d]] & blocked)) emit(s + d);
+            break;
+        case kAdvisor:
+            for (int d : kAdvisorSteps)
+                if (PalaceFast(color, s + d) && !(content[sq[s + d]] & blocked)) emit(s + d);
+            break;
+        case kElephant:
+            for (int d : kAdvisorSteps) {
+                const int t = s + 2 * d;  // inside the padding of the board: s lies on it
+                if (OwnHalfFast(color, t) && sq[s + d] == 0 && !(content[sq[t]] & blocked)) emit(t);
+            }
+            break;
+        case kHorse:
+            for (const auto& j : kHorseJumps) {
+                const int d = s + j[0];
+                if (sq[s + j[1]] == 0 && !(content[sq[d]] & blocked)) emit(d);
+            }
+            break;
+        case kRook:
+            for (int dir : kLines) {
+                int d = s + dir;
+                while (sq[d] == 0) emit(d), d += dir;
+                if (content[sq[d]] & enemy) emit(d);
+            }
+            break;
+        case kCannon:
+            for (int dir : kLines) {
+                int d = s + dir;
+                while (sq[d] == 0) emit(d), d += dir;
+                if (sq[d] == kOff) continue;
+                d += dir;
+                while (sq[d] == 0) d += dir;
+                if (content[sq[d]] & enemy) emit(d);
+            }
+            break;
+        case kPawn: {
+            const int f = s + Forward(color);
+            if (!(content[sq[f]] & blocked)) emit(f);
+            if (!OwnHalfFast(color, s)) {
+                if (!(content[sq[s - 1]] & blocked)) emit(s - 1);
+                if (!(content[sq[s + 1]] & blocked)) emit(s + 1);
+            }
+            break;
+        }
+    }
+}
+
+inline int PieceMoves(const Pos& p, int color, int n, int s, Move* out, int count) {
+    ForEachPieceMove(p, color, n, s, [&](int d) { out[count++] = s + 256 * d; });
+    return count;
+}
+
+}  // namespace
+
+int GenPseudo(const Pos& p, int color, Move* out) {
+    int count = 0;
+    const int base = 16 + 16 * color;
+    for (int n = base; n < base + 16; ++n) {
+        const int s = p.pc[n];
+        if (s == 0) continue;
+        count = PieceMoves(p, color, n, s, out, count);
+    }
+    return count;
+}
+
+int GenPieceMoves(const Pos& p, int s, Move* out) {
+    const int n = p.sq[s];
+    if (!IsPiece(n) || p.pc[n] != s) return 0;
+    return PieceMoves(p, ColorOf(n), n, s, out, 0);
+}
+
+namespace {
+
+// A set of points.
+struct Marks {
+    uint64_t bits[4];
+    void Clear() { bits[0] = bits[1] = bits[2] = bits[3] = 0; }
+    void Set(int s) { bits[s >> 6] |= uint64_t{1} << (s & 63); }
+    bool Has(int s) const { return (bits[s >> 6] >> (s & 63)) & 1; }
+    bool Either(int s, int d) const { return Has(s) | Has(d); }
+};
+
+// Marks the points where a move of `color` other than a king move could uncover or create an
+// attack on its own king, and returns true instead when that king is in check now (every move
+// must then be tested). Along each of the king's four lines let P1, P2, P3 be the first three
+// pieces: a move adds or removes at most one piece on a line, so afterwards the first piece
+// is one of P1, P2 (or the mover's own) and the second one of P1..P3. A line can therefore only
+// turn into an attack when an enemy rook (or, on the file, the enemy king) is among P1, P2 or an
+// enemy cannon among P1..P3; then the points up to P3 are marked. A knight leg next to the king
+// is marked when an enemy knight stands behind it. The king's own point is marked, so its moves
+// are always tested. A move that neither leaves nor enters a marked point cannot expose the
+// king.
+bool MarkSensitive(const Pos& p, int color, Marks& mark) {
     const int k = p.King(color);
     const int e = color ^ 1;
     const uint8_t* kind = kKinds.kind;
+    const uint8_t* sq = p.sq;
     const int rook = KindOf(kRook, e), cannon = KindOf(kCannon, e), king = KindOf(kKing, e);
-    const int horse = KindOf(kHorse, e);
-    static constexpr int kDirs[4] = {-16, 16, -1, 1};
+    const int horse = KindOf(kHorse, e), pawn = KindOf(kPawn, e);
+    mark.Clear();
+    mark.Set(k);
+    for (const auto& leg : kKingLegs) {
+        if (kind[sq[k + leg[1]]] == horse || kind[sq[k + leg[2]]] == horse) {
+            if (sq[k + leg[0]] == 0) return true;
+            mark.Set(k + leg[0]);
+        }
+    }
+    if (kind[sq[k - Forward(e)]] == pawn) return true;
+    if (kind[sq[k - 1]] == pawn && !OwnHalfFast(e, k - 1)) return true;
+    if (kind[sq[k + 1]] == pawn && !OwnHalfFast(e, k + 1)) return true;
     for (int i = 0; i < 4; ++i) {
-        const int d = kDirs[i];
+        const int d = kLines[i];
+        int s = k + d;
         bool danger = false;
-        for (int s = k + d; InBoard(s); s += d) {
-            const int kd = kind[p.sq[s]];
-            if (kd == rook || kd == cannon || (kd == king && i < 2)) {
-                danger = true;
+        int last = s;  // the last point to mark
+        for (int found = 0; found < 3; ++found) {
+            while (sq[s] == 0) s += d;
+            if (sq[s] == kOff) {
+                last = s - d;
                 break;
             }
+            const int kd = kind[sq[s]];
+            if (found == 0 && (kd == rook || (kd == king && i < 2))) return true;  // check now
+            if (found == 1 && kd == cannon) return true;
+            if (kd == cannon || (found < 2 && (kd == rook || (kd == king && i < 2)))) danger = true;
+            last = s;
+            s += d;
         }
         if (!danger) continue;
-        for (int s = k + d; InBoard(s); s += d) mark[s] = 1;
+        for (int t = k + d; t != last + d; t += d) mark.Set(t);
     }
-    static constexpr int kLegs[4][3] = {{-17, -33, -18}, {-15, -31, -14}, {15, 31, 14}, {17, 33, 18}};
-    for (const auto& leg : kLegs)
-        if (kind[p.sq[k + leg[1]]] == horse || kind[p.sq[k + leg[2]]] == horse) mark[k + leg[0]] = 1;
+    return false;
 }
 
 }  // namespace
@@ -187,38 +288,134 @@ bool IsLegal(Pos& p, int s, int d) {
     return !bad;
 }
 
+namespace {
+
+// The direction from the king on k towards s along a file or rank, 0 when s is on neither.
+inline int LineTowards(int k, int s) {
+    if (FileOf(s) == FileOf(k)) return s < k ? -16 : 16;
+    if (RowOf(s) == RowOf(k)) return s < k ? -1 : 1;
+    return 0;
+}
+
+// True when the line from the king k in direction d holds an attack: the first piece an enemy
+// rook (or on the file the enemy king), or the second an enemy cannon.
+inline bool LineAttacks(const Pos& p, int k, int d, int e) {
+    const uint8_t* kind = kKinds.kind;
+    const uint8_t* sq = p.sq;
+    int s = k + d;
+    while (sq[s] == 0) s += d;
+    if (sq[s] == kOff) return false;
+    const int first = kind[sq[s]];
+    if (first == KindOf(kRook, e) || (first == KindOf(kKing, e) && (d == 16 || d == -16))) return true;
+    s += d;
+    while (sq[s] == 0) s += d;
+    return kind[sq[s]] == KindOf(kCannon, e);
+}
+
+// IsLegal for a position that is not in check: a move other than the king's can only expose
+// the king along the lines through its source or target, or by leaving a knight leg.
+bool IsLegalUnchecked(Pos& p, int k, int s, int d) {
+    if (s == k) return IsLegal(p, s, d);
+    const int color = p.side, e = color ^ 1;
+    const int cap = MakeOn(p, s, d);
+    bool bad = false;
+    const int ds = LineTowards(k, s);
+    if (ds && LineAttacks(p, k, ds, e)) bad = true;
+    if (!bad) {
+        const int dd = LineTowards(k, d);
+        if (dd && dd != ds && LineAttacks(p, k, dd, e)) bad = true;
+    }
+    if (!bad) {
+        const uint8_t* kind = kKinds.kind;
+        const int horse = KindOf(kHorse, e);
+        for (const auto& leg : kKingLegs) {
+            if (k + leg[0] != s) continue;
+            if (kind[p.sq[k + leg[1]]] == horse || kind[p.sq[k + leg[2]]] == horse) bad = true;
+        }
+    }
+    UnmakeOn(p, s, d, cap);
+    return !bad;
+}
+
+}  // namespace
+
 int GenLegal(const Pos& p0, Move* out) {
     Pos p = p0;
     Move pseudo[kMaxGenMoves];
     const int n = GenPseudo(p, p.side, pseudo);
     int count = 0;
-    for (int i = 0; i < n; ++i)
-        if (IsLegal(p, pseudo[i] & 255, pseudo[i] >> 8)) out[count++] = pseudo[i];
+    const int k = p.King(p.side);
+    if (k == 0) {
+        for (int i = 0; i < n; ++i)
+            if (IsLegal(p, pseudo[i] & 255, pseudo[i] >> 8)) out[count++] = pseudo[i];
+        return count;
+    }
+    Marks mark;
+    if (MarkSensitive(p, p.side, mark)) {
+        for (int i = 0; i < n; ++i)
+            if (IsLegal(p, pseudo[i] & 255, pseudo[i] >> 8)) out[count++] = pseudo[i];
+        return count;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int s = pseudo[i] & 255, d = pseudo[i] >> 8;
+        if (!mark.Either(s, d) || IsLegalUnchecked(p, k, s, d)) out[count++] = pseudo[i];
+    }
     return count;
 }
 
 int CountLegal(Pos& p) {
+    const int color = p.side;
+    const int k = p.King(color);
+    int count = 0;
+    const int base = 16 + 16 * color;
+    if (k == 0) {
+        for (int n = base; n < base + 16; ++n)
+            if (p.pc[n]) ForEachPieceMove(p, color, n, p.pc[n], [&](int) { ++count; });
+        return count;
+    }
+    Marks mark;
+    if (MarkSensitive(p, color, mark)) {
+        Move pseudo[kMaxGenMoves];
+        const int n = GenPseudo(p, color, pseudo);
+        for (int i = 0; i < n; ++i) count += IsLegal(p, pseudo[i] & 255, pseudo[i] >> 8);
+        return count;
+    }
+    // Moves that touch a marked point are tested afterwards; the rest are legal.
+    Move tests[kMaxGenMoves];
+    int pending = 0;
+    for (int n = base; n < base + 16; ++n) {
+        const int s = p.pc[n];
+        if (s == 0) continue;
+        if (mark.Has(s)) {
+            ForEachPieceMove(p, color, n, s, [&](int d) { tests[pending++] = s + 256 * d; });
+        } else {
+            ForEachPieceMove(p, color, n, s, [&](int d) {
+                if (mark.Has(d)) tests[pending++] = s + 256 * d;
+                else ++count;
+            });
+        }
+    }
+    for (int i = 0; i < pending; ++i) count += IsLegalUnchecked(p, k, tests[i] & 255, tests[i] >> 8);
+    return count;
+}
+
+bool HasLegalMove(Pos& p) {
     Move pseudo[kMaxGenMoves];
     const int color = p.side;
     const int n = GenPseudo(p, color, pseudo);
     const int k = p.King(color);
-    if (k == 0) return n;
-    if (InCheck(p, color)) {
-        int count = 0;
-        for (int i = 0; i < n; ++i) count += IsLegal(p, pseudo[i] & 255, pseudo[i] >> 8);
-        return count;
+    if (k == 0) return n > 0;
+    Marks mark;
+    if (MarkSensitive(p, color, mark)) {
+        for (int i = 0; i < n; ++i)
+            if (IsLegal(p, pseudo[i] & 255, pseudo[i] >> 8)) return true;
+        return false;
     }
-    uint8_t mark[256];
-    MarkSensitive(p, color, mark);
-    int count = 0;
     for (int i = 0; i < n; ++i) {
         const int s = pseudo[i] & 255, d = pseudo[i] >> 8;
-        if (s != k && !mark[s] && !mark[d])
-            ++count;
-        else
-            count += IsLegal(p, s, d);
+        if (!mark.Either(s, d) || IsLegalUnchecked(p, k, s, d)) return true;
     }
-    return count;
+    return false;
 }
 
 namespace {
@@ -280,6 +477,9 @@ using namespace rules;
 // The board record's private area.
 //
 // bytes 308..311 (inside reserved308): the move index where the repetition window starts.
+// bytes 312..315: the index just after the last held capture, kept up to date by every move
+// held or taken back, so that it need not be searched for; bytes 316..319 tie it to the move
+// count it was taken at (a count written from outside makes the library search again).
 // bytes 400..: the held moves, three bytes each (source square, destination square, captured
 // piece number or 0), oldest first; room for kMaxHeldMoves of them. When the room is full the
 // oldest held move is forgotten to make room (it can then no longer be taken back), so a board
@@ -314,11 +514,32 @@ void PutEntry(RulesBoard& b, int i, const Entry& entry) {
 }
 
 
-// Index just after the last held capture (0 when none is held).
+// Index just after the last held capture (0 when none is held), searched for.
 int AfterLastCapture(const RulesBoard& b, int count) {
     for (int i = count - 1; i >= 0; --i)
         if (EntryAt(b, i).captured) return i + 1;
     return 0;
+}
+
+constexpr uint32_t kAfterCaptureTie = 0x7C3A5E91u;
+
+void KeepAfterCapture(RulesBoard& b, int v) {
+    const uint32_t tie = static_cast<uint32_t>(v) ^ static_cast<uint32_t>(b.moveCount) ^ kAfterCaptureTie;
+    std::memcpy(b.reserved308 + 4, &v, sizeof v);
+    std::memcpy(b.reserved308 + 8, &tie, sizeof tie);
+}
+
+// The same, as kept by the moves held and taken back.
+int AfterLastCaptureKept(const RulesBoard& b) {
+    const int count = HeldCount(b);
+    int32_t v;
+    uint32_t tie;
+    std::memcpy(&v, b.reserved308 + 4, sizeof v);
+    std::memcpy(&tie, b.reserved308 + 8, sizeof tie);
+    if (tie == (static_cast<uint32_t>(v) ^ static_cast<uint32_t>(b.moveCount) ^ kAfterCaptureTie) && v >= 0 &&
+        v <= count && (v == 0 || EntryAt(b, v - 1).captured))
+        return v;
+    return AfterLastCapture(b, count);
 }
 
 // Takes the move s -> d (made by the side that moved, now p.side ^ 1) back on p.
@@ -370,8 +591,10 @@ void TakeBack(Pos& p, const Entry& e) {
 // Natural draw. kNaturalDrawPlies plies in a row without a capture are a draw.
 
 bool CanTake(Pos& p, int color, int s, int d) {
+    const int piece = p.sq[s];
+    if (!IsPiece(piece) || ColorOf(piece) != color) return false;
     Move moves[kMaxGenMoves];
-    const int n = GenPseudo(p, color, moves);
+    const int n = GenPieceMoves(p, s, moves);
     const Move m = s + 256 * d;
     for (int i = 0; i < n; ++i) {
         if (moves[i] != m) continue;
@@ -400,8 +623,17 @@ bool Recapturable(Pos& p, int color, int point) {
 
 // The enemy pieces chased by the mover's move from `before` to `after`: bit (n - 16) for piece
 // number n.
-uint32_t ChasedPieces(Pos before, Pos after, int mover) {
+// Both positions are only borrowed: they are as they were when it returns.
+uint32_t ChasedPieces(Pos& before, Pos& after, int mover) {
     const int enemy = mover ^ 1;
+    // Only a piece other than the king, and no pawn on its own side of the river, can be chased.
+    bool victim = false;
+    for (int v = 16 + 16 * enemy + 1; v < 32 + 16 * enemy && !victim; ++v) {
+        const int at = after.pc[v];
+        victim = at && !(TypeOf(v) == kPawn && OnOwnHalf(enemy, at));
+    }
+    if (!victim) return 0;
+    const int afterSide = after.side;
     uint32_t chased = 0;
     Move moves[kMaxGenMoves];
     const int n = GenPseudo(after, mover, moves);
@@ -430,6 +662,7 @@ uint32_t ChasedPieces(Pos before, Pos after, int mover) {
         UnmakeOn(after, s, d, cap);
         if (!defended) chased |= bit;
     }
+    after.side = afterSide;
     return chased;
 }
 
@@ -437,10 +670,43 @@ uint32_t ChasedPieces(Pos before, Pos after, int mover) {
 enum Attack { kNoAttack = 0, kPerpetualChase = 1, kPerpetualCheck = 2 };
 
 // Status bits for repetition after the held move count-1 was made; p is the current position.
-uint32_t RepetitionStatus(const RulesBoard& b, const Pos& current) {
+// A quick look back before the walk below: which points were occupied after each held move
+// from `start` on. A position can only recur where the same points are occupied, so fewer
+// than two such places before now mean no repetition. False only when the walk below cannot
+// find a third occurrence either (it takes moves back exactly as the points are followed here).
+bool MayRecurTwice(const RulesBoard& b, const Pos& current, int start, int count) {
+    uint64_t occupied[4] = {0, 0, 0, 0};
+    uint64_t hash = 0;
+    for (int s = 0; s < 256; ++s) {
+        if (!IsPiece(current.sq[s])) continue;
+        occupied[s >> 6] |= uint64_t{1} << (s & 63);
+        hash ^= kZobrist.key[0][s];
+    }
+    const uint64_t now = hash;
+    auto has = [&](int s) { return (occupied[s >> 6] >> (s & 63)) & 1; };
+    auto flip = [&](int s) {
+        occupied[s >> 6] ^= uint64_t{1} << (s & 63);
+        hash ^= kZobrist.key[0][s];
+    };
+    int candidates = 0;
+    for (int i = count - 1; i >= start; --i) {
+        const Entry e = EntryAt(b, i);
+        if (e.captured) return true;       // not expected inside the window: leave it to the walk
+        if (!has(e.target)) return candidates >= 2;  // where the walk gives up
+        if (!InBoard(e.source) || has(e.source)) continue;  // the walk takes nothing back here
+        flip(e.source);
+        flip(e.target);
+        if (hash == now && ++candidates >= 2) return true;
+    }
+    return false;
+}
+
+// afterCapture: AfterLastCapture of the board's held moves.
+uint32_t RepetitionStatus(const RulesBoard& b, const Pos& current, int afterCapture) {
     const int count = HeldCount(b);
-    const int start = std::max(IrrevStart(b), AfterLastCapture(b, count));
+    const int start = std::max(IrrevStart(b), afterCapture);
     if (count - start < 4) return 0;
+    if (!MayRecurTwice(b, current, start, count)) return 0;
     // Walk back, collecting earlier occurrences of the current position.
     Pos q = current;
     uint64_t key = KeyOf(q);
@@ -465,14 +731,16 @@ uint32_t RepetitionStatus(const RulesBoard& b, const Pos& current) {
     bool attacking[2] = {true, true};   // every move checked or chased
     bool checking[2] = {true, true};    // every move checked
     uint32_t victims[2] = {~uint32_t{0}, ~uint32_t{0}};  // pieces chased by every non-checking move
+    Pos before;
     for (int i = cycleStart; i < count; ++i) {
         const Entry e = EntryAt(b, i);
-        const Pos before = q;
         const int mover = q.side;
-        MakeOn(q, e.source, e.target);
+        const int cap = MakeOn(q, e.source, e.target);
         if (!attacking[mover]) continue;
         if (InCheck(q, mover ^ 1)) continue;
         checking[mover] = false;
+        before = q;
+        UnmakeOn(before, e.source, e.target, cap);
         victims[mover] &= ChasedPieces(before, q, mover);
         if (victims[mover] == 0) attacking[mover] = false;
     }
@@ -572,6 +840,15 @@ std::string CchessBoard2Fen(const RulesBoard& board) {
     return fen;
 }
 
+bool SamePlacementAndSide(const RulesBoard& a, const RulesBoard& b) {
+    if ((a.side == 1) != (b.side == 1)) return false;
+    const uint8_t* kind = kKinds.kind;  // 0 for anything that is not a piece
+    for (int y = 3; y <= 12; ++y)
+        for (int x = 3; x <= 11; ++x)
+            if (kind[a.squares[x + 16 * y]] != kind[b.squares[x + 16 * y]]) return false;
+    return true;
+}
+
 int32_t CchessGenMoves(const RulesBoard& board, Move* buffer) {
     Pos p;
     LoadPos(board, p);
@@ -593,7 +870,7 @@ int MakeIfLegal(const RulesBoard& board, Move move, Pos& p, int& cap) {
     if (!IsPiece(n) || ColorOf(n) != p.side) return 0;
     {
         Move moves[kMaxGenMoves];
-        const int count = GenPseudo(p, p.side, moves);
+        const int count = GenPieceMoves(p, s, moves);
         if (std::find(moves, moves + count, move) == moves + count) return 0;
     }
     const int mover = p.side;
@@ -605,14 +882,18 @@ int MakeIfLegal(const RulesBoard& board, Move move, Pos& p, int& cap) {
 void HoldMove(RulesBoard& board, Move move, int cap, const Pos& p) {
     int count = HeldCount(board);
     int irrev = IrrevStart(board);
+    int afterCapture = AfterLastCaptureKept(board);
     if (count == kMaxHeldMoves) {
         std::memmove(board.history, board.history + kEntryBytes, kEntryBytes * (kMaxHeldMoves - 1));
         --count;
         irrev = std::max(0, irrev - 1);
+        afterCapture = std::max(0, afterCapture - 1);
     }
     PutEntry(board, count, {MoveSource(move), MoveTarget(move), cap});
     board.moveCount = count + 1;
+    if (cap) afterCapture = count + 1;
     SetIrrevStart(board, irrev);
+    KeepAfterCapture(board, afterCapture);
     StorePos(p, board);
     CHESSDESK_ASSERT_BOARD(board);
 }
@@ -630,12 +911,12 @@ int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move) {
     }
     if (cap) status |= kStatusCapture;
     if (InCheck(p, p.side)) status |= kStatusCheck;
-    if (CountLegal(p) == 0) status |= kStatusMate;
+    if (!HasLegalMove(p)) status |= kStatusMate;
     HoldMove(board, move, cap, p);
 
-    if (board.moveCount - AfterLastCapture(board, board.moveCount) >= kNaturalDrawPlies)
-        status |= kStatusNaturalDraw;
-    if (!cap) status |= RepetitionStatus(board, p);
+    const int afterCapture = AfterLastCaptureKept(board);
+    if (board.moveCount - afterCapture >= kNaturalDrawPlies) status |= kStatusNaturalDraw;
+    if (!cap) status |= RepetitionStatus(board, p, afterCapture);
     return 1;
 }
 
@@ -647,15 +928,62 @@ int32_t CchessReplayMove(RulesBoard& board, Move move) {
     return 1;
 }
 
+int32_t CchessReplayLine(RulesBoard& board, const Move* moves, int32_t count) {
+    if (count <= 0) return 0;
+    // One position for the whole line; the board takes it, and the held moves, at the end.
+    Pos p;
+    LoadPos(board, p);
+    int held = HeldCount(board);
+    int irrev = IrrevStart(board);
+    int afterCapture = AfterLastCaptureKept(board);
+    int made = 0;
+    for (; made < count; ++made) {
+        const Move move = moves[made];
+        if (move <= 0 || move > 0xFFFF) break;
+        const int s = MoveSource(move), d = MoveTarget(move);
+        const int n = p.sq[s];
+        if (!IsPiece(n) || ColorOf(n) != p.side) break;
+        Move pieceMoves[kMaxGenMoves];
+        const int options = GenPieceMoves(p, s, pieceMoves);
+        if (std::find(pieceMoves, pieceMoves + options, move) == pieceMoves + options) break;
+        const int mover = p.side;
+        const int cap = MakeOn(p, s, d);
+        if (InCheck(p, mover)) {
+            UnmakeOn(p, s, d, cap);
+            break;
+        }
+        if (held == kMaxHeldMoves) {
+            std::memmove(board.history, board.history + kEntryBytes, kEntryBytes * (kMaxHeldMoves - 1));
+            --held;
+            irrev = std::max(0, irrev - 1);
+            afterCapture = std::max(0, afterCapture - 1);
+        }
+        PutEntry(board, held, {s, d, cap});
+        ++held;
+        if (cap) afterCapture = irrev = held;  // CchessSetIrrev after a capture
+    }
+    if (made > 0) {
+        board.moveCount = held;
+        SetIrrevStart(board, irrev);
+        KeepAfterCapture(board, afterCapture);
+        StorePos(p, board);
+    }
+    CchessSetIrrev(board);
+    return made;
+}
+
 void CchessUndoMove(RulesBoard& board) {
     const int count = HeldCount(board);
     if (count == 0) return;
     const Entry e = EntryAt(board, count - 1);
+    int afterCapture = AfterLastCaptureKept(board);
+    if (afterCapture == count) afterCapture = AfterLastCapture(board, count - 1);
     Pos p;
     LoadPos(board, p);
     TakeBack(p, e);
     StorePos(p, board);
     board.moveCount = count - 1;
+    KeepAfterCapture(board, afterCapture);
     int32_t irrev;
     std::memcpy(&irrev, board.reserved308, sizeof irrev);
     if (irrev > count - 1) SetIrrevStart(board, 0);  // fall back on the last held capture

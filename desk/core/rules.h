@@ -70,6 +70,10 @@ int32_t CchessTryMove(RulesBoard& board, uint32_t& status, Move move);
 // Makes and holds a move like CchessTryMove but judges nothing: for rebuilding the held moves
 // of a board by replaying a known line. Zero when the move is not legal (board unchanged).
 int32_t CchessReplayMove(RulesBoard& board, Move move);
+// Replays a known line: each move as CchessReplayMove followed by CchessSetIrrev, stopping at
+// the first move that is not legal (CchessSetIrrev is still called after it). Returns the
+// number of moves made. The board ends exactly as after those single calls.
+int32_t CchessReplayLine(RulesBoard& board, const Move* moves, int32_t count);
 void CchessUndoMove(RulesBoard& board);
 // Marks an irreversible point for the repetition rulings. The game record calls this after every
 // recorded move and after each FEN load, so it restarts the repetition window only where nothing
@@ -109,6 +113,10 @@ void CchessExchangeSide(RulesBoard& board);
 uint64_t CchessPerft(const RulesBoard& board, int depth);
 // The same split by the legal moves of the position (the moves in generation order).
 std::vector<std::pair<Move, uint64_t>> CchessPerftDivide(const RulesBoard& board, int depth);
+
+// True when the two boards give the same CchessBoard2Fen text: the same kind of piece (or
+// none) on every point and the same side to move. Piece numbers may differ.
+bool SamePlacementAndSide(const RulesBoard& a, const RulesBoard& b);
 
 // ---- The program's own move codes ----
 

@@ -41,18 +41,53 @@ struct KindTable {
 inline constexpr KindTable kKinds{};
 constexpr int KindOf(int type, int color) { return type + 1 + 8 * color; }
 
+// Marks the points outside the board in a position's squares, so that a ray stops there
+// without a bounds test.
+inline constexpr uint8_t kOff = 0xFF;
+
+// Per square content (piece number, 0 or kOff): bit 0 red piece, bit 1 black piece, bit 2 off.
+struct ContentTable {
+    uint8_t bits[256];
+    constexpr ContentTable() : bits() {
+        for (int n = 16; n <= 47; ++n) bits[n] = static_cast<uint8_t>(1 << ColorOf(n));
+        bits[kOff] = 4;
+    }
+};
+inline constexpr ContentTable kContent{};
+// Content bits a piece of `color` cannot move onto: its own pieces and the outside.
+constexpr int Blocked(int color) { return (1 << color) | 4; }
+constexpr int EnemyBit(int color) { return 1 << (color ^ 1); }
+
+// Point tables: bit 0 on the board, bit 1 red's half, bit 2 black's half, bit 3 red's palace,
+// bit 4 black's palace.
+struct PointTable {
+    uint8_t bits[256];
+    constexpr PointTable() : bits() {
+        for (int s = 0; s < 256; ++s) {
+            if (!InBoard(s)) continue;
+            bits[s] = static_cast<uint8_t>(1 | (OnOwnHalf(0, s) ? 2 : 0) | (OnOwnHalf(1, s) ? 4 : 0) |
+                                           (InPalace(0, s) ? 8 : 0) | (InPalace(1, s) ? 16 : 0));
+        }
+    }
+};
+inline constexpr PointTable kPoints{};
+constexpr bool OwnHalfFast(int side, int s) { return kPoints.bits[s] & (2 << side); }
+constexpr bool PalaceFast(int side, int s) { return kPoints.bits[s] & (8 << side); }
+
 struct Pos {
-    uint8_t sq[256];   // piece number per square; off-board squares are always 0
+    uint8_t sq[256];   // piece number per square; 0 empty; kOff outside the board
     uint8_t pc[48];    // square per piece number; 0 = not on the board
     int side;          // side to move
 
     int King(int color) const { return pc[16 + 16 * color]; }
 };
 
+// An empty position: no pieces, the outside marked, red to move.
+void ClearPos(Pos& p);
 // Builds a clean position from a board record: the squares are authoritative, piece numbers
 // that are out of range or used twice are renumbered within their type or dropped.
 void LoadPos(const RulesBoard& board, Pos& p);
-// Writes squares, pieces and side back into the board record.
+// Writes squares (the outside as 0), pieces and side back into the board record.
 void StorePos(const Pos& p, RulesBoard& board);
 
 inline int MakeOn(Pos& p, int s, int d) {
@@ -78,10 +113,14 @@ inline void UnmakeOn(Pos& p, int s, int d, int cap) {
 bool InCheck(const Pos& p, int color);
 // Pseudo-legal moves of `color` (own king safety not tested); returns the count written.
 int GenPseudo(const Pos& p, int color, Move* out);
+// The pseudo-legal moves of the piece on s (in the order GenPseudo lists them).
+int GenPieceMoves(const Pos& p, int s, Move* out);
 // Legal moves of the side to move; `out` must hold kMaxGenMoves.
 int GenLegal(const Pos& p, Move* out);
 // Count of legal moves of the side to move.
 int CountLegal(Pos& p);
+// True when the side to move has a legal move.
+bool HasLegalMove(Pos& p);
 // True when the legal move generator accepts `color` moving s -> d; `p.side` must be `color`.
 bool IsLegal(Pos& p, int s, int d);
 

@@ -125,6 +125,22 @@ TEST(RulesPerft, StartPosition) {
     EXPECT_EQ(sum, 79666u);
 }
 
+// Counts taken from fairy-stockfish's "go perft 4", so that they are checked without the engine.
+TEST(RulesPerft, KnownCountsAtDepthFour) {
+    const struct {
+        const char* fen;
+        uint64_t leaves;
+    } cases[] = {
+        {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1", 2379130},
+        {"r1bakab1r/9/1cn3nc1/p1p1p1p1p/9/9/P1P1P1P1P/1CN3NC1/9/R1BAKAB1R w - - 0 1", 1777662},
+        {"r2akab2/9/1cn1b1n2/p3p1p1p/2p3c2/6P2/P1P1P3P/1CN1C1N2/9/R1BAKAB2 b - - 0 1", 1043891},
+        {"n8/4k1N2/3Rr4/3c5/9/9/5Cr2/9/5N3/4RK3 w - - 0 1", 1773860},
+        {"3akab2/9/3cN4/9/9/9/9/9/4r4/4K4 w - - 0 1", 11353},
+        {"3k5/9/9/9/9/9/9/2N1R1N2/1C2A2C1/R3K4 w - - 0 1", 8218},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CchessPerft(Board(c.fen), 4), c.leaves) << c.fen;
+}
+
 TEST(RulesPerft, AgreesWithFairyStockfish) {
     const std::filesystem::path engine = FindFairyStockfish();
     if (engine.empty()) GTEST_SKIP() << "fairy-stockfish is not installed";

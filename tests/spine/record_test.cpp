@@ -2,6 +2,9 @@
 // out, cutting, mirroring, start FENs, the new-game menu and whole-record snapshots.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <deque>
+
 #include "core/record.h"
 #include "fakes.h"
 
@@ -311,6 +314,123 @@ TEST_F(RecordTest, SnapshotsAreWholeCopies) {
     EXPECT_EQ(r.plies[2].move, M("b9c7"));
     session.Redo();
     EXPECT_EQ(screen.LastTip(), "没有可以重做的内容了");
+}
+
+// Every field of two records, the rules board byte for byte and every ply entry.
+void ExpectSameRecord(const GameRecord& a, const GameRecord& b) {
+    EXPECT_EQ(a.Event, b.Event);
+    EXPECT_EQ(a.Round, b.Round);
+    EXPECT_EQ(a.Date, b.Date);
+    EXPECT_EQ(a.Site, b.Site);
+    EXPECT_EQ(a.RedTeam, b.RedTeam);
+    EXPECT_EQ(a.BlackTeam, b.BlackTeam);
+    EXPECT_EQ(a.Red, b.Red);
+    EXPECT_EQ(a.Black, b.Black);
+    EXPECT_EQ(a.redLevel, b.redLevel);
+    EXPECT_EQ(a.blackLevel, b.blackLevel);
+    EXPECT_EQ(a.Result, b.Result);
+    EXPECT_EQ(a.ECCO, b.ECCO);
+    EXPECT_EQ(a.Opening, b.Opening);
+    EXPECT_EQ(a.Variation, b.Variation);
+    EXPECT_EQ(a.Explainer, b.Explainer);
+    EXPECT_EQ(a.Producer, b.Producer);
+    EXPECT_EQ(a.standardStart, b.standardStart);
+    EXPECT_EQ(a.startRound, b.startRound);
+    EXPECT_EQ(a.startSide, b.startSide);
+    EXPECT_EQ(a.roundCounter, b.roundCounter);
+    EXPECT_EQ(a.notationFormat, b.notationFormat);
+    EXPECT_EQ(0, std::memcmp(&a.board, &b.board, sizeof a.board)) << "rules board";
+    EXPECT_EQ(a.matedKing, b.matedKing);
+    EXPECT_EQ(a.checkedKing, b.checkedKing);
+    EXPECT_EQ(a.selectedSquare, b.selectedSquare);
+    EXPECT_EQ(a.lastFrom, b.lastFrom);
+    EXPECT_EQ(a.lastTo, b.lastTo);
+    EXPECT_EQ(a.cursor, b.cursor);
+    EXPECT_EQ(a.lineEndIndex, b.lineEndIndex);
+    EXPECT_EQ(a.filePath, b.filePath);
+    EXPECT_EQ(a.thinkingTime, b.thinkingTime);
+    EXPECT_EQ(a.turnStartTick, b.turnStartTick);
+    EXPECT_EQ(a.clockRunning, b.clockRunning);
+    EXPECT_EQ(a.autoEcco, b.autoEcco);
+    EXPECT_EQ(a.readNotes.gamesInFile, b.readNotes.gamesInFile);
+    EXPECT_EQ(a.readNotes.droppedPlies, b.readNotes.droppedPlies);
+    EXPECT_EQ(a.readNotes.firstDroppedPly, b.readNotes.firstDroppedPly);
+    ASSERT_EQ(a.plies.size(), b.plies.size());
+    for (int i = 0; i < a.plies.size(); ++i) {
+        const PlyRecord& p = a.plies[i];
+        const PlyRecord& q = b.plies[i];
+        const bool same = p.move == q.move && p.chinese == q.chinese && p.wxf == q.wxf && p.iccs == q.iccs &&
+                          p.comment == q.comment && p.nextAlternative == q.nextAlternative &&
+                          p.sideToMove == q.sideToMove && p.ordinal == q.ordinal && p.capture == q.capture &&
+                          p.endOfLine == q.endOfLine && p.fen == q.fen;
+        ASSERT_TRUE(same) << "ply entry " << i;
+    }
+}
+
+// A long walk of moves, variations, jumps, comments, cuts and mirroring, with undo and redo in
+// between; after every undo and redo the record must equal the copy taken when that snapshot
+// was pushed.
+TEST_F(RecordTest, UndoAndRedoRestoreExactlyWhatWasPushed) {
+    std::deque<GameRecord> copies{r};  // the whole copies, numbered like the snapshots
+    int current = 1;
+    uint32_t state = 2024;
+    auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    int undos = 0, redos = 0;
+    for (int step = 0; step < 700; ++step) {
+        SCOPED_TRACE(step);
+        const int before = session.undoHistory().index();
+        const uint32_t action = next(19);
+        if (action < 11) {
+            // Mostly moves at the end of the line; now and then one earlier, which branches.
+            if (action == 0 && r.lineEndIndex > 0) ASSERT_TRUE(session.GoToPly(static_cast<int>(next(static_cast<uint32_t>(r.lineEndIndex)))));
+            Move moves[kMaxLegalMoves];
+            const int n = CchessGenMoves(r.board, moves);
+            if (n > 0) session.PlayBoardMove(moves[next(static_cast<uint32_t>(n))]);  // pushes a snapshot
+        } else if (action < 13) {
+            session.GoToPly(static_cast<int>(next(static_cast<uint32_t>(r.lineEndIndex + 1))));
+        } else if (action == 13) {
+            session.SetPlyComment("注" + std::to_string(step));
+        } else if (action == 14 && next(4) == 0) {
+            screen.answers.push_back(Answer::Yes);
+            session.DeleteCommand();
+        } else if (action == 15 && next(8) == 0) {
+            session.MirrorCommand();
+        } else {
+            // A burst of undos, then some redos, each compared with its copy.
+            const uint32_t back = 1 + next(6), forward = next(back + 1);
+            for (uint32_t k = 0; k < back + forward; ++k) {
+                if (k < back) {
+                    session.Undo();
+                    if (current == 1) continue;
+                    --current;
+                    ++undos;
+                } else {
+                    session.Redo();
+                    if (current == static_cast<int>(copies.size())) continue;
+                    ++current;
+                    ++redos;
+                }
+                ExpectSameRecord(r, copies[static_cast<size_t>(current - 1)]);
+                ASSERT_EQ(current, session.undoHistory().index());
+                if (HasFatalFailure()) return;
+            }
+            continue;
+        }
+        // Whatever pushed snapshots is mirrored by whole copies.
+        for (int k = before; k < session.undoHistory().index(); ++k) {
+            copies.resize(static_cast<size_t>(current));
+            copies.push_back(r);
+            ++current;
+        }
+        ASSERT_EQ(current, session.undoHistory().index());
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(undos, 100);
+    EXPECT_GT(redos, 50);
+    EXPECT_GT(r.plies.upperBound(), 5000) << "the walk made variations";
 }
 
 }  // namespace
