@@ -33,7 +33,7 @@ int BoardView::PanelZoneAt(QPoint p) const { return PanelZone(p); }
 int BoardView::FunctionButtonAt(QPoint p) const { return FunctionButtonZone(p, picture_.height()); }
 
 bool BoardView::点击棋盘(Square square) {
-    if (callbacks_.engineLoading && callbacks_.engineLoading()) return false;
+    if (queries_->EngineLoading()) return false;
     GameRecord& r = session_.record();
     const int side = r.board.side & 1;
     const int piece = r.board.squares[square];
@@ -41,7 +41,7 @@ bool BoardView::点击棋盘(Square square) {
         // An engine's pieces are not the player's to pick up in the play modes.
         if (session_.playMode >= 0 && session_.playMode <= 2 && session_.sides.AnyPlays(side)) return true;
         r.selectedSquare = square;
-        if (callbacks_.playCue) callbacks_.playCue("点击", false);
+        emit cueRequested("点击", false);
         return true;
     }
     if (r.selectedSquare == 0) return false;
@@ -49,7 +49,7 @@ bool BoardView::点击棋盘(Square square) {
 }
 
 void BoardView::HandOverColour(int colour) {
-    if (callbacks_.engineLoading && callbacks_.engineLoading()) return;
+    if (queries_->EngineLoading()) return;
     if (session_.playMode >= 0 && session_.playMode <= 2) {
         提示("抱歉，现在你不能更改下棋方", 3000, kTipBlue);
         return;
@@ -62,16 +62,16 @@ void BoardView::HandOverColour(int colour) {
     int32_t& level = colour == 0 ? r.redLevel : r.blackLevel;
     if (sides.AnyPlays(colour)) {
         mainFlag = secondFlag = false;
-        if (callbacks_.stopSearch) callbacks_.stopSearch();
-        tag = callbacks_.playerName ? callbacks_.playerName() : std::string();
+        emit searchStopRequested();
+        tag = queries_->PlayerName();
         level = -1;
     } else {
-        const bool secondary = callbacks_.secondaryLoaded && callbacks_.secondaryLoaded() && sides.MainPlays(1 - colour);
+        const bool secondary = queries_->SecondaryLoaded() && sides.MainPlays(1 - colour);
         (secondary ? secondFlag : mainFlag) = true;
-        tag = callbacks_.engineName ? callbacks_.engineName(secondary) : std::string();
-        level = callbacks_.engineLevel ? callbacks_.engineLevel(secondary) : -1;
+        tag = queries_->EngineName(secondary);
+        level = queries_->EngineLevel(secondary);
     }
-    if (callbacks_.nowTick) r.turnStartTick = callbacks_.nowTick();
+    if (const std::optional<int32_t> now = queries_->NowTick()) r.turnStartTick = *now;
     // A finished game keeps its clocks still: no one moves in it, so nothing would stop them.
     if (r.Result == 0) r.clockRunning = true;
     显示(5);
@@ -80,7 +80,7 @@ void BoardView::HandOverColour(int colour) {
 void BoardView::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (startPageShown) {
-        if (callbacks_.startPageMouse) callbacks_.startPageMouse(1, at, event->button());
+        emit startPageMouse(1, at, event->button());
         return;
     }
     if (animating_) return;
@@ -99,7 +99,7 @@ void BoardView::mousePressEvent(QMouseEvent* event) {
         if (event->button() != Qt::LeftButton) return;
         if (zone == kHoverTopLevel || zone == kHoverBottomLevel) {
             const int colour = (zone == kHoverBottomLevel) != options_.flipped ? 0 : 1;
-            if (callbacks_.openLevelDialog) callbacks_.openLevelDialog(colour);
+            emit levelDialogRequested(colour);
             return;
         }
         pressedZone_ = zone;
@@ -130,8 +130,7 @@ void BoardView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (startPageShown) {
         // For a move the button tells whether any button is held down.
-        if (callbacks_.startPageMouse)
-            callbacks_.startPageMouse(0, at, event->buttons() != Qt::NoButton ? Qt::LeftButton : Qt::NoButton);
+        emit startPageMouse(0, at, event->buttons() != Qt::NoButton ? Qt::LeftButton : Qt::NoButton);
         return;
     }
     if (animating_) return;
@@ -166,7 +165,7 @@ void BoardView::mouseMoveEvent(QMouseEvent* event) {
 void BoardView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (startPageShown) {
-        if (callbacks_.startPageMouse) callbacks_.startPageMouse(2, at, event->button());
+        emit startPageMouse(2, at, event->button());
         return;
     }
     if (animating_) return;
@@ -177,7 +176,7 @@ void BoardView::mouseReleaseEvent(QMouseEvent* event) {
         if (moved || dragPainted_) 显示(0);
         if (moved) {
             WriteBoardGeometry(boardFolder_, boardName_, geometry_);
-            if (callbacks_.boardMoved) callbacks_.boardMoved();
+            emit boardMoved();
         }
         return;
     }
@@ -188,7 +187,7 @@ void BoardView::mouseReleaseEvent(QMouseEvent* event) {
         if (n != session_.playMode) {
             functionHover = -1;
             显示功能按钮(2);
-            if (callbacks_.selectPlayMode) callbacks_.selectPlayMode(n);
+            emit playModeRequested(n);
         } else {
             显示功能按钮(2);
         }
@@ -211,7 +210,7 @@ void BoardView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         const int zone = PanelZoneAt(at);
         if (zone == kHoverTopIcon || zone == kHoverBottomIcon || FunctionButtonAt(at) >= 0) return;
-        if (callbacks_.contextMenu) callbacks_.contextMenu(event->globalPosition().toPoint());
+        emit contextMenuRequested(event->globalPosition().toPoint());
     }
 }
 

@@ -70,7 +70,18 @@ int AnimationSteps(int moveSpeed) {
 
 // ------------------------------------------------------------------ set-up and images
 
-BoardView::BoardView(GameSession& session, QWidget* parent) : QWidget(parent), session_(session) {
+QImage BoardQueries::Background(QSize) { return {}; }
+std::vector<Move> BoardQueries::BookMoves() { return {}; }
+std::string BoardQueries::LevelName(int level) { return desk::LevelName(level); }
+bool BoardQueries::EngineLoading() { return false; }
+bool BoardQueries::SecondaryLoaded() { return false; }
+std::string BoardQueries::EngineName(bool) { return {}; }
+int BoardQueries::EngineLevel(bool) { return -1; }
+std::string BoardQueries::PlayerName() { return {}; }
+std::optional<int32_t> BoardQueries::NowTick() { return std::nullopt; }
+
+BoardView::BoardView(GameSession& session, QWidget* parent)
+    : QWidget(parent), session_(session), queries_(std::make_unique<BoardQueries>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     tipTimer_.setSingleShot(true);
@@ -86,6 +97,10 @@ BoardView::BoardView(GameSession& session, QWidget* parent) : QWidget(parent), s
 }
 
 BoardView::~BoardView() = default;
+
+void BoardView::SetQueries(std::unique_ptr<BoardQueries> queries) {
+    queries_ = queries ? std::move(queries) : std::make_unique<BoardQueries>();
+}
 
 bool BoardView::SetBoard(const std::filesystem::path& folder, const std::string& name) {
     QImage image = LoadImageFile(folder / name);
@@ -200,13 +215,13 @@ void BoardView::显示(int layer) {
     if (startPageShown) {
         QPainter p(&picture_);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        const QImage background = callbacks_.background ? callbacks_.background(picture_.size()) : QImage();
+        const QImage background = queries_->Background(picture_.size());
         if (background.isNull())
             p.fillRect(picture_.rect(), QColor(236, 226, 204));
         else
             p.drawImage(0, 0, background);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (callbacks_.paintStartPage) callbacks_.paintStartPage(p, picture_.size());
+        emit startPagePaintRequested(p, picture_.size());
         p.end();
         update();
         return;
@@ -236,7 +251,7 @@ void BoardView::显示(int layer) {
     const GameRecord& r = session_.record();
     if (((r.checkedKing != 0 && layer <= 3) || matedDrawn_) && !noShake_)
         Shake(matedDrawn_ ? r.matedKing : r.checkedKing);
-    if (layer != 7 && callbacks_.afterPaint) callbacks_.afterPaint(layer);
+    if (layer != 7) emit painted(layer);
 }
 
 void BoardView::PaintLayer(int layer, QPainter& p) {
@@ -254,7 +269,7 @@ void BoardView::PaintLayer(int layer, QPainter& p) {
 void BoardView::PaintBoardLayer(QPainter& p) {
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    const QImage background = callbacks_.background ? callbacks_.background(picture_.size()) : QImage();
+    const QImage background = queries_->Background(picture_.size());
     if (background.isNull()) {
         // A warm studio backdrop when the window has no skin.
         QLinearGradient gradient(0, 0, 0, picture_.height());
@@ -439,10 +454,8 @@ void BoardView::DrawArrow(QPainter& p, Move move, QColor colour) {
 void BoardView::PaintHintsLayer(QPainter& p) {
     if (!options_.hintMoves) return;
     const GameRecord& r = session_.record();
-    if (callbacks_.bookMoves) {
-        const std::vector<Move> moves = callbacks_.bookMoves();
-        for (size_t i = 0; i < moves.size() && i < 8; ++i) DrawArrow(p, moves[i], QColor(0, 200, 200));
-    }
+    const std::vector<Move> moves = queries_->BookMoves();
+    for (size_t i = 0; i < moves.size() && i < 8; ++i) DrawArrow(p, moves[i], QColor(0, 200, 200));
     if (r.cursor < r.lineEndIndex) {
         const std::vector<int> members = ChainMembers(r, r.cursor + 1);
         DrawArrow(p, r.plies[r.cursor + 1].move, QColor(0, 255, 0));
@@ -558,9 +571,7 @@ void BoardView::PaintPanelMotion(QPainter& p, bool indicator, bool restore) {
     }
     p.setRenderHint(QPainter::Antialiasing, false);
     const int toMove = r.board.side & 1;
-    const auto levelText = [this](int level) {
-        return callbacks_.levelName ? callbacks_.levelName(level) : LevelName(level);
-    };
+    const auto levelText = [this](int level) { return queries_->LevelName(level); };
     for (int colour = 0; colour < 2; ++colour) {
         const bool bottom = Bottom(colour) == 1;
         // Level label, on a light-yellow box while hovered.
@@ -609,7 +620,7 @@ void BoardView::提示(std::string_view text, int milliseconds, Rgb colour) {
     tipColour_ = colour;
     显示(6);
     tipTimer_.start(std::max(milliseconds, 1));
-    if (callbacks_.tipChanged) callbacks_.tipChanged(tipText_, colour);
+    emit tipChanged(tipText_, colour);
 }
 
 void BoardView::清除提示() {
@@ -700,7 +711,7 @@ void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken, s
         return;
     }
 
-    if (callbacks_.setWindowEnabled) callbacks_.setWindowEnabled(false);
+    emit windowEnabledRequested(false);
     animating_ = true;
     deferredLayer_ = 8;
     animation_ = std::make_unique<Animation>();
@@ -714,7 +725,7 @@ void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken, s
     if (options_.readMovesAloud && options_.soundOn && !backward) a.characters = Characters(spoken);
     a.voiceClock.start();
     if (a.characters.empty()) {
-        if (callbacks_.playCue) callbacks_.playCue("移动", false);
+        emit cueRequested("移动", false);
     } else {
         SpeakDue(true);
     }
@@ -768,7 +779,7 @@ void BoardView::SpeakDue(bool force) {
     if (a.nextCharacter >= a.characters.size()) return;
     if (!force && a.voiceClock.elapsed() < a.nextVoiceAt) return;
     const std::string& c = a.characters[a.nextCharacter];
-    if (callbacks_.playCue) callbacks_.playCue(c, true);
+    emit cueRequested(c, true);
     int length = VoiceClipLength(c);
     if (a.nextCharacter == 0) length = length * 3 / 2;
     a.nextVoiceAt = a.voiceClock.elapsed() + length;
@@ -844,7 +855,7 @@ void BoardView::EndAnimation(bool cut) {
         caches_[1] = picture_;
     }
     animating_ = false;
-    if (callbacks_.setWindowEnabled) callbacks_.setWindowEnabled(true);
+    emit windowEnabledRequested(true);
     // The pieces come from the record (which already holds the new position), so a capture
     // taken back reappears too.
     显示(std::min(1, deferredLayer_));

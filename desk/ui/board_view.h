@@ -11,17 +11,19 @@
 //   if (!board->SetBoard(programDir / "图像/棋盘", boardName)) ...   // false: image unusable
 //   if (!board->SetPieces(programDir / "图像/棋子", pieceName)) ...
 //   board->options() = {...from the SettingsRecord...};  then board->显示(0)
-//   board->callbacks().playCue = [&](name, common) { PlayCue(name, common); };   etc.
+//   connect(board, &BoardView::cueRequested, ...) etc. for what it reports, and
+//   board->SetQueries(...) for what it asks (engines, book moves, the skin under it).
 //   The Screen adapter forwards Repaint(layer) -> 显示(layer), Tip -> 提示, ClearTip -> 清除提示,
 //   AnimateMove -> AnimateMove; the game tick calls 显示图标().
 //   While the start page is shown set startPageShown: the view then paints nothing itself but
-//   calls callbacks().paintStartPage and hands every mouse event to callbacks().startPageMouse.
+//   emits startPagePaintRequested and hands every mouse event to startPageMouse.
 // Mouse handling (picking and dropping pieces, the player panel, the function buttons,
 // dragging the board image, the right button) is in board_input.cpp.
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +44,7 @@ namespace desk {
 class GameSession;
 }
 
-// The widget lives in desk::ui (desk::BoardView is the geometry's view of the board).
+// The board widget lives in desk::ui; desk::BoardView is how the geometry places the board.
 namespace desk::ui {
 
 // The view options of the board picture (menu items; the main window keeps them in the
@@ -61,47 +63,26 @@ struct BoardViewOptions {
 enum PanelHover { kHoverNone = 0, kHoverTopIcon = 10, kHoverBottomIcon = 11, kHoverTopLevel = 12,
                   kHoverBottomLevel = 13 };
 
-// What the view asks of the rest of the program. Every member may be left empty.
-struct BoardCallbacks {
-    // PlayCue: the cue "点击", "移动" and the spoken characters (common = from the sound folder
-    // itself).
-    std::function<void(std::string_view name, bool common)> playCue;
-    // A tip was shown (提示): the window's tip bar mirrors it. The tip timer clears only the
-    // board's copy.
-    std::function<void(const std::string& text, Rgb colour)> tipChanged;
-    // After every 显示 (any layer but 7): one game tick, the analysis panel, 显示着法(0),
-    // 显示标题评注.
-    std::function<void(int layer)> afterPaint;
+// What the view asks of the rest of the program. Each answer has a default, which is what the
+// view gets while nobody has set its queries: a plain background, no book arrows, no engines.
+class BoardQueries {
+public:
+    virtual ~BoardQueries() = default;
     // The window background (skin) under the board picture, the size of the picture; a null
     // image gives a plain background.
-    std::function<QImage(QSize size)> background;
+    virtual QImage Background(QSize size);
     // Book moves of the shown position for the hint arrows (at most 8 are drawn).
-    std::function<std::vector<Move>()> bookMoves;
+    virtual std::vector<Move> BookMoves();
     // The name of an engine strength level ("==人类智慧==" for -1); default: LevelName.
-    std::function<std::string(int level)> levelName;
-    // The main window is disabled (false) during an animation and enabled again (true).
-    std::function<void(bool enabled)> setWindowEnabled;
-    // The start page (while startPageShown): its painting and its mouse handling
-    // (kind 0 move, 1 press, 2 release).
-    std::function<void(QPainter& painter, QSize size)> paintStartPage;
-    std::function<void(int kind, QPoint position, Qt::MouseButton button)> startPageMouse;
-    // ---- Mouse handling (board_input.cpp) ----
-    // Right button released on the board picture (not after a drag): the main context menu.
-    std::function<void(QPoint globalPosition)> contextMenu;
-    // A level label clicked: the engine level dialog for that colour (0 red, 1 black).
-    std::function<void(int colour)> openLevelDialog;
-    // A function button released that is not the current play mode: SelectPlayMode(n).
-    std::function<void(int mode)> selectPlayMode;
+    virtual std::string LevelName(int level);
     // Engines, for handing a colour to an engine from the player icons.
-    std::function<bool()> engineLoading;       // an engine is being loaded: clicks are ignored
-    std::function<bool()> secondaryLoaded;     // a secondary engine is loaded
-    std::function<std::string(bool secondary)> engineName;
-    std::function<int(bool secondary)> engineLevel;
-    std::function<void()> stopSearch;          // stop a running search, engine-busy count 0
-    std::function<std::string()> playerName;   // PlayerName of the achievements
-    std::function<int32_t()> nowTick;          // the session's clock (turnStartTick)
-    // The board image was dragged to a new place (the geometry file was written already).
-    std::function<void()> boardMoved;
+    virtual bool EngineLoading();                    // an engine is being loaded: clicks are ignored
+    virtual bool SecondaryLoaded();                  // a secondary engine is loaded
+    virtual std::string EngineName(bool secondary);  // default ""
+    virtual int EngineLevel(bool secondary);         // default -1
+    virtual std::string PlayerName();                // PlayerName of the achievements
+    // The session's clock (turnStartTick); none by default, the record's tick is then kept.
+    virtual std::optional<int32_t> NowTick();
 };
 
 class BoardView : public QWidget {
@@ -111,7 +92,9 @@ public:
     ~BoardView() override;
 
     BoardViewOptions& options() { return options_; }
-    BoardCallbacks& callbacks() { return callbacks_; }
+    // The queries; SetQueries(nullptr) goes back to the defaults.
+    BoardQueries& queries() { return *queries_; }
+    void SetQueries(std::unique_ptr<BoardQueries> queries);
     GameSession& session() { return session_; }
 
     // ---- Images ----
@@ -195,6 +178,36 @@ public:
     // The y of function button n in the picture.
     int FunctionButtonY(int n) const { return picture_.height() - 170 + 28 * n; }
 
+signals:
+    // PlayCue: the cue "点击", "移动" and the spoken characters (common = from the sound folder
+    // itself).
+    void cueRequested(std::string_view name, bool common);
+    // A tip was shown (提示): the window's tip bar mirrors it. The tip timer clears only the
+    // board's copy.
+    void tipChanged(const std::string& text, desk::Rgb colour);
+    // After every 显示 (any layer but 7): one game tick, the analysis panel, 显示着法(0),
+    // 显示标题评注.
+    void painted(int layer);
+    // The main window is disabled (false) during an animation and enabled again (true).
+    void windowEnabledRequested(bool enabled);
+    // The start page (while startPageShown): its painting over the background and its mouse
+    // handling (kind 0 move, 1 press, 2 release). Both are delivered at once (direct
+    // connections only: the painter lives for the call).
+    void startPagePaintRequested(QPainter& painter, QSize size);
+    void startPageMouse(int kind, QPoint position, Qt::MouseButton button);
+    // ---- Mouse handling (board_input.cpp) ----
+    // Right button released on the board picture (not after a drag): the main context menu.
+    void contextMenuRequested(QPoint globalPosition);
+    // A level label clicked: the engine level dialog for that colour (0 red, 1 black).
+    void levelDialogRequested(int colour);
+    // A function button released that is not the current play mode: SelectPlayMode(n).
+    void playModeRequested(int mode);
+    // A colour handed back from an engine to the player: stop a running search, engine-busy
+    // count 0.
+    void searchStopRequested();
+    // The board image was dragged to a new place (the geometry file was written already).
+    void boardMoved();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -238,7 +251,7 @@ private:
 
     GameSession& session_;
     BoardViewOptions options_;
-    BoardCallbacks callbacks_;
+    std::unique_ptr<BoardQueries> queries_;
     FixedImages fixed_;
     QImage boardImage_, pieceImage_;
     std::filesystem::path boardFolder_, pieceFolder_;

@@ -188,18 +188,22 @@ SoundOptions MainMenu::SoundBinding() {
     return SoundOptions{settings_.soundOn, settings_.voiceSet, settings_.readMovesAloud};
 }
 
+PlayCueFunction MainMenu::CuePlayer() {
+    return [this](std::string_view name, bool common) { emit cueRequested(name, common); };
+}
+
 void MainMenu::LoadSoundMenu(const std::filesystem::path& soundFolder) {
     加载音效菜单(sounds_, soundFolder, settings_.soundOn, settings_.voiceSet);
     Refresh();
 }
 
 void MainMenu::Fire(MenuCommand which, int index) {
-    if (command) command(which, index);
+    emit commandChosen(which, index);
     Refresh();
 }
 
 void MainMenu::Changed(MenuCommand which) {
-    if (changed) changed(which);
+    emit changed(which);
     Refresh();
 }
 
@@ -231,7 +235,7 @@ void MainMenu::Toggle(MenuCommand command) {
             break;
         case MenuCommand::SoundOn: {
             SoundOptions options = SoundBinding();
-            ToggleSoundOn(options, playCue);
+            ToggleSoundOn(options, CuePlayer());
             break;
         }
         case MenuCommand::ReadMovesAloud: {
@@ -260,7 +264,7 @@ void MainMenu::ChooseFromList(MenuCommand command, int index) {
             return;
         case MenuCommand::SoundSet: {
             SoundOptions options = SoundBinding();
-            if (ChooseSoundItem(sounds_, static_cast<size_t>(index), options, playCue))
+            if (ChooseSoundItem(sounds_, static_cast<size_t>(index), options, CuePlayer()))
                 Changed(index == 0 ? MenuCommand::NoSound : MenuCommand::SoundSet);
             else
                 Refresh();

@@ -11,7 +11,7 @@
 // Items that only change a setting (delays, intervals, speeds, the sound items and the view and
 // option flags) change the settings record here and then report through `changed`; the window
 // applies the new values (repaint, sound player, opening book, game session). Every other item
-// reports through `command` with its index where it has one, and the window carries it out.
+// reports through `commandChosen` with its index where it has one, and the window carries it out.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -109,13 +109,6 @@ public:
     MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& books, QWidget* parent = nullptr);
     ~MainMenu() override;
 
-    // Reports of the items (see MenuCommand). `changed` runs after the settings record holds the
-    // new value; `command` carries the item's index, or 0 for an item that is not in a list.
-    std::function<void(MenuCommand)> changed;
-    std::function<void(MenuCommand, int index)> command;
-    // Plays a sound cue for the sound items. The settings record already holds the new sound
-    // state (soundOn, voiceSet) when it runs, so copy those to the player before playing.
-    PlayCueFunction playCue;
     // The notation of the shown record (its notationFormat, 0..2), for the 记谱格式 check mark.
     std::function<int()> notationFormat;
 
@@ -150,6 +143,16 @@ public:
     // two menus); empty for list commands.
     std::vector<QAction*> Actions(MenuCommand command) const;
 
+signals:
+    // Reports of the items (see MenuCommand). `changed` comes after the settings record holds
+    // the new value; `commandChosen` carries the item's index, or 0 for an item that is not in a
+    // list.
+    void changed(desk::ui::MenuCommand command);
+    void commandChosen(desk::ui::MenuCommand command, int index);
+    // A sound cue for the sound items. The settings record already holds the new sound state
+    // (soundOn, voiceSet) when it comes, so copy those to the player before playing.
+    void cueRequested(std::string_view name, bool common);
+
 private:
     QAction* AddCommand(QMenu* menu, const char* caption, MenuCommand command);
     QAction* AddToggle(QMenu* menu, const char* caption, MenuCommand command);
@@ -164,6 +167,7 @@ private:
     // them; new ones report `command` with their index.
     std::vector<QAction*> ListActions(QMenu* menu, int count, MenuCommand command);
     SoundOptions SoundBinding();
+    PlayCueFunction CuePlayer();
 
     SettingsRecord& settings_;
     EngineMenus& engines_;

@@ -413,37 +413,43 @@ void MainWindow::WireFrame() {
 }
 
 void MainWindow::WireBoard() {
-    BoardCallbacks& c = board_->callbacks();
-    c.playCue = [this](std::string_view name, bool common) { sound_.PlayCue(name, common); };
-    c.tipChanged = [this](const std::string& text, Rgb colour) { SetTipBar(ToQString(text), colour); };
-    c.setWindowEnabled = [this](bool enabled) { setEnabled(enabled); };
-    c.paintStartPage = [this](QPainter& p, QSize size) { PaintStartPage(p, size); };
-    c.startPageMouse = [this](int kind, QPoint position, Qt::MouseButton button) { StartPageMouse(kind, position, button); };
-    c.selectPlayMode = [this](int mode) { SelectPlayMode(mode); };
-    c.playerName = [this] { return settings_.PlayerName; };
-    c.engineLoading = [this] { return bridge_->play().Loading(); };
-    c.secondaryLoaded = [this] { return bridge_->play().Slot(1).Loaded(); };
-    c.engineName = [this](bool secondary) { return bridge_->play().Slot(secondary ? 1 : 0).displayName; };
-    c.engineLevel = [this](bool secondary) { return bridge_->play().Slot(secondary ? 1 : 0).level; };
+    // What the board asks of the window: the skin under it, the book's arrows, the engines.
+    struct WindowQueries : BoardQueries {
+        MainWindow& w;
+        explicit WindowQueries(MainWindow& window) : w(window) {}
+        QImage Background(QSize size) override { return w.SkinUnderBoard(size); }
+        std::vector<Move> BookMoves() override { return w.ShownBookMoves(); }
+        bool EngineLoading() override { return w.bridge_->play().Loading(); }
+        bool SecondaryLoaded() override { return w.bridge_->play().Slot(1).Loaded(); }
+        std::string EngineName(bool secondary) override { return w.bridge_->play().Slot(secondary ? 1 : 0).displayName; }
+        int EngineLevel(bool secondary) override { return w.bridge_->play().Slot(secondary ? 1 : 0).level; }
+        std::string PlayerName() override { return w.settings_.PlayerName; }
+        std::optional<int32_t> NowTick() override { return static_cast<int32_t>(w.clock_.NowMs()); }
+    };
+    board_->SetQueries(std::make_unique<WindowQueries>(*this));
+    connect(board_, &BoardView::cueRequested, this, [this](std::string_view name, bool common) { sound_.PlayCue(name, common); });
+    connect(board_, &BoardView::tipChanged, this, [this](const std::string& text, Rgb colour) { SetTipBar(ToQString(text), colour); });
+    connect(board_, &BoardView::windowEnabledRequested, this, [this](bool enabled) { setEnabled(enabled); });
+    connect(board_, &BoardView::startPagePaintRequested, this, [this](QPainter& p, QSize size) { PaintStartPage(p, size); });
+    connect(board_, &BoardView::startPageMouse, this,
+            [this](int kind, QPoint position, Qt::MouseButton button) { StartPageMouse(kind, position, button); });
+    connect(board_, &BoardView::playModeRequested, this, [this](int mode) { SelectPlayMode(mode); });
     // Only the clicked colour goes back to the player: the search stops, the other colour's
     // engine keeps playing.
-    c.stopSearch = [this] { bridge_->StopForSideChange(); };
-    c.nowTick = [this] { return static_cast<int32_t>(clock_.NowMs()); };
-    c.contextMenu = [this](QPoint global) { PopupMainMenu(global); };
-    c.openLevelDialog = [this](int) { NotAvailable("设置引擎水平"); };
-    c.boardMoved = [this] { board_->显示(0); };
-    c.background = [this](QSize size) { return SkinUnderBoard(size); };
-    c.bookMoves = [this] { return ShownBookMoves(); };
+    connect(board_, &BoardView::searchStopRequested, this, [this] { bridge_->StopForSideChange(); });
+    connect(board_, &BoardView::contextMenuRequested, this, [this](QPoint global) { PopupMainMenu(global); });
+    connect(board_, &BoardView::levelDialogRequested, this, [this](int) { NotAvailable("设置引擎水平"); });
+    connect(board_, &BoardView::boardMoved, this, [this] { board_->显示(0); });
     // After every repaint the panels follow the record; repaints come in bursts (selection,
     // tip, markers), so the panels are redrawn once the burst is over.
-    c.afterPaint = [this](int) {
+    connect(board_, &BoardView::painted, this, [this](int) {
         if (panelRefreshPending_ || startPageShown_) return;
         panelRefreshPending_ = true;
         QTimer::singleShot(0, this, [this] {
             panelRefreshPending_ = false;
             if (!startPageShown_ && !shutDown_) RefreshPanels();
         });
-    };
+    });
 }
 
 const std::vector<std::string>& MainWindow::bookEntries() const {
@@ -931,9 +937,9 @@ void MainWindow::BuildPanels() {
         panel->SetBackground(background);
         connect(panel, &PanelWidget::mainMenuRequested, this, [this](QPoint global) { PopupMainMenu(global); });
     }
-    titlePanel_->beforeRepaint = [this] {
+    connect(titlePanel_, &TitlePanel::aboutToRepaint, this, [this] {
         if (records_) records_->RefreshCommentEditor();
-    };
+    });
     analysisPanel_->entries = [this] { return bridge_->play().AnalysisEntries(); };
     analysisPanel_->bookText = [this] { return book_->BookStatsText(); };
     analysisPanel_->playMode = [this] { return session_->playMode; };
@@ -967,14 +973,15 @@ void MainWindow::ReplaceFileDialogs(OpenDialog open, SaveDialog save) {
 
 void MainWindow::BuildMenus() {
     menu_ = std::make_unique<MainMenu>(settings_, engineMenus_, bookMenu_, this);
-    menu_->playCue = [this](std::string_view name, bool common) {
+    connect(menu_.get(), &MainMenu::cueRequested, this, [this](std::string_view name, bool common) {
         sound_.soundOn = settings_.soundOn;
         sound_.soundSet = settings_.voiceSet;
         sound_.PlayCue(name, common);
-    };
+    });
     menu_->notationFormat = [this] { return session_->record().notationFormat; };
-    menu_->changed = [this](MenuCommand command) { MenuChanged(command); };
-    menu_->command = [this](MenuCommand command, int index) { MenuCommandChosen(command, index); };
+    connect(menu_.get(), &MainMenu::changed, this, [this](MenuCommand command) { MenuChanged(command); });
+    connect(menu_.get(), &MainMenu::commandChosen, this,
+            [this](MenuCommand command, int index) { MenuCommandChosen(command, index); });
 }
 
 void MainWindow::LoadMenuLists() {
