@@ -29,10 +29,10 @@ int FunctionButtonZone(QPoint p, int pictureHeight) {
     return -1;
 }
 
-int BoardView::PanelZoneAt(QPoint p) const { return PanelZone(p); }
-int BoardView::FunctionButtonAt(QPoint p) const { return FunctionButtonZone(p, picture_.height()); }
+int BoardWidget::PanelZoneAt(QPoint p) const { return PanelZone(p); }
+int BoardWidget::FunctionButtonAt(QPoint p) const { return FunctionButtonZone(p, picture_.height()); }
 
-bool BoardView::点击棋盘(Square square) {
+bool BoardWidget::点击棋盘(Square square) {
     if (queries_->EngineLoading()) return false;
     GameRecord& r = session_.record();
     const int side = r.board.side & 1;
@@ -48,7 +48,7 @@ bool BoardView::点击棋盘(Square square) {
     return session_.PlayBoardMove(MakeMove(r.selectedSquare, square));
 }
 
-void BoardView::HandOverColour(int colour) {
+void BoardWidget::HandOverColour(int colour) {
     if (queries_->EngineLoading()) return;
     if (session_.playMode >= 0 && session_.playMode <= 2) {
         提示("抱歉，现在你不能更改下棋方", 3000, kTipBlue);
@@ -77,7 +77,7 @@ void BoardView::HandOverColour(int colour) {
     显示(5);
 }
 
-void BoardView::mousePressEvent(QMouseEvent* event) {
+void BoardWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (startPageShown) {
         emit startPageMouse(1, at, event->button());
@@ -126,7 +126,7 @@ void BoardView::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void BoardView::mouseMoveEvent(QMouseEvent* event) {
+void BoardWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (startPageShown) {
         // For a move the button tells whether any button is held down.
@@ -162,7 +162,7 @@ void BoardView::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void BoardView::mouseReleaseEvent(QMouseEvent* event) {
+void BoardWidget::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (startPageShown) {
         emit startPageMouse(2, at, event->button());
@@ -214,7 +214,7 @@ void BoardView::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void BoardView::leaveEvent(QEvent* event) {
+void BoardWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     if (startPageShown) return;
     bool changed = false;

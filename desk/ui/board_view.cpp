@@ -80,7 +80,7 @@ int BoardQueries::EngineLevel(bool) { return -1; }
 std::string BoardQueries::PlayerName() { return {}; }
 std::optional<int32_t> BoardQueries::NowTick() { return std::nullopt; }
 
-BoardView::BoardView(GameSession& session, QWidget* parent)
+BoardWidget::BoardWidget(GameSession& session, QWidget* parent)
     : QWidget(parent), session_(session), queries_(std::make_unique<BoardQueries>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -96,13 +96,13 @@ BoardView::BoardView(GameSession& session, QWidget* parent)
     SetPictureSize(QSize(std::max(width(), 1), std::max(height(), 1)));
 }
 
-BoardView::~BoardView() = default;
+BoardWidget::~BoardWidget() = default;
 
-void BoardView::SetQueries(std::unique_ptr<BoardQueries> queries) {
+void BoardWidget::SetQueries(std::unique_ptr<BoardQueries> queries) {
     queries_ = queries ? std::move(queries) : std::make_unique<BoardQueries>();
 }
 
-bool BoardView::SetBoard(const std::filesystem::path& folder, const std::string& name) {
+bool BoardWidget::SetBoard(const std::filesystem::path& folder, const std::string& name) {
     QImage image = LoadImageFile(folder / name);
     if (image.isNull()) return false;
     boardImage_ = std::move(image);
@@ -113,7 +113,7 @@ bool BoardView::SetBoard(const std::filesystem::path& folder, const std::string&
     return true;
 }
 
-bool BoardView::SetPieces(const std::filesystem::path& folder, const std::string& name) {
+bool BoardWidget::SetPieces(const std::filesystem::path& folder, const std::string& name) {
     QImage image = LoadImageFile(folder / name);
     if (image.isNull()) return false;
     pieceImage_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -123,12 +123,12 @@ bool BoardView::SetPieces(const std::filesystem::path& folder, const std::string
     return true;
 }
 
-void BoardView::ReleaseImages() {
+void BoardWidget::ReleaseImages() {
     boardImage_ = QImage();
     pieceImage_ = QImage();
 }
 
-void BoardView::SetPictureSize(QSize size) {
+void BoardWidget::SetPictureSize(QSize size) {
     size = size.expandedTo(QSize(1, 1));
     if (picture_.size() == size) return;
     picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -137,7 +137,7 @@ void BoardView::SetPictureSize(QSize size) {
     UpdateScale();
 }
 
-void BoardView::UpdateScale() {
+void BoardWidget::UpdateScale() {
     if (geometry_.imageHeight <= 0) {
         scale_ = 1;
         return;
@@ -145,8 +145,8 @@ void BoardView::UpdateScale() {
     scale_ = boardScale(geometry_, picture_.height(), options_.fixedOneToOne);
 }
 
-desk::BoardView BoardView::HitView() const {
-    desk::BoardView view;
+desk::BoardOnScreen BoardWidget::HitView() const {
+    desk::BoardOnScreen view;
     view.geometry = &geometry_;
     view.scale = scale_;
     view.pieceCell = pieceImage_.height();
@@ -155,28 +155,28 @@ desk::BoardView BoardView::HitView() const {
     return view;
 }
 
-QRectF BoardView::SquareRect(Square square) const {
+QRectF BoardWidget::SquareRect(Square square) const {
     int r = 0, j = 0;
     if (!ScreenPointOfSquare(square, options_.flipped, r, j)) return {};
     const PointRect rect = PointRectangle(HitView(), r, j);
     return QRectF(rect.left, rect.top, rect.width, rect.height);
 }
 
-int BoardView::Bottom(int colour) const { return (colour == 0) != options_.flipped ? 1 : 0; }
+int BoardWidget::Bottom(int colour) const { return (colour == 0) != options_.flipped ? 1 : 0; }
 
 // ------------------------------------------------------------------ painting primitives
 
-void BoardView::DrawPieceCell(QPainter& p, int cell, const QRectF& rect) const {
+void BoardWidget::DrawPieceCell(QPainter& p, int cell, const QRectF& rect) const {
     const int P = pieceImage_.height();
     if (cell < 0 || P <= 0 || rect.isEmpty()) return;
     p.drawImage(rect, pieceImage_, QRectF(cell * P, 0, P, P));
 }
 
-void BoardView::DrawPiece(QPainter& p, Square square, const QRectF& rect) const {
+void BoardWidget::DrawPiece(QPainter& p, Square square, const QRectF& rect) const {
     DrawPieceCell(p, PieceStripCell(session_.record().board.squares[square]), rect);
 }
 
-void BoardView::Restore(QPainter& p, int cache, const QRectF& rect) const {
+void BoardWidget::Restore(QPainter& p, int cache, const QRectF& rect) const {
     const QRect r = Outer(rect).intersected(picture_.rect());
     if (r.isEmpty()) return;
     p.save();
@@ -185,11 +185,11 @@ void BoardView::Restore(QPainter& p, int cache, const QRectF& rect) const {
     p.restore();
 }
 
-void BoardView::Flush() {
+void BoardWidget::Flush() {
     if (isVisible()) repaint();
 }
 
-void BoardView::After(int ms, void (BoardView::*next)()) {
+void BoardWidget::After(int ms, void (BoardWidget::*next)()) {
     if (wait) {
         wait(ms);
         (this->*next)();
@@ -205,7 +205,7 @@ void BoardView::After(int ms, void (BoardView::*next)()) {
 
 // ------------------------------------------------------------------ 显示
 
-void BoardView::显示(int layer) {
+void BoardWidget::显示(int layer) {
     if (animating_) {
         // The animation owns the picture; the repaint follows when it ends.
         deferredLayer_ = std::min(deferredLayer_, layer);
@@ -254,7 +254,7 @@ void BoardView::显示(int layer) {
     if (layer != 7) emit painted(layer);
 }
 
-void BoardView::PaintLayer(int layer, QPainter& p) {
+void BoardWidget::PaintLayer(int layer, QPainter& p) {
     switch (layer) {
         case 0: PaintBoardLayer(p); break;
         case 1: PaintPiecesLayer(p); break;
@@ -266,7 +266,7 @@ void BoardView::PaintLayer(int layer, QPainter& p) {
     }
 }
 
-void BoardView::PaintBoardLayer(QPainter& p) {
+void BoardWidget::PaintBoardLayer(QPainter& p) {
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const QImage background = queries_->Background(picture_.size());
@@ -288,7 +288,7 @@ void BoardView::PaintBoardLayer(QPainter& p) {
     if (options_.showCoordinates) PaintCoordinates(p);
 }
 
-void BoardView::PaintCoordinates(QPainter& p) {
+void BoardWidget::PaintCoordinates(QPainter& p) {
     const BoardGeometry& g = geometry_;
     const double s = scale_;
     const bool flipped = options_.flipped;
@@ -340,7 +340,7 @@ void BoardView::PaintCoordinates(QPainter& p) {
     }
 }
 
-void BoardView::PaintPiecesLayer(QPainter& p) {
+void BoardWidget::PaintPiecesLayer(QPainter& p) {
     const GameRecord& r = session_.record();
     if (!pieceImage_.isNull()) {
         for (int row = 1; row <= 10; ++row) {
@@ -374,7 +374,7 @@ void BoardView::PaintPiecesLayer(QPainter& p) {
     PaintFunctionButtons(p);
 }
 
-void BoardView::PaintFunctionButtons(QPainter& p) {
+void BoardWidget::PaintFunctionButtons(QPainter& p) {
     static const char* const kCaptions[6] = {"人机大战", "循序渐进", "过关斩将", "棋谱编辑", "残局大全", "调试引擎"};
     const QFont font = FaceFont(FaceKind::Song, 9);
     const QFontMetricsF metrics(font);
@@ -397,7 +397,7 @@ void BoardView::PaintFunctionButtons(QPainter& p) {
     }
 }
 
-void BoardView::显示功能按钮(int state) {
+void BoardWidget::显示功能按钮(int state) {
     (void)state;  // the look follows functionHover and functionPressed, which the caller set
     if (startPageShown || animating_) return;
     QPainter p(&picture_);
@@ -416,17 +416,17 @@ void BoardView::显示功能按钮(int state) {
     update();
 }
 
-void BoardView::PaintMarkersLayer(QPainter& p) {
+void BoardWidget::PaintMarkersLayer(QPainter& p) {
     const GameRecord& r = session_.record();
     if (r.lastFrom != 0) DrawPieceCell(p, kOriginMarkerCell, SquareRect(r.lastFrom));
     if (r.lastTo != 0) DrawPieceCell(p, kDestinationMarkerCell, SquareRect(r.lastTo));
 }
 
-void BoardView::DrawArrow(QPainter& p, Move move, QColor colour) {
+void BoardWidget::DrawArrow(QPainter& p, Move move, QColor colour) {
     int r1 = 0, j1 = 0, r2 = 0, j2 = 0;
     if (!ScreenPointOfSquare(MoveSource(move), options_.flipped, r1, j1)) return;
     if (!ScreenPointOfSquare(MoveTarget(move), options_.flipped, r2, j2)) return;
-    const desk::BoardView view = HitView();
+    const desk::BoardOnScreen view = HitView();
     const ScreenPosition a = PointOnScreen(view, r1, j1);
     const ScreenPosition b = PointOnScreen(view, r2, j2);
     const QPointF from(a.x, a.y), to(b.x, b.y);
@@ -451,7 +451,7 @@ void BoardView::DrawArrow(QPainter& p, Move move, QColor colour) {
     BlendOver(p, caches_[2], Outer(box.adjusted(-widen, -widen, widen, widen)), 58);
 }
 
-void BoardView::PaintHintsLayer(QPainter& p) {
+void BoardWidget::PaintHintsLayer(QPainter& p) {
     if (!options_.hintMoves) return;
     const GameRecord& r = session_.record();
     const std::vector<Move> moves = queries_->BookMoves();
@@ -463,7 +463,7 @@ void BoardView::PaintHintsLayer(QPainter& p) {
     }
 }
 
-void BoardView::PaintSelectionLayer(QPainter& p) {
+void BoardWidget::PaintSelectionLayer(QPainter& p) {
     const GameRecord& r = session_.record();
     if (r.selectedSquare == 0) return;
     const QRectF rect = SquareRect(r.selectedSquare);
@@ -487,7 +487,7 @@ void BoardView::PaintSelectionLayer(QPainter& p) {
               QRectF(liftedCentre - QPointF(lifted.width() / 2, lifted.height() / 2), lifted));
 }
 
-void BoardView::PaintPanelLayer(QPainter& p) {
+void BoardWidget::PaintPanelLayer(QPainter& p) {
     DrawFrame(p, fixed_.frame, QRect(7, 60, 84, 62));
     DrawFrame(p, fixed_.frame, QRect(7, 190, 84, 62));
     if (fixed_.icons.isNull()) return;
@@ -504,7 +504,7 @@ void BoardView::PaintPanelLayer(QPainter& p) {
     p.drawImage(QPoint(50, boxTop + 10), fixed_.icons, QRect(102, 0, 49, 55));
 }
 
-void BoardView::PaintTipLayer(QPainter& p) {
+void BoardWidget::PaintTipLayer(QPainter& p) {
     if (tipText_.empty() || boardImage_.isNull()) return;
     const QString text = QString::fromUtf8(tipText_.data(), static_cast<qsizetype>(tipText_.size()));
     const QFont base = FaceFont(FaceKind::Hei, 12);
@@ -532,7 +532,7 @@ void BoardView::PaintTipLayer(QPainter& p) {
 
 // ------------------------------------------------------------------ player panel motion
 
-void BoardView::显示图标() {
+void BoardWidget::显示图标() {
     if (startPageShown || animating_) return;
     QPainter p(&picture_);
     if (session_.record().clockRunning) indicatorAngle = (indicatorAngle + 10) % 360;
@@ -541,7 +541,7 @@ void BoardView::显示图标() {
     update();
 }
 
-void BoardView::PaintPanelMotion(QPainter& p, bool indicator, bool restore) {
+void BoardWidget::PaintPanelMotion(QPainter& p, bool indicator, bool restore) {
     const GameRecord& r = session_.record();
     p.save();
     // The boxes and the frames' insides come back from the static panel.
@@ -607,7 +607,7 @@ void BoardView::PaintPanelMotion(QPainter& p, bool indicator, bool restore) {
     p.restore();
 }
 
-QString BoardView::CutToWidth(const QString& text, const QFontMetricsF& metrics, double width) {
+QString BoardWidget::CutToWidth(const QString& text, const QFontMetricsF& metrics, double width) {
     QString out = text;
     while (!out.isEmpty() && metrics.horizontalAdvance(out) > width) out.chop(1);
     return out;
@@ -615,7 +615,7 @@ QString BoardView::CutToWidth(const QString& text, const QFontMetricsF& metrics,
 
 // ------------------------------------------------------------------ tips
 
-void BoardView::提示(std::string_view text, int milliseconds, Rgb colour) {
+void BoardWidget::提示(std::string_view text, int milliseconds, Rgb colour) {
     tipText_ = std::string(text);
     tipColour_ = colour;
     显示(6);
@@ -623,7 +623,7 @@ void BoardView::提示(std::string_view text, int milliseconds, Rgb colour) {
     emit tipChanged(tipText_, colour);
 }
 
-void BoardView::清除提示() {
+void BoardWidget::清除提示() {
     tipTimer_.stop();
     tipText_.clear();
     显示(6);
@@ -631,7 +631,7 @@ void BoardView::清除提示() {
 
 // ------------------------------------------------------------------ check shake
 
-void BoardView::Shake(Square king) {
+void BoardWidget::Shake(Square king) {
     const QRectF rect = SquareRect(king);
     if (rect.isEmpty() || pieceImage_.isNull()) return;
     // Repaints asked for while the king shakes follow it, without another shake.
@@ -643,7 +643,7 @@ void BoardView::Shake(Square king) {
     ShakeFrame();
 }
 
-void BoardView::ShakeFrame() {
+void BoardWidget::ShakeFrame() {
     if (!shake_) return;
     if (shake_->frame >= 10) {
         EndShake();
@@ -674,12 +674,12 @@ void BoardView::ShakeFrame() {
         }
     }
     Flush();
-    After(50, &BoardView::ShakeFrame);
+    After(50, &BoardWidget::ShakeFrame);
 }
 
-void BoardView::EndShake() {
+void BoardWidget::EndShake() {
     if (!shake_) return;
-    if (stepNext_ == &BoardView::ShakeFrame) {
+    if (stepNext_ == &BoardWidget::ShakeFrame) {
         stepTimer_.stop();
         stepNext_ = nullptr;
     }
@@ -698,7 +698,7 @@ void BoardView::EndShake() {
 
 // ------------------------------------------------------------------ animation
 
-void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken, std::function<void()> done) {
+void BoardWidget::AnimateMove(Move move, bool backward, std::string_view spoken, std::function<void()> done) {
     // Whatever still moves comes to its end first: a shaking king, an earlier move.
     EndShake();
     FinishAnimation();
@@ -760,7 +760,7 @@ void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken, s
     }
     if (a.speed > 0) {
         Flush();
-        After(a.speed, &BoardView::AnimationStep);
+        After(a.speed, &BoardWidget::AnimationStep);
         return;
     }
     // An instant move shows the whole new picture at once (markers and player panel included,
@@ -773,7 +773,7 @@ void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken, s
     AnimationSpeech();
 }
 
-void BoardView::SpeakDue(bool force) {
+void BoardWidget::SpeakDue(bool force) {
     if (!animation_) return;
     Animation& a = *animation_;
     if (a.nextCharacter >= a.characters.size()) return;
@@ -787,7 +787,7 @@ void BoardView::SpeakDue(bool force) {
 }
 
 // One step of the piece; each waits `speed` ms after it is drawn.
-void BoardView::AnimationStep() {
+void BoardWidget::AnimationStep() {
     if (!animation_) return;
     Animation& a = *animation_;
     if (a.step > 0) SpeakDue(false);
@@ -807,12 +807,12 @@ void BoardView::AnimationStep() {
     }
     a.previous = at;
     Flush();
-    After(a.speed, &BoardView::AnimationStep);
+    After(a.speed, &BoardWidget::AnimationStep);
 }
 
 // Characters still unspoken after the last step are played in turn, polling every 50 ms; the
 // last step stays on screen meanwhile.
-void BoardView::AnimationSpeech() {
+void BoardWidget::AnimationSpeech() {
     if (!animation_) return;
     Animation& a = *animation_;
     while (a.nextCharacter < a.characters.size()) {
@@ -822,21 +822,21 @@ void BoardView::AnimationSpeech() {
         }
         SpeakDue(false);
         if (a.nextCharacter < a.characters.size()) {
-            After(50, &BoardView::AnimationSpeech);
+            After(50, &BoardWidget::AnimationSpeech);
             return;
         }
     }
     EndAnimation(false);
 }
 
-void BoardView::FinishAnimation() {
+void BoardWidget::FinishAnimation() {
     EndShake();
     if (animation_) EndAnimation(true);
 }
 
-void BoardView::EndAnimation(bool cut) {
+void BoardWidget::EndAnimation(bool cut) {
     if (!animation_) return;
-    if (stepNext_ == &BoardView::AnimationStep || stepNext_ == &BoardView::AnimationSpeech) {
+    if (stepNext_ == &BoardWidget::AnimationStep || stepNext_ == &BoardWidget::AnimationSpeech) {
         stepTimer_.stop();
         stepNext_ = nullptr;
     }
@@ -864,12 +864,12 @@ void BoardView::EndAnimation(bool cut) {
 
 // ------------------------------------------------------------------ widget events
 
-void BoardView::paintEvent(QPaintEvent* event) {
+void BoardWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.drawImage(event->rect().topLeft(), picture_, event->rect());
 }
 
-void BoardView::resizeEvent(QResizeEvent* event) {
+void BoardWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize before = picture_.size();
     SetPictureSize(size());

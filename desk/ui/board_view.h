@@ -6,12 +6,12 @@
 // layers; only a board, size or option change repaints from layer 0.
 //
 // How the main window wires it:
-//   auto* board = new desk::ui::BoardView(session, parent);          // session outlives the view
+//   auto* board = new desk::ui::BoardWidget(session, parent);          // session outlives the view
 //   board->SetFixedImages(LoadFixedImages(programDir / "图像"));
 //   if (!board->SetBoard(programDir / "图像/棋盘", boardName)) ...   // false: image unusable
 //   if (!board->SetPieces(programDir / "图像/棋子", pieceName)) ...
 //   board->options() = {...from the SettingsRecord...};  then board->显示(0)
-//   connect(board, &BoardView::cueRequested, ...) etc. for what it reports, and
+//   connect(board, &BoardWidget::cueRequested, ...) etc. for what it reports, and
 //   board->SetQueries(...) for what it asks (engines, book moves, the skin under it).
 //   The Screen adapter forwards Repaint(layer) -> 显示(layer), Tip -> 提示, ClearTip -> 清除提示,
 //   AnimateMove -> AnimateMove; the game tick calls 显示图标().
@@ -44,7 +44,7 @@ namespace desk {
 class GameSession;
 }
 
-// The board widget lives in desk::ui; desk::BoardView is how the geometry places the board.
+// The board widget lives in desk::ui; desk::BoardOnScreen is how the geometry places the board.
 namespace desk::ui {
 
 // The view options of the board picture (menu items; the main window keeps them in the
@@ -85,11 +85,11 @@ public:
     virtual std::optional<int32_t> NowTick();
 };
 
-class BoardView : public QWidget {
+class BoardWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit BoardView(GameSession& session, QWidget* parent = nullptr);
-    ~BoardView() override;
+    explicit BoardWidget(GameSession& session, QWidget* parent = nullptr);
+    ~BoardWidget() override;
 
     BoardViewOptions& options() { return options_; }
     // The queries; SetQueries(nullptr) goes back to the defaults.
@@ -152,7 +152,7 @@ public:
     // The picture size the view paints at; follows the widget size (tests set it directly).
     void SetPictureSize(QSize size);
     // The view geometry used by painting and the hit test (current scale, cell, flip).
-    desk::BoardView HitView() const;
+    desk::BoardOnScreen HitView() const;
     double scale() const { return scale_; }
 
     // ---- State read and set by the mouse handling ----
@@ -241,7 +241,7 @@ private:
     void Flush();
     // The animation (or shake) goes on after ms: at once with the test hook or when nobody
     // can see the board, else from the step timer.
-    void After(int ms, void (BoardView::*next)());
+    void After(int ms, void (BoardWidget::*next)());
     void AnimationStep();
     void AnimationSpeech();
     void EndAnimation(bool cut);
@@ -287,7 +287,7 @@ private:
     };
     std::unique_ptr<ShakeState> shake_;
     QTimer stepTimer_;
-    void (BoardView::*stepNext_)() = nullptr;
+    void (BoardWidget::*stepNext_)() = nullptr;
     bool noShake_ = false;
     bool matedDrawn_ = false;
     // Mouse handling (board_input.cpp).

@@ -367,7 +367,7 @@ void MainWindow::BuildWidgets() {
     client_ = client;
     SetCentralWidget(client_);
 
-    board_ = new BoardView(*session_, client_);
+    board_ = new BoardWidget(*session_, client_);
     board_->setAcceptDrops(true);
     board_->installEventFilter(this);
 
@@ -427,22 +427,22 @@ void MainWindow::WireBoard() {
         std::optional<int32_t> NowTick() override { return static_cast<int32_t>(w.clock_.NowMs()); }
     };
     board_->SetQueries(std::make_unique<WindowQueries>(*this));
-    connect(board_, &BoardView::cueRequested, this, [this](std::string_view name, bool common) { sound_.PlayCue(name, common); });
-    connect(board_, &BoardView::tipChanged, this, [this](const std::string& text, Rgb colour) { SetTipBar(ToQString(text), colour); });
-    connect(board_, &BoardView::windowEnabledRequested, this, [this](bool enabled) { setEnabled(enabled); });
-    connect(board_, &BoardView::startPagePaintRequested, this, [this](QPainter& p, QSize size) { PaintStartPage(p, size); });
-    connect(board_, &BoardView::startPageMouse, this,
+    connect(board_, &BoardWidget::cueRequested, this, [this](std::string_view name, bool common) { sound_.PlayCue(name, common); });
+    connect(board_, &BoardWidget::tipChanged, this, [this](const std::string& text, Rgb colour) { SetTipBar(ToQString(text), colour); });
+    connect(board_, &BoardWidget::windowEnabledRequested, this, [this](bool enabled) { setEnabled(enabled); });
+    connect(board_, &BoardWidget::startPagePaintRequested, this, [this](QPainter& p, QSize size) { PaintStartPage(p, size); });
+    connect(board_, &BoardWidget::startPageMouse, this,
             [this](int kind, QPoint position, Qt::MouseButton button) { StartPageMouse(kind, position, button); });
-    connect(board_, &BoardView::playModeRequested, this, [this](int mode) { SelectPlayMode(mode); });
+    connect(board_, &BoardWidget::playModeRequested, this, [this](int mode) { SelectPlayMode(mode); });
     // Only the clicked colour goes back to the player: the search stops, the other colour's
     // engine keeps playing.
-    connect(board_, &BoardView::searchStopRequested, this, [this] { bridge_->StopForSideChange(); });
-    connect(board_, &BoardView::contextMenuRequested, this, [this](QPoint global) { PopupMainMenu(global); });
-    connect(board_, &BoardView::levelDialogRequested, this, [this](int) { NotAvailable("设置引擎水平"); });
-    connect(board_, &BoardView::boardMoved, this, [this] { board_->显示(0); });
+    connect(board_, &BoardWidget::searchStopRequested, this, [this] { bridge_->StopForSideChange(); });
+    connect(board_, &BoardWidget::contextMenuRequested, this, [this](QPoint global) { PopupMainMenu(global); });
+    connect(board_, &BoardWidget::levelDialogRequested, this, [this](int) { NotAvailable("设置引擎水平"); });
+    connect(board_, &BoardWidget::boardMoved, this, [this] { board_->显示(0); });
     // After every repaint the panels follow the record; repaints come in bursts (selection,
     // tip, markers), so the panels are redrawn once the burst is over.
-    connect(board_, &BoardView::painted, this, [this](int) {
+    connect(board_, &BoardWidget::painted, this, [this](int) {
         if (panelRefreshPending_ || startPageShown_) return;
         panelRefreshPending_ = true;
         QTimer::singleShot(0, this, [this] {

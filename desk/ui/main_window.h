@@ -45,7 +45,7 @@ class SessionEngineBridge;
 namespace desk::ui {
 
 class AnalysisPanel;
-class BoardView;
+class BoardWidget;
 class CommentEditorWindow;
 class MainMenu;
 class MoveListPanel;
@@ -91,7 +91,7 @@ public:
     const std::filesystem::path& programDir() const { return programDir_; }
     SettingsRecord& settings() { return settings_; }
     GameSession& session() { return *session_; }
-    BoardView& board() { return *board_; }
+    BoardWidget& board() { return *board_; }
     SoundPlayer& sound() { return sound_; }
     QtScreen& screen() { return screen_; }
     QtScheduler& scheduler() { return scheduler_; }
@@ -218,7 +218,7 @@ private:
     std::unique_ptr<QtRecordFileUi> recordUi_;
     std::unique_ptr<RecordFiles> records_;
     QWidget* client_ = nullptr;
-    BoardView* board_ = nullptr;
+    BoardWidget* board_ = nullptr;
     std::array<PanelWidget*, 6> modePanels_{};  // modes 0, 1, 2 and 4 (3 and 5 use the title panel)
     TitlePanel* titlePanel_ = nullptr;
     MoveListPanel* moveListPanel_ = nullptr;

@@ -31,7 +31,7 @@ inline void EnsureApplication() {
 
 class ForwardingScreen : public desk::Screen {
 public:
-    desk::ui::BoardView* view = nullptr;
+    desk::ui::BoardWidget* view = nullptr;
     std::vector<std::string> tips, cues;
     void Tip(std::string_view text, int ms, desk::Rgb colour) override {
         tips.emplace_back(text);
@@ -89,7 +89,7 @@ protected:
         if (!std::filesystem::exists(Images() / "棋盘" / "WOOD2.3DA.PNG"))
             GTEST_SKIP() << "the program folder's artwork is not built";
         session = std::make_unique<desk::GameSession>(screen);
-        view = std::make_unique<desk::ui::BoardView>(*session);
+        view = std::make_unique<desk::ui::BoardWidget>(*session);
         screen.view = view.get();
         view->resize(kWidth, kHeight);
         view->SetPictureSize(QSize(kWidth, kHeight));
@@ -101,7 +101,7 @@ protected:
         auto fake = std::make_unique<FakeQueries>();
         queries = fake.get();
         view->SetQueries(std::move(fake));
-        QObject::connect(view.get(), &desk::ui::BoardView::cueRequested, [this](std::string_view name, bool common) {
+        QObject::connect(view.get(), &desk::ui::BoardWidget::cueRequested, [this](std::string_view name, bool common) {
             viewCues.push_back(std::string(name) + (common ? "@common" : ""));
         });
         session->playMode = 3;
@@ -136,7 +136,7 @@ protected:
 
     ForwardingScreen screen;
     std::unique_ptr<desk::GameSession> session;
-    std::unique_ptr<desk::ui::BoardView> view;
+    std::unique_ptr<desk::ui::BoardWidget> view;
     std::vector<int> waited;
     std::vector<std::string> viewCues;
     FakeQueries* queries = nullptr;  // owned by the view

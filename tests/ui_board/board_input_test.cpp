@@ -103,7 +103,7 @@ TEST_F(BoardFixture, TopIconHandsBlackToTheEngineAndTakesItBack) {
     queries->playerName = "棋手";
     queries->now = 4242;
     QObject receiver;
-    QObject::connect(view.get(), &desk::ui::BoardView::searchStopRequested, &receiver, [&] { ++stops; });
+    QObject::connect(view.get(), &desk::ui::BoardWidget::searchStopRequested, &receiver, [&] { ++stops; });
     const QPoint topIcon(30, 30), bottomIcon(30, 160);
     Mouse(QEvent::MouseMove, topIcon, Qt::NoButton);
     EXPECT_EQ(view->panelHover, desk::ui::kHoverTopIcon);
@@ -147,9 +147,9 @@ TEST_F(BoardFixture, TopIconHandsBlackToTheEngineAndTakesItBack) {
 TEST_F(BoardFixture, LevelLabelsOpenTheLevelDialogAndFunctionButtonsSelectModes) {
     std::vector<int> dialogs, modes;
     QObject receiver;
-    QObject::connect(view.get(), &desk::ui::BoardView::levelDialogRequested, &receiver,
+    QObject::connect(view.get(), &desk::ui::BoardWidget::levelDialogRequested, &receiver,
                      [&](int colour) { dialogs.push_back(colour); });
-    QObject::connect(view.get(), &desk::ui::BoardView::playModeRequested, &receiver, [&](int mode) { modes.push_back(mode); });
+    QObject::connect(view.get(), &desk::ui::BoardWidget::playModeRequested, &receiver, [&](int mode) { modes.push_back(mode); });
     Mouse(QEvent::MouseButtonPress, QPoint(50, 90));   // top label: black
     Mouse(QEvent::MouseButtonPress, QPoint(50, 220));  // bottom label: red
     EXPECT_EQ(dialogs, (std::vector<int>{1, 0}));
@@ -176,7 +176,7 @@ TEST_F(BoardFixture, DraggingTheBoardMovesItWithinLimitsAndWritesTheGeometry) {
     view->显示(0);
     int moved = 0;
     QObject receiver;
-    QObject::connect(view.get(), &desk::ui::BoardView::boardMoved, &receiver, [&] { ++moved; });
+    QObject::connect(view.get(), &desk::ui::BoardWidget::boardMoved, &receiver, [&] { ++moved; });
     const int x0 = view->geometry().位置X, y0 = view->geometry().位置Y;
     // An empty point with nothing picked up starts a drag.
     const QPoint start = Middle(Sq("e5"));
@@ -208,7 +208,7 @@ TEST_F(BoardFixture, DraggingTheBoardMovesItWithinLimitsAndWritesTheGeometry) {
 TEST_F(BoardFixture, RightButtonOpensTheContextMenuButNotOverTheIcons) {
     int menus = 0;
     QObject receiver;
-    QObject::connect(view.get(), &desk::ui::BoardView::contextMenuRequested, &receiver, [&](QPoint) { ++menus; });
+    QObject::connect(view.get(), &desk::ui::BoardWidget::contextMenuRequested, &receiver, [&](QPoint) { ++menus; });
     Click(Middle(Sq("e5")), Qt::RightButton);
     EXPECT_EQ(menus, 1);
     Click(QPoint(30, 30), Qt::RightButton);

@@ -239,7 +239,7 @@ TEST_F(BoardFixture, PlayerPanelShowsIconsBySideAndSwapsWhenFlipped) {
 TEST_F(BoardFixture, TipIsDrawnOnTheBoardUnlessTooLongAndTheTimerClearsIt) {
     std::vector<std::string> tipBar;
     QObject receiver;
-    QObject::connect(view.get(), &desk::ui::BoardView::tipChanged, &receiver,
+    QObject::connect(view.get(), &desk::ui::BoardWidget::tipChanged, &receiver,
                      [&](const std::string& text, desk::Rgb) { tipBar.push_back(text); });
     const desk::BoardGeometry& g = view->geometry();
     // The board right of the player panel (whose clocks and names are not in cache 5).
@@ -303,7 +303,7 @@ TEST_F(BoardFixture, AMoveIsShownOnTimersAndWhatFollowsItWaitsForTheEnd) {
     view->show();
     bool enabled = true;
     QObject receiver;
-    QObject::connect(view.get(), &desk::ui::BoardView::windowEnabledRequested, &receiver, [&](bool on) { enabled = on; });
+    QObject::connect(view.get(), &desk::ui::BoardWidget::windowEnabledRequested, &receiver, [&](bool on) { enabled = on; });
     const int snapshots = session->undoHistory().size();
     auto waitForTheEnd = [&] {
         QElapsedTimer patience;  // a safety net only
@@ -347,7 +347,7 @@ TEST_F(BoardFixture, AnInstantMoveIsShownWholeWhileItIsSpoken) {
     // The picture as it stands when the last character is spoken.
     QImage whileSpeaking;
     QObject receiver;
-    QObject::connect(view.get(), &desk::ui::BoardView::cueRequested, &receiver, [&](std::string_view name, bool) {
+    QObject::connect(view.get(), &desk::ui::BoardWidget::cueRequested, &receiver, [&](std::string_view name, bool) {
         if (name == "5") whileSpeaking = view->picture().copy();
     });
     ASSERT_TRUE(session->PlayBoardMove(desk::IccsToMove("h2e2")));

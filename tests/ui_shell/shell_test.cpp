@@ -612,7 +612,7 @@ struct StartedWindow {
 
 TEST(StartPage, APressReleasedOnAnotherTileSelectsNothing) {
     StartedWindow w;
-    ui::BoardView& board = w.window.board();
+    ui::BoardWidget& board = w.window.board();
     const QPoint one = InsideTile(w.window, 1), two = InsideTile(w.window, 2), four = InsideTile(w.window, 4);
     ASSERT_NE(one, QPoint());
     ASSERT_NE(two, QPoint());
