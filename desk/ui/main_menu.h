@@ -94,13 +94,11 @@ enum class MenuCommand {
     About,                  // 关于鹤溪
 };
 
-// Captions of the fixed lists.
-extern const char* const kNewGameCaptions[22];       // "" marks a separator (it has an item number)
+// Captions of the fixed lists the menu keeps itself. The new-game, engine-delay, interval and
+// notation lists come from the tables of the game and engine code (NewGameItems,
+// kMoveDelayCaptions, AutoPlayIntervalOfMenuItem, NotationCaption).
 extern const char* const kPlayModeCaptions[6];       // "主功能：人机大战" ..
-extern const char* const kEngineDelayCaptions[10];   // "无延迟", "延迟 0.1秒" ..
 extern const char* const kMoveSpeedCaptions[13];     // "瞬间移动" .. "慢速3"
-extern const char* const kAutoPlayCaptions[8];       // "0.5秒" .. "4.0秒"
-extern const char* const kNotationCaptions[3];       // "中文纵线格式：炮二平五" ..
 
 class MainMenu : public QObject {
     Q_OBJECT
@@ -156,7 +154,7 @@ signals:
 private:
     QAction* AddCommand(QMenu* menu, const char* caption, MenuCommand command);
     QAction* AddToggle(QMenu* menu, const char* caption, MenuCommand command);
-    QMenu* AddFixedList(QMenu* menu, const char* caption, const char* const* captions, int count,
+    QMenu* AddFixedList(QMenu* menu, const char* caption, int count, const std::function<QString(int)>& captionOf,
                         MenuCommand command);
     void Fire(MenuCommand command, int index);
     void Changed(MenuCommand command);
