@@ -74,7 +74,7 @@ void BoardWidget::HandOverColour(int colour) {
     if (const std::optional<int32_t> now = queries_->NowTick()) r.turnStartTick = *now;
     // A finished game keeps its clocks still: no one moves in it, so nothing would stop them.
     if (r.Result == 0) r.clockRunning = true;
-    显示(5);
+    显示(BoardLayer::Panel);
 }
 
 void BoardWidget::mousePressEvent(QMouseEvent* event) {
@@ -111,7 +111,7 @@ void BoardWidget::mousePressEvent(QMouseEvent* event) {
     // A board point.
     const Square square = HitTestSquare(HitView(), at.x(), at.y());
     if (square != 0 && 点击棋盘(square)) {
-        if (session_.record().selectedSquare != 0) 显示(4);
+        if (session_.record().selectedSquare != 0) 显示(BoardLayer::Selection);
         return;
     }
     // Otherwise a press on the board image drags it.
@@ -173,7 +173,7 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event) {
         dragging_ = false;
         unsetCursor();
         const bool moved = std::abs(geometry_.位置X - dragStartX_) > 1 || std::abs(geometry_.位置Y - dragStartY_) > 1;
-        if (moved || dragPainted_) 显示(0);
+        if (moved || dragPainted_) 显示(BoardLayer::Board);
         if (moved) {
             WriteBoardGeometry(boardFolder_, boardName_, geometry_);
             emit boardMoved();

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include "app/game_session.h"
+#include "core/notation_io.h"
 #include "core/record.h"
 #include "engine/levels.h"
 #include "ui/image.h"
@@ -87,7 +88,7 @@ BoardWidget::BoardWidget(GameSession& session, QWidget* parent)
     tipTimer_.setSingleShot(true);
     connect(&tipTimer_, &QTimer::timeout, this, [this] {
         tipText_.clear();
-        显示(6);
+        显示(BoardLayer::Tip);
     });
     stepTimer_.setSingleShot(true);
     connect(&stepTimer_, &QTimer::timeout, this, [this] {
@@ -206,12 +207,17 @@ void BoardWidget::After(int ms, void (BoardWidget::*next)()) {
 // ------------------------------------------------------------------ 显示
 
 void BoardWidget::显示(int layer) {
+    // Numbers past the top ask for nothing while an animation holds the picture.
+    if (animating_ && layer > 7) return;
+    显示(static_cast<BoardLayer>(std::clamp(layer, 0, 7)));
+}
+
+void BoardWidget::显示(BoardLayer layer) {
     if (animating_) {
         // The animation owns the picture; the repaint follows when it ends.
-        deferredLayer_ = std::min(deferredLayer_, layer);
+        deferredLayer_ = deferredLayer_ ? std::min(*deferredLayer_, layer) : layer;
         return;
     }
-    layer = std::clamp(layer, 0, 7);
     if (startPageShown) {
         QPainter p(&picture_);
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -231,14 +237,14 @@ void BoardWidget::显示(int layer) {
     {
         QPainter p(&picture_);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (layer > 0 && layer < 7) {
+        if (layer > BoardLayer::Board && layer < BoardLayer::TipOnly) {
             // Start from the saved picture below the first layer painted.
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(0, 0, caches_[static_cast<size_t>(layer - 1)]);
+            p.drawImage(0, 0, caches_[static_cast<size_t>(layer) - 1]);
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
-        for (int k = layer; k <= 5; ++k) {
-            PaintLayer(k, p);
+        for (int k = static_cast<int>(layer); k <= static_cast<int>(BoardLayer::Panel); ++k) {
+            PaintLayer(static_cast<BoardLayer>(k), p);
             p.end();
             caches_[static_cast<size_t>(k)] = picture_;
             p.begin(&picture_);
@@ -249,19 +255,19 @@ void BoardWidget::显示(int layer) {
     }
     update();
     const GameRecord& r = session_.record();
-    if (((r.checkedKing != 0 && layer <= 3) || matedDrawn_) && !noShake_)
+    if (((r.checkedKing != 0 && layer <= BoardLayer::Hints) || matedDrawn_) && !noShake_)
         Shake(matedDrawn_ ? r.matedKing : r.checkedKing);
-    if (layer != 7) emit painted(layer);
+    if (layer != BoardLayer::TipOnly) emit painted(layer);
 }
 
-void BoardWidget::PaintLayer(int layer, QPainter& p) {
+void BoardWidget::PaintLayer(BoardLayer layer, QPainter& p) {
     switch (layer) {
-        case 0: PaintBoardLayer(p); break;
-        case 1: PaintPiecesLayer(p); break;
-        case 2: PaintMarkersLayer(p); break;
-        case 3: PaintHintsLayer(p); break;
-        case 4: PaintSelectionLayer(p); break;
-        case 5: PaintPanelLayer(p); break;
+        case BoardLayer::Board: PaintBoardLayer(p); break;
+        case BoardLayer::Pieces: PaintPiecesLayer(p); break;
+        case BoardLayer::Markers: PaintMarkersLayer(p); break;
+        case BoardLayer::Hints: PaintHintsLayer(p); break;
+        case BoardLayer::Selection: PaintSelectionLayer(p); break;
+        case BoardLayer::Panel: PaintPanelLayer(p); break;
         default: break;
     }
 }
@@ -292,7 +298,7 @@ void BoardWidget::PaintCoordinates(QPainter& p) {
     const BoardGeometry& g = geometry_;
     const double s = scale_;
     const bool flipped = options_.flipped;
-    const int notation = session_.record().notationFormat;
+    const Notation notation = static_cast<Notation>(session_.record().notationFormat);
     const QColor green(0, 128, 0);
     auto screen = [&](double x, double y) { return QPointF(s * x + g.位置X, s * y + g.位置Y); };
     auto dot = [&](QPointF at) {
@@ -317,7 +323,7 @@ void BoardWidget::PaintCoordinates(QPainter& p) {
     for (int j = 0; j < 9; ++j) {
         const QPointF top = screen(g.PointX(1, j), topY);
         const QPointF bottom = screen(g.PointX(10, j), bottomY);
-        if (notation == 2) {
+        if (notation == Notation::Iccs) {
             const QString letter = kLetters.mid(flipped ? 8 - j : j, 1);
             label(top, QPointF(-5, -10), letter, bigBold);
             label(bottom, QPointF(-5, -10), letter, bigBold);
@@ -329,7 +335,7 @@ void BoardWidget::PaintCoordinates(QPainter& p) {
             label(bottom, QPointF(-5, -10), kDigits.mid(8 - j, 1), bigBold);
         }
     }
-    if (notation == 2) {
+    if (notation == Notation::Iccs) {
         for (int r = 1; r <= 10; ++r) {
             const int rank = flipped ? r - 1 : 10 - r;
             const QString digit = QString::number(rank);
@@ -618,7 +624,7 @@ QString BoardWidget::CutToWidth(const QString& text, const QFontMetricsF& metric
 void BoardWidget::提示(std::string_view text, int milliseconds, Rgb colour) {
     tipText_ = std::string(text);
     tipColour_ = colour;
-    显示(6);
+    显示(BoardLayer::Tip);
     tipTimer_.start(std::max(milliseconds, 1));
     emit tipChanged(tipText_, colour);
 }
@@ -626,7 +632,7 @@ void BoardWidget::提示(std::string_view text, int milliseconds, Rgb colour) {
 void BoardWidget::清除提示() {
     tipTimer_.stop();
     tipText_.clear();
-    显示(6);
+    显示(BoardLayer::Tip);
 }
 
 // ------------------------------------------------------------------ check shake
@@ -636,7 +642,7 @@ void BoardWidget::Shake(Square king) {
     if (rect.isEmpty() || pieceImage_.isNull()) return;
     // Repaints asked for while the king shakes follow it, without another shake.
     animating_ = true;
-    deferredLayer_ = 8;
+    deferredLayer_.reset();
     shake_ = std::make_unique<ShakeState>();
     shake_->king = king;
     shake_->before = picture_;
@@ -687,9 +693,8 @@ void BoardWidget::EndShake() {
     shake_.reset();
     animating_ = false;
     update();
-    if (deferredLayer_ < 8) {
-        const int layer = deferredLayer_;
-        deferredLayer_ = 8;
+    if (deferredLayer_) {
+        const BoardLayer layer = *std::exchange(deferredLayer_, std::nullopt);
         noShake_ = true;
         显示(layer);
         noShake_ = false;
@@ -713,7 +718,7 @@ void BoardWidget::AnimateMove(Move move, bool backward, std::string_view spoken,
 
     emit windowEnabledRequested(false);
     animating_ = true;
-    deferredLayer_ = 8;
+    deferredLayer_.reset();
     animation_ = std::make_unique<Animation>();
     Animation& a = *animation_;
     a.done = std::move(done);
@@ -767,7 +772,7 @@ void BoardWidget::AnimateMove(Move move, bool backward, std::string_view spoken,
     // without the check shake, which follows at the end) and is spoken over it.
     animating_ = false;
     noShake_ = true;
-    显示(1);
+    显示(BoardLayer::Pieces);
     noShake_ = false;
     animating_ = true;
     AnimationSpeech();
@@ -858,7 +863,7 @@ void BoardWidget::EndAnimation(bool cut) {
     emit windowEnabledRequested(true);
     // The pieces come from the record (which already holds the new position), so a capture
     // taken back reappears too.
-    显示(std::min(1, deferredLayer_));
+    显示(std::min(BoardLayer::Pieces, deferredLayer_.value_or(BoardLayer::Pieces)));
     if (a->done) a->done();
 }
 
@@ -873,7 +878,7 @@ void BoardWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize before = picture_.size();
     SetPictureSize(size());
-    if (picture_.size() != before) 显示(0);
+    if (picture_.size() != before) 显示(BoardLayer::Board);
 }
 
 }  // namespace desk::ui

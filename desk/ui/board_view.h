@@ -59,6 +59,10 @@ struct BoardViewOptions {
     bool flipped = false;          // 翻转棋盘
 };
 
+// The layers of the board picture, bottom first; 显示 repaints from one of them up. TipOnly
+// repaints the tip like Tip but without the painted signal.
+enum class BoardLayer { Board = 0, Pieces = 1, Markers = 2, Hints = 3, Selection = 4, Panel = 5, Tip = 6, TipOnly = 7 };
+
 // Player panel hover states (as the mouse handling sets them): 0 none.
 enum PanelHover { kHoverNone = 0, kHoverTopIcon = 10, kHoverBottomIcon = 11, kHoverTopLevel = 12,
                   kHoverBottomLevel = 13 };
@@ -123,7 +127,8 @@ public:
     // ---- Painting ----
     // 显示(layer): repaints layers layer..6 and the tip; 0 full, 1 pieces, 2 last-move
     // markers, 3 hint arrows, 4 selection, 5 player panel, 6 tip only; 7 the tip only without
-    // the afterPaint callback.
+    // the painted signal. The number form (the Screen's Repaint) is held to 0..7.
+    void 显示(BoardLayer layer);
     void 显示(int layer);
     // 提示: the tip over the board (and, through tipChanged, in the tip bar) for ms milliseconds.
     void 提示(std::string_view text, int milliseconds = 3000, Rgb colour = kTipBlue);
@@ -187,7 +192,7 @@ signals:
     void tipChanged(const std::string& text, desk::Rgb colour);
     // After every 显示 (any layer but 7): one game tick, the analysis panel, 显示着法(0),
     // 显示标题评注.
-    void painted(int layer);
+    void painted(desk::ui::BoardLayer layer);
     // The main window is disabled (false) during an animation and enabled again (true).
     void windowEnabledRequested(bool enabled);
     // The start page (while startPageShown): its painting over the background and its mouse
@@ -217,7 +222,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void PaintLayer(int layer, QPainter& p);
+    void PaintLayer(BoardLayer layer, QPainter& p);
     void PaintBoardLayer(QPainter& p);
     void PaintPiecesLayer(QPainter& p);
     void PaintMarkersLayer(QPainter& p);
@@ -265,7 +270,7 @@ private:
     Rgb tipColour_ = kTipBlue;
     QTimer tipTimer_;
     bool animating_ = false;  // an animation or a check shake owns the picture
-    int deferredLayer_ = 8;   // lowest layer asked for during an animation (8: none)
+    std::optional<BoardLayer> deferredLayer_;  // lowest layer asked for during an animation
     // The move being animated.
     struct Animation {
         Square from = 0, to = 0;

@@ -442,7 +442,7 @@ void MainWindow::WireBoard() {
     connect(board_, &BoardWidget::boardMoved, this, [this] { board_->显示(0); });
     // After every repaint the panels follow the record; repaints come in bursts (selection,
     // tip, markers), so the panels are redrawn once the burst is over.
-    connect(board_, &BoardWidget::painted, this, [this](int) {
+    connect(board_, &BoardWidget::painted, this, [this](BoardLayer) {
         if (panelRefreshPending_ || startPageShown_) return;
         panelRefreshPending_ = true;
         QTimer::singleShot(0, this, [this] {
@@ -798,33 +798,34 @@ void MainWindow::ToolbarCommand(int n) {
     const QPoint at = mapToGlobal(CommandRect(n - 1).bottomLeft());
     BoardGeometry& g = board_->geometry();
     const int imageHeight = board_->boardImage().height();
-    switch (n) {
-    case 1: Popup(menu_->newGameMenu(), at); break;
-    case 2: OpenRecordCommand(); break;
-    case 3: SaveRecordCommand(); break;
-    case 4: Popup(menu_->editMenu(), at); break;
-    case 5: Undo(); break;
-    case 6: Redo(); break;
-    case 7:  // 放大棋盘
+    using Command = ui::ToolbarCommand;
+    switch (static_cast<Command>(n)) {
+    case Command::NewGame: Popup(menu_->newGameMenu(), at); break;
+    case Command::OpenRecord: OpenRecordCommand(); break;
+    case Command::SaveRecord: SaveRecordCommand(); break;
+    case Command::EditRecord: Popup(menu_->editMenu(), at); break;
+    case Command::Undo: Undo(); break;
+    case Command::Redo: Redo(); break;
+    case Command::ZoomIn:  // 放大棋盘
         if (g.保留高 > -imageHeight) {
             g.保留高 -= 5;
             board_->显示(0);
             WriteBoardGeometry(board_->boardFolder(), board_->boardName(), g);
         }
         break;
-    case 8:  // 缩小棋盘
+    case Command::ZoomOut:  // 缩小棋盘
         if (g.保留高 < imageHeight) {
             g.保留高 += 5;
             board_->显示(0);
             WriteBoardGeometry(board_->boardFolder(), board_->boardName(), g);
         }
         break;
-    case 9: FlipBoard(); break;
-    case 10:
+    case Command::FlipBoard: FlipBoard(); break;
+    case Command::MirrorPieces:
         session_->MirrorCommand();
         board_->显示(0);
         break;
-    case 11:
+    case Command::MoveNow:
         if (session_->playMode >= 3 && session_->playMode <= 5) {
             // The engine is told to stop; the move it answers with is played as usual.
             bridge_->play().MoveNow();
@@ -833,17 +834,17 @@ void MainWindow::ToolbarCommand(int n) {
             screen_.Tip("抱歉，现在你不能使用停止引擎思考的功能", 3000, kTipBlue);
         }
         break;
-    case 12:
+    case Command::ComputerMenu:
         LoadMenuLists();
         Popup(menu_->computerMenu(), at);
         break;
-    case 13: ShowStartPage(); break;
-    case 14: Popup(menu_->viewMenu(), at); break;
-    case 15:
+    case Command::More: ShowStartPage(); break;
+    case Command::ViewMenu: Popup(menu_->viewMenu(), at); break;
+    case Command::OptionsMenu:
         LoadMenuLists();
         Popup(menu_->optionsMenu(), at);
         break;
-    case 16: Popup(menu_->helpMenu(), at); break;
+    case Command::Help: Popup(menu_->helpMenu(), at); break;
     }
 }
 
