@@ -30,7 +30,6 @@
 
 #include <QColor>
 #include <QElapsedTimer>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -39,6 +38,8 @@
 #include "core/rules.h"
 #include "ui/geometry.h"
 #include "ui/paint_common.h"
+
+class QFontMetricsF;
 
 namespace desk {
 class GameSession;

@@ -4,9 +4,12 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "book/book_lookup.h"
 #include "core/notation_io.h"
 #include "core/record.h"
+#include "engine/engine.h"
 #include "engine/levels.h"
+#include "training/settings_record.h"
 
 namespace desk::ui {
 

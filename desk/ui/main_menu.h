@@ -22,14 +22,17 @@
 #include <QPointer>
 #include <QString>
 
-#include "book/book_lookup.h"
-#include "engine/engine.h"
-#include "training/settings_record.h"
 #include "ui/sound_menu.h"
 
 class QAction;
 class QMenu;
 class QWidget;
+
+namespace desk {
+struct BookMenu;
+struct EngineMenus;
+struct SettingsRecord;
+}  // namespace desk
 
 namespace desk::ui {
 

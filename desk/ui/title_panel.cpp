@@ -1,5 +1,7 @@
 #include "ui/title_panel.h"
 
+#include "app/game_session.h"
+
 #include <QMouseEvent>
 
 #include "core/record.h"

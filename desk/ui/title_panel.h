@@ -15,9 +15,12 @@
 // Leaving the comment box with a changed text calls GameSession::SetPlyComment; leaving it
 // unchanged does nothing at all.
 
-#include "app/game_session.h"
 #include "ui/comment_editor.h"
 #include "ui/panel_background.h"
+
+namespace desk {
+class GameSession;
+}
 
 namespace desk::ui {
 

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "book/book_lookup.h"
+#include "engine/engine.h"
 #include "testdata.h"
+#include "training/settings_record.h"
 #include "ui/main_menu.h"
 
 namespace {
