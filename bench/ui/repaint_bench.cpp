@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         session.ApplyMove(desk::IccsToMove(move), false, false);
     session.GoToPly(4);
 
-    desk::ui::BoardView view(session);
+    desk::ui::BoardWidget view(session);
     view.SetPictureSize(QSize(760, 560));
     view.SetFixedImages(desk::ui::LoadFixedImages(images));
     if (!view.SetBoard(images / "棋盘", "WOOD2.3DA.PNG") || !view.SetPieces(images / "棋子", "3D白玉.PNJ")) {

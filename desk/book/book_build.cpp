@@ -575,7 +575,7 @@ void BookBuilder::写库(const fs::path& path) {
     w.RecordDone();
 }
 
-void BookBuilder::查找文件(const fs::path& folder, bool secondPass) {
+void BookBuilder::查找棋谱文件(const fs::path& folder, bool secondPass) {
     struct Entry {
         std::string name;
         bool plainDirectory;
@@ -600,7 +600,7 @@ void BookBuilder::查找文件(const fs::path& folder, bool secondPass) {
         ++entriesSeen_;
         const fs::path path = folder / entry.name;
         if (entry.plainDirectory) {
-            查找文件(path, secondPass);
+            查找棋谱文件(path, secondPass);
         } else if (IsBuildRecordFile(entry.name)) {
             std::error_code typeEc;
             if (fs::is_directory(path, typeEc)) continue;  // a folder named like a record
@@ -702,7 +702,7 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
         }
 
         Report({build_dialog::kFirstPassTitle, true, 100, 0});
-        查找文件(root, false);
+        查找棋谱文件(root, false);
 
         if (!cancel_) {
             Report({"棋谱总数.." + std::to_string(counters_.found), false, counters_.found, 0});
@@ -726,7 +726,7 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
             writer.LoadPairs();
             writer.PrepareStatements();
             writer.Begin();
-            查找文件(root, true);
+            查找棋谱文件(root, true);
             if (!cancel_) {
                 static constexpr const char* kCleanUp[] = {
                     "delete from ylobk where vindex<5 and vscore<?1",

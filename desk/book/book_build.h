@@ -178,7 +178,9 @@ public:
 
 private:
     struct Writer;
-    void 查找文件(const std::filesystem::path& folder, bool secondPass);
+    // The walk over the record folder tree (one level per call, entered folders recursively),
+    // counting record files (first pass) or writing them into the book (second pass).
+    void 查找棋谱文件(const std::filesystem::path& folder, bool secondPass);
     void 写库(const std::filesystem::path& path);
     void Report(const BookBuildProgress& progress);
     void Pump();

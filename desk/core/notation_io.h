@@ -12,6 +12,9 @@ namespace desk {
 
 // Captions of the 记谱格式 menu, items 0..2.
 std::string_view NotationCaption(int notation);
+// The notations of move texts, as a record's notationFormat holds them.
+enum class Notation { Chinese = 0, Wxf = 1, Iccs = 2 };
+inline constexpr int kNotationKinds = 3;
 
 // Reads move tokens in the record's notationFormat from text[pos..end) into the line that is
 // written from writeIndex on, making each move on the reader board:

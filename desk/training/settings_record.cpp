@@ -283,10 +283,10 @@ void ApplyBookBuildingDefaults(SettingsRecord& s, std::string_view programFolder
 
 int AutoPlayMenuItem(std::int32_t intervalMs) {
     const std::int64_t item = FloorDiv500(intervalMs) - 1;
-    return item >= 0 && item <= 7 ? static_cast<int>(item) : -1;
+    return item >= 0 && item < kAutoPlayMenuItems ? static_cast<int>(item) : -1;
 }
 
-std::int32_t AutoPlayIntervalOfMenuItem(int item) { return 500 * (std::clamp(item, 0, 7) + 1); }
+std::int32_t AutoPlayIntervalOfMenuItem(int item) { return 500 * (std::clamp(item, 0, kAutoPlayMenuItems - 1) + 1); }
 
 int EngineDelayMenuItem(std::int32_t delayMs) {
     if (delayMs == 1) return 0;

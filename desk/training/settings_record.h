@@ -144,6 +144,7 @@ void ApplyBookBuildingDefaults(SettingsRecord& record, std::string_view programF
 
 // Menus of the timed options.
 // 自动播放棋谱的间隔时间: item k stands for 500 * (k + 1) ms, k = 0..7; -1 when no item fits.
+inline constexpr int kAutoPlayMenuItems = 8;
 int AutoPlayMenuItem(std::int32_t intervalMs);
 std::int32_t AutoPlayIntervalOfMenuItem(int item);
 // 引擎走子延迟: items 0, 1, 2 stand for 1, 100, 250 ms, item k >= 3 for 500 * k - 1000 ms.

@@ -29,11 +29,11 @@ int FunctionButtonZone(QPoint p, int pictureHeight) {
     return -1;
 }
 
-int BoardView::PanelZoneAt(QPoint p) const { return PanelZone(p); }
-int BoardView::FunctionButtonAt(QPoint p) const { return FunctionButtonZone(p, picture_.height()); }
+int BoardWidget::PanelZoneAt(QPoint p) const { return PanelZone(p); }
+int BoardWidget::FunctionButtonAt(QPoint p) const { return FunctionButtonZone(p, picture_.height()); }
 
-bool BoardView::点击棋盘(Square square) {
-    if (callbacks_.engineLoading && callbacks_.engineLoading()) return false;
+bool BoardWidget::点击棋盘(Square square) {
+    if (queries_->EngineLoading()) return false;
     GameRecord& r = session_.record();
     const int side = r.board.side & 1;
     const int piece = r.board.squares[square];
@@ -41,15 +41,15 @@ bool BoardView::点击棋盘(Square square) {
         // An engine's pieces are not the player's to pick up in the play modes.
         if (session_.playMode >= 0 && session_.playMode <= 2 && session_.sides.AnyPlays(side)) return true;
         r.selectedSquare = square;
-        if (callbacks_.playCue) callbacks_.playCue("点击", false);
+        emit cueRequested("点击", false);
         return true;
     }
     if (r.selectedSquare == 0) return false;
     return session_.PlayBoardMove(MakeMove(r.selectedSquare, square));
 }
 
-void BoardView::HandOverColour(int colour) {
-    if (callbacks_.engineLoading && callbacks_.engineLoading()) return;
+void BoardWidget::HandOverColour(int colour) {
+    if (queries_->EngineLoading()) return;
     if (session_.playMode >= 0 && session_.playMode <= 2) {
         提示("抱歉，现在你不能更改下棋方", 3000, kTipBlue);
         return;
@@ -62,25 +62,25 @@ void BoardView::HandOverColour(int colour) {
     int32_t& level = colour == 0 ? r.redLevel : r.blackLevel;
     if (sides.AnyPlays(colour)) {
         mainFlag = secondFlag = false;
-        if (callbacks_.stopSearch) callbacks_.stopSearch();
-        tag = callbacks_.playerName ? callbacks_.playerName() : std::string();
+        emit searchStopRequested();
+        tag = queries_->PlayerName();
         level = -1;
     } else {
-        const bool secondary = callbacks_.secondaryLoaded && callbacks_.secondaryLoaded() && sides.MainPlays(1 - colour);
+        const bool secondary = queries_->SecondaryLoaded() && sides.MainPlays(1 - colour);
         (secondary ? secondFlag : mainFlag) = true;
-        tag = callbacks_.engineName ? callbacks_.engineName(secondary) : std::string();
-        level = callbacks_.engineLevel ? callbacks_.engineLevel(secondary) : -1;
+        tag = queries_->EngineName(secondary);
+        level = queries_->EngineLevel(secondary);
     }
-    if (callbacks_.nowTick) r.turnStartTick = callbacks_.nowTick();
+    if (const std::optional<int32_t> now = queries_->NowTick()) r.turnStartTick = *now;
     // A finished game keeps its clocks still: no one moves in it, so nothing would stop them.
     if (r.Result == 0) r.clockRunning = true;
-    显示(5);
+    显示(BoardLayer::Panel);
 }
 
-void BoardView::mousePressEvent(QMouseEvent* event) {
+void BoardWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (startPageShown) {
-        if (callbacks_.startPageMouse) callbacks_.startPageMouse(1, at, event->button());
+        emit startPageMouse(1, at, event->button());
         return;
     }
     if (animating_) return;
@@ -99,7 +99,7 @@ void BoardView::mousePressEvent(QMouseEvent* event) {
         if (event->button() != Qt::LeftButton) return;
         if (zone == kHoverTopLevel || zone == kHoverBottomLevel) {
             const int colour = (zone == kHoverBottomLevel) != options_.flipped ? 0 : 1;
-            if (callbacks_.openLevelDialog) callbacks_.openLevelDialog(colour);
+            emit levelDialogRequested(colour);
             return;
         }
         pressedZone_ = zone;
@@ -111,7 +111,7 @@ void BoardView::mousePressEvent(QMouseEvent* event) {
     // A board point.
     const Square square = HitTestSquare(HitView(), at.x(), at.y());
     if (square != 0 && 点击棋盘(square)) {
-        if (session_.record().selectedSquare != 0) 显示(4);
+        if (session_.record().selectedSquare != 0) 显示(BoardLayer::Selection);
         return;
     }
     // Otherwise a press on the board image drags it.
@@ -126,12 +126,11 @@ void BoardView::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void BoardView::mouseMoveEvent(QMouseEvent* event) {
+void BoardWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (startPageShown) {
         // For a move the button tells whether any button is held down.
-        if (callbacks_.startPageMouse)
-            callbacks_.startPageMouse(0, at, event->buttons() != Qt::NoButton ? Qt::LeftButton : Qt::NoButton);
+        emit startPageMouse(0, at, event->buttons() != Qt::NoButton ? Qt::LeftButton : Qt::NoButton);
         return;
     }
     if (animating_) return;
@@ -163,10 +162,10 @@ void BoardView::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void BoardView::mouseReleaseEvent(QMouseEvent* event) {
+void BoardWidget::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (startPageShown) {
-        if (callbacks_.startPageMouse) callbacks_.startPageMouse(2, at, event->button());
+        emit startPageMouse(2, at, event->button());
         return;
     }
     if (animating_) return;
@@ -174,10 +173,10 @@ void BoardView::mouseReleaseEvent(QMouseEvent* event) {
         dragging_ = false;
         unsetCursor();
         const bool moved = std::abs(geometry_.位置X - dragStartX_) > 1 || std::abs(geometry_.位置Y - dragStartY_) > 1;
-        if (moved || dragPainted_) 显示(0);
+        if (moved || dragPainted_) 显示(BoardLayer::Board);
         if (moved) {
             WriteBoardGeometry(boardFolder_, boardName_, geometry_);
-            if (callbacks_.boardMoved) callbacks_.boardMoved();
+            emit boardMoved();
         }
         return;
     }
@@ -188,7 +187,7 @@ void BoardView::mouseReleaseEvent(QMouseEvent* event) {
         if (n != session_.playMode) {
             functionHover = -1;
             显示功能按钮(2);
-            if (callbacks_.selectPlayMode) callbacks_.selectPlayMode(n);
+            emit playModeRequested(n);
         } else {
             显示功能按钮(2);
         }
@@ -211,11 +210,11 @@ void BoardView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         const int zone = PanelZoneAt(at);
         if (zone == kHoverTopIcon || zone == kHoverBottomIcon || FunctionButtonAt(at) >= 0) return;
-        if (callbacks_.contextMenu) callbacks_.contextMenu(event->globalPosition().toPoint());
+        emit contextMenuRequested(event->globalPosition().toPoint());
     }
 }
 
-void BoardView::leaveEvent(QEvent* event) {
+void BoardWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     if (startPageShown) return;
     bool changed = false;

@@ -2,7 +2,7 @@
 // Mouse handling on the board picture: picking up and dropping pieces, the player panel at the
 // left edge (the two player icons hand a colour to an engine or take it back, the level labels
 // open the engine level dialog), the six function buttons, dragging the board image and the
-// right button. The event handlers are BoardView's (board_input.cpp); this header holds the
+// right button. The event handlers are BoardWidget's (board_input.cpp); this header holds the
 // zone tests they share with the painting.
 #include <QPoint>
 

@@ -11,59 +11,33 @@
 #include <QPainterPath>
 
 #include "app/game_session.h"
-#include "base/text.h"
+#include "core/notation_io.h"
 #include "core/record.h"
 #include "engine/levels.h"
 #include "ui/image.h"
 
 namespace desk::ui {
 
-namespace {
-
-constexpr int kCaches = 7;
-
-QRect Outer(const QRectF& r, int margin = 1) {
-    return r.toAlignedRect().adjusted(-margin, -margin, margin, margin);
-}
-
-}  // namespace
-
-int VoiceClipLength(std::string_view character) {
-    static const std::vector<std::string_view> kCharacters =
-        base::SplitUtf8Chars("123456789车马炮帅兵将士象卒退前后中平进");
-    static constexpr int kLengths[] = {335, 437, 404, 502, 507, 367, 396, 330, 591, 381, 458, 363,
-                                       436, 305, 385, 385, 352, 425, 425, 567, 334, 334, 456, 456};
-    for (size_t i = 0; i < kCharacters.size(); ++i)
-        if (kCharacters[i] == character) return kLengths[i];
-    return 10;
-}
-
-ArrowHead ArrowHeadPoints(QPointF from, QPointF to, double u) {
-    const QPointF d = from - to;  // back to the source
-    const double length = std::hypot(d.x(), d.y());
-    if (length <= 0) return {to, to};
-    const QPointF perpendicular(-d.y(), d.x());
-    const double f = u / length;
-    return {to + f * (d + perpendicular / 2), to + f * (d - perpendicular / 2)};
-}
-
-int AnimationSteps(int moveSpeed) {
-    if (moveSpeed <= 0) return 0;
-    if (moveSpeed <= 3) return 7;
-    if (moveSpeed <= 6) return 15;
-    if (moveSpeed <= 9) return 23;
-    return 30;
-}
-
 // ------------------------------------------------------------------ set-up and images
 
-BoardView::BoardView(GameSession& session, QWidget* parent) : QWidget(parent), session_(session) {
+QImage BoardQueries::Background(QSize) { return {}; }
+std::vector<Move> BoardQueries::BookMoves() { return {}; }
+std::string BoardQueries::LevelName(int level) { return desk::LevelName(level); }
+bool BoardQueries::EngineLoading() { return false; }
+bool BoardQueries::SecondaryLoaded() { return false; }
+std::string BoardQueries::EngineName(bool) { return {}; }
+int BoardQueries::EngineLevel(bool) { return -1; }
+std::string BoardQueries::PlayerName() { return {}; }
+std::optional<int32_t> BoardQueries::NowTick() { return std::nullopt; }
+
+BoardWidget::BoardWidget(GameSession& session, QWidget* parent)
+    : QWidget(parent), session_(session), queries_(std::make_unique<BoardQueries>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     tipTimer_.setSingleShot(true);
     connect(&tipTimer_, &QTimer::timeout, this, [this] {
         tipText_.clear();
-        显示(6);
+        显示(BoardLayer::Tip);
     });
     stepTimer_.setSingleShot(true);
     connect(&stepTimer_, &QTimer::timeout, this, [this] {
@@ -72,9 +46,13 @@ BoardView::BoardView(GameSession& session, QWidget* parent) : QWidget(parent), s
     SetPictureSize(QSize(std::max(width(), 1), std::max(height(), 1)));
 }
 
-BoardView::~BoardView() = default;
+BoardWidget::~BoardWidget() = default;
 
-bool BoardView::SetBoard(const std::filesystem::path& folder, const std::string& name) {
+void BoardWidget::SetQueries(std::unique_ptr<BoardQueries> queries) {
+    queries_ = queries ? std::move(queries) : std::make_unique<BoardQueries>();
+}
+
+bool BoardWidget::SetBoard(const std::filesystem::path& folder, const std::string& name) {
     QImage image = LoadImageFile(folder / name);
     if (image.isNull()) return false;
     boardImage_ = std::move(image);
@@ -85,7 +63,7 @@ bool BoardView::SetBoard(const std::filesystem::path& folder, const std::string&
     return true;
 }
 
-bool BoardView::SetPieces(const std::filesystem::path& folder, const std::string& name) {
+bool BoardWidget::SetPieces(const std::filesystem::path& folder, const std::string& name) {
     QImage image = LoadImageFile(folder / name);
     if (image.isNull()) return false;
     pieceImage_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -95,12 +73,12 @@ bool BoardView::SetPieces(const std::filesystem::path& folder, const std::string
     return true;
 }
 
-void BoardView::ReleaseImages() {
+void BoardWidget::ReleaseImages() {
     boardImage_ = QImage();
     pieceImage_ = QImage();
 }
 
-void BoardView::SetPictureSize(QSize size) {
+void BoardWidget::SetPictureSize(QSize size) {
     size = size.expandedTo(QSize(1, 1));
     if (picture_.size() == size) return;
     picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -109,7 +87,7 @@ void BoardView::SetPictureSize(QSize size) {
     UpdateScale();
 }
 
-void BoardView::UpdateScale() {
+void BoardWidget::UpdateScale() {
     if (geometry_.imageHeight <= 0) {
         scale_ = 1;
         return;
@@ -117,8 +95,8 @@ void BoardView::UpdateScale() {
     scale_ = boardScale(geometry_, picture_.height(), options_.fixedOneToOne);
 }
 
-desk::BoardView BoardView::HitView() const {
-    desk::BoardView view;
+desk::BoardOnScreen BoardWidget::HitView() const {
+    desk::BoardOnScreen view;
     view.geometry = &geometry_;
     view.scale = scale_;
     view.pieceCell = pieceImage_.height();
@@ -127,29 +105,29 @@ desk::BoardView BoardView::HitView() const {
     return view;
 }
 
-QRectF BoardView::SquareRect(Square square) const {
+QRectF BoardWidget::SquareRect(Square square) const {
     int r = 0, j = 0;
     if (!ScreenPointOfSquare(square, options_.flipped, r, j)) return {};
     const PointRect rect = PointRectangle(HitView(), r, j);
     return QRectF(rect.left, rect.top, rect.width, rect.height);
 }
 
-int BoardView::Bottom(int colour) const { return (colour == 0) != options_.flipped ? 1 : 0; }
+int BoardWidget::Bottom(int colour) const { return (colour == 0) != options_.flipped ? 1 : 0; }
 
 // ------------------------------------------------------------------ painting primitives
 
-void BoardView::DrawPieceCell(QPainter& p, int cell, const QRectF& rect) const {
+void BoardWidget::DrawPieceCell(QPainter& p, int cell, const QRectF& rect) const {
     const int P = pieceImage_.height();
     if (cell < 0 || P <= 0 || rect.isEmpty()) return;
     p.drawImage(rect, pieceImage_, QRectF(cell * P, 0, P, P));
 }
 
-void BoardView::DrawPiece(QPainter& p, Square square, const QRectF& rect) const {
+void BoardWidget::DrawPiece(QPainter& p, Square square, const QRectF& rect) const {
     DrawPieceCell(p, PieceStripCell(session_.record().board.squares[square]), rect);
 }
 
-void BoardView::Restore(QPainter& p, int cache, const QRectF& rect) const {
-    const QRect r = Outer(rect).intersected(picture_.rect());
+void BoardWidget::Restore(QPainter& p, int cache, const QRectF& rect) const {
+    const QRect r = OuterRect(rect).intersected(picture_.rect());
     if (r.isEmpty()) return;
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -157,11 +135,11 @@ void BoardView::Restore(QPainter& p, int cache, const QRectF& rect) const {
     p.restore();
 }
 
-void BoardView::Flush() {
+void BoardWidget::Flush() {
     if (isVisible()) repaint();
 }
 
-void BoardView::After(int ms, void (BoardView::*next)()) {
+void BoardWidget::After(int ms, void (BoardWidget::*next)()) {
     if (wait) {
         wait(ms);
         (this->*next)();
@@ -177,23 +155,28 @@ void BoardView::After(int ms, void (BoardView::*next)()) {
 
 // ------------------------------------------------------------------ 显示
 
-void BoardView::显示(int layer) {
+void BoardWidget::显示(int layer) {
+    // Numbers past the top ask for nothing while an animation holds the picture.
+    if (animating_ && layer > 7) return;
+    显示(static_cast<BoardLayer>(std::clamp(layer, 0, 7)));
+}
+
+void BoardWidget::显示(BoardLayer layer) {
     if (animating_) {
         // The animation owns the picture; the repaint follows when it ends.
-        deferredLayer_ = std::min(deferredLayer_, layer);
+        deferredLayer_ = deferredLayer_ ? std::min(*deferredLayer_, layer) : layer;
         return;
     }
-    layer = std::clamp(layer, 0, 7);
     if (startPageShown) {
         QPainter p(&picture_);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        const QImage background = callbacks_.background ? callbacks_.background(picture_.size()) : QImage();
+        const QImage background = queries_->Background(picture_.size());
         if (background.isNull())
             p.fillRect(picture_.rect(), QColor(236, 226, 204));
         else
             p.drawImage(0, 0, background);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (callbacks_.paintStartPage) callbacks_.paintStartPage(p, picture_.size());
+        emit startPagePaintRequested(p, picture_.size());
         p.end();
         update();
         return;
@@ -203,14 +186,14 @@ void BoardView::显示(int layer) {
     {
         QPainter p(&picture_);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (layer > 0 && layer < 7) {
+        if (layer > BoardLayer::Board && layer < BoardLayer::TipOnly) {
             // Start from the saved picture below the first layer painted.
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(0, 0, caches_[static_cast<size_t>(layer - 1)]);
+            p.drawImage(0, 0, caches_[static_cast<size_t>(layer) - 1]);
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
-        for (int k = layer; k <= 5; ++k) {
-            PaintLayer(k, p);
+        for (int k = static_cast<int>(layer); k <= static_cast<int>(BoardLayer::Panel); ++k) {
+            PaintLayer(static_cast<BoardLayer>(k), p);
             p.end();
             caches_[static_cast<size_t>(k)] = picture_;
             p.begin(&picture_);
@@ -221,636 +204,51 @@ void BoardView::显示(int layer) {
     }
     update();
     const GameRecord& r = session_.record();
-    if (((r.checkedKing != 0 && layer <= 3) || matedDrawn_) && !noShake_)
+    if (((r.checkedKing != 0 && layer <= BoardLayer::Hints) || matedDrawn_) && !noShake_)
         Shake(matedDrawn_ ? r.matedKing : r.checkedKing);
-    if (layer != 7 && callbacks_.afterPaint) callbacks_.afterPaint(layer);
+    if (layer != BoardLayer::TipOnly) emit painted(layer);
 }
 
-void BoardView::PaintLayer(int layer, QPainter& p) {
+void BoardWidget::PaintLayer(BoardLayer layer, QPainter& p) {
     switch (layer) {
-        case 0: PaintBoardLayer(p); break;
-        case 1: PaintPiecesLayer(p); break;
-        case 2: PaintMarkersLayer(p); break;
-        case 3: PaintHintsLayer(p); break;
-        case 4: PaintSelectionLayer(p); break;
-        case 5: PaintPanelLayer(p); break;
+        case BoardLayer::Board: PaintBoardLayer(p); break;
+        case BoardLayer::Pieces: PaintPiecesLayer(p); break;
+        case BoardLayer::Markers: PaintMarkersLayer(p); break;
+        case BoardLayer::Hints: PaintHintsLayer(p); break;
+        case BoardLayer::Selection: PaintSelectionLayer(p); break;
+        case BoardLayer::Panel: PaintPanelLayer(p); break;
         default: break;
     }
 }
 
-void BoardView::PaintBoardLayer(QPainter& p) {
-    p.save();
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    const QImage background = callbacks_.background ? callbacks_.background(picture_.size()) : QImage();
-    if (background.isNull()) {
-        // A warm studio backdrop when the window has no skin.
-        QLinearGradient gradient(0, 0, 0, picture_.height());
-        gradient.setColorAt(0, QColor(92, 64, 44));
-        gradient.setColorAt(1, QColor(52, 34, 24));
-        p.fillRect(picture_.rect(), gradient);
-    } else {
-        p.drawImage(0, 0, background);
-    }
-    p.restore();
-    if (boardImage_.isNull()) return;
-    ClampBoardPosition(geometry_, scale_, picture_.width(), picture_.height());
-    const QRectF boardRect(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(),
-                           scale_ * boardImage_.height());
-    p.drawImage(boardRect, boardImage_);
-    if (options_.showCoordinates) PaintCoordinates(p);
-}
-
-void BoardView::PaintCoordinates(QPainter& p) {
-    const BoardGeometry& g = geometry_;
-    const double s = scale_;
-    const bool flipped = options_.flipped;
-    const int notation = session_.record().notationFormat;
-    const QColor green(0, 128, 0);
-    auto screen = [&](double x, double y) { return QPointF(s * x + g.位置X, s * y + g.位置Y); };
-    auto dot = [&](QPointF at) {
-        if (!fixed_.dots.isNull()) p.drawImage(at - QPointF(15, 15), fixed_.dots);
-    };
-    auto label = [&](QPointF at, QPointF textOffset, const QString& text, const QFont& font) {
-        dot(at);
-        p.setFont(font);
-        p.setPen(green);
-        const QFontMetricsF metrics(font);
-        // The offset places the text's top-left corner, as the window code draws text.
-        p.drawText(at + textOffset + QPointF(0, metrics.ascent()), text);
-    };
-    const QFont bigBold = FaceFont(FaceKind::Hei, 12, true);
-    const QFont small = FaceFont(FaceKind::Hei, 10, false);
-    const double topY = g.rows[1].y - 0.55 * g.rows[1].spacing;
-    const double bottomY = g.rows[10].y + 0.55 * (g.rows[11].y - g.rows[10].y);
-    static const QString kDigits = QStringLiteral("123456789");
-    static const QString kNumerals = QStringLiteral("九八七六五四三二一");
-    static const QString kNumeralsUp = QStringLiteral("一二三四五六七八九");
-    static const QString kLetters = QStringLiteral("abcdefghi");
-    for (int j = 0; j < 9; ++j) {
-        const QPointF top = screen(g.PointX(1, j), topY);
-        const QPointF bottom = screen(g.PointX(10, j), bottomY);
-        if (notation == 2) {
-            const QString letter = kLetters.mid(flipped ? 8 - j : j, 1);
-            label(top, QPointF(-5, -10), letter, bigBold);
-            label(bottom, QPointF(-5, -10), letter, bigBold);
-        } else if (!flipped) {
-            label(top, QPointF(-5, -10), kDigits.mid(j, 1), bigBold);
-            label(bottom, QPointF(-7, -7), kNumerals.mid(j, 1), small);
-        } else {
-            label(top, QPointF(-7, -7), kNumeralsUp.mid(j, 1), small);
-            label(bottom, QPointF(-5, -10), kDigits.mid(8 - j, 1), bigBold);
-        }
-    }
-    if (notation == 2) {
-        for (int r = 1; r <= 10; ++r) {
-            const int rank = flipped ? r - 1 : 10 - r;
-            const QString digit = QString::number(rank);
-            const double y = g.rows[r].y;
-            label(screen(g.rows[r].x - 0.6 * g.rows[r].spacing, y), QPointF(-5, -10), digit, bigBold);
-            label(screen(g.rows[r].x + 8.6 * g.rows[r].spacing, y), QPointF(-5, -10), digit, bigBold);
-        }
-    }
-}
-
-void BoardView::PaintPiecesLayer(QPainter& p) {
-    const GameRecord& r = session_.record();
-    if (!pieceImage_.isNull()) {
-        for (int row = 1; row <= 10; ++row) {
-            for (int j = 0; j < 9; ++j) {
-                const Square square = SquareAtScreenPoint(row, j, options_.flipped);
-                if (PieceStripCell(r.board.squares[square]) < 0) continue;
-                const QRectF rect = SquareRect(square);
-                if (square == r.matedKing) {
-                    // The mated king shows in inverted colours: its rectangle is inverted, the
-                    // piece drawn, and the rectangle inverted again.
-                    const QRect box = rect.toAlignedRect();
-                    p.save();
-                    p.setCompositionMode(QPainter::RasterOp_NotDestination);
-                    p.fillRect(box, Qt::black);
-                    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                    DrawPiece(p, square, rect);
-                    p.setCompositionMode(QPainter::RasterOp_NotDestination);
-                    p.fillRect(box, Qt::black);
-                    p.restore();
-                    matedDrawn_ = true;
-                } else {
-                    DrawPiece(p, square, rect);
-                }
-            }
-        }
-    }
-    if (base::AsciiUpper(boardName_) == base::AsciiUpper("测试用棋盘.PNG") && !boardImage_.isNull())
-        p.drawImage(QRectF(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(),
-                           scale_ * boardImage_.height()),
-                    boardImage_);
-    PaintFunctionButtons(p);
-}
-
-void BoardView::PaintFunctionButtons(QPainter& p) {
-    static const char* const kCaptions[6] = {"人机大战", "循序渐进", "过关斩将", "棋谱编辑", "残局大全", "调试引擎"};
-    const QFont font = FaceFont(FaceKind::Song, 9);
-    const QFontMetricsF metrics(font);
-    p.setFont(font);
-    for (int n = 0; n < 6; ++n) {
-        const int y = FunctionButtonY(n);
-        const bool current = n == session_.playMode;
-        const bool pressed = n == functionHover && functionPressed;
-        int face = 69;
-        if (current)
-            face = 0;
-        else if (pressed)
-            face = 46;
-        else if (n == functionHover)
-            face = 23;
-        if (!fixed_.mainButtons.isNull()) p.drawImage(QPoint(0, y), fixed_.mainButtons, QRect(0, face, 65, 23));
-        p.setPen(Qt::black);
-        const QPointF at = pressed ? QPointF(6, y + 7) : QPointF(5, y + 6);
-        p.drawText(at + QPointF(0, metrics.ascent()), QString::fromUtf8(kCaptions[n]));
-    }
-}
-
-void BoardView::显示功能按钮(int state) {
-    (void)state;  // the look follows functionHover and functionPressed, which the caller set
-    if (startPageShown || animating_) return;
-    QPainter p(&picture_);
-    for (int n = 0; n < 6; ++n) Restore(p, 0, QRectF(0, FunctionButtonY(n), 65, 23));
-    PaintFunctionButtons(p);
-    p.end();
-    // Later repaints from layer 1 and up start from the cache: keep the buttons there too.
-    for (int k = 1; k < kCaches - 1; ++k) {
-        QPainter c(&caches_[static_cast<size_t>(k)]);
-        c.setCompositionMode(QPainter::CompositionMode_Source);
-        for (int n = 0; n < 6; ++n) {
-            const QRect r(0, FunctionButtonY(n), 65, 23);
-            c.drawImage(r.topLeft(), picture_, r);
-        }
-    }
-    update();
-}
-
-void BoardView::PaintMarkersLayer(QPainter& p) {
-    const GameRecord& r = session_.record();
-    if (r.lastFrom != 0) DrawPieceCell(p, kOriginMarkerCell, SquareRect(r.lastFrom));
-    if (r.lastTo != 0) DrawPieceCell(p, kDestinationMarkerCell, SquareRect(r.lastTo));
-}
-
-void BoardView::DrawArrow(QPainter& p, Move move, QColor colour) {
-    int r1 = 0, j1 = 0, r2 = 0, j2 = 0;
-    if (!ScreenPointOfSquare(MoveSource(move), options_.flipped, r1, j1)) return;
-    if (!ScreenPointOfSquare(MoveTarget(move), options_.flipped, r2, j2)) return;
-    const desk::BoardView view = HitView();
-    const ScreenPosition a = PointOnScreen(view, r1, j1);
-    const ScreenPosition b = PointOnScreen(view, r2, j2);
-    const QPointF from(a.x, a.y), to(b.x, b.y);
-    const double u = RoundPixel(20 * scale_);
-    const ArrowHead head = ArrowHeadPoints(from, to, u);
-    const int width = RoundPixel(5 * scale_);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int pass = 0; pass < 2; ++pass) {
-        QPen pen(pass == 0 ? QColor(Qt::white) : colour, pass == 0 ? width + 2 : width);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.drawLine(from, to);
-        p.drawLine(head.left, to);
-        p.drawLine(head.right, to);
-    }
-    p.restore();
-    // The board shows through the arrow.
-    QRectF box = QRectF(from, to).normalized();
-    box = box.united(QRectF(head.left, head.right).normalized());
-    const double widen = 5 * scale_;
-    BlendOver(p, caches_[2], Outer(box.adjusted(-widen, -widen, widen, widen)), 58);
-}
-
-void BoardView::PaintHintsLayer(QPainter& p) {
-    if (!options_.hintMoves) return;
-    const GameRecord& r = session_.record();
-    if (callbacks_.bookMoves) {
-        const std::vector<Move> moves = callbacks_.bookMoves();
-        for (size_t i = 0; i < moves.size() && i < 8; ++i) DrawArrow(p, moves[i], QColor(0, 200, 200));
-    }
-    if (r.cursor < r.lineEndIndex) {
-        const std::vector<int> members = ChainMembers(r, r.cursor + 1);
-        DrawArrow(p, r.plies[r.cursor + 1].move, QColor(0, 255, 0));
-        for (size_t i = 1; i < members.size(); ++i) DrawArrow(p, r.plies[members[i]].move, QColor(0, 150, 0));
-    }
-}
-
-void BoardView::PaintSelectionLayer(QPainter& p) {
-    const GameRecord& r = session_.record();
-    if (r.selectedSquare == 0) return;
-    const QRectF rect = SquareRect(r.selectedSquare);
-    if (rect.isEmpty()) return;
-    if (options_.moveSpeed == 0) {
-        DrawPieceCell(p, kDestinationMarkerCell, rect);
-        return;
-    }
-    Restore(p, 0, rect);
-    const QPointF centre = rect.center();
-    if (!fixed_.glow.isNull()) {
-        const QSizeF size(rect.width() * 200.0 / 45.0, rect.height() * 200.0 / 45.0);
-        p.drawImage(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), fixed_.glow);
-    }
-    const int P = pieceImage_.height();
-    if (P <= 0) return;
-    const double fx = rect.width() / P, fy = rect.height() / P;
-    const QSizeF lifted(rect.width() * 1.1, rect.height() * 1.1);
-    const QPointF liftedCentre = centre - QPointF(2.5 * fx, 6 * fy);
-    DrawPiece(p, r.selectedSquare,
-              QRectF(liftedCentre - QPointF(lifted.width() / 2, lifted.height() / 2), lifted));
-}
-
-void BoardView::PaintPanelLayer(QPainter& p) {
-    DrawFrame(p, fixed_.frame, QRect(7, 60, 84, 62));
-    DrawFrame(p, fixed_.frame, QRect(7, 190, 84, 62));
-    if (fixed_.icons.isNull()) return;
-    const EngineSides& sides = session_.sides;
-    for (int colour = 0; colour < 2; ++colour) {
-        const int top = Bottom(colour) ? 130 : 0;
-        if (sides.AnyPlays(colour))
-            p.drawImage(QPoint(10, top), fixed_.icons, QRect(50, 0, 50, 60));
-        else
-            p.drawImage(QPoint(10, top), fixed_.icons, QRect(0, 0, 47, 60));
-    }
-    const int toMove = session_.record().board.side & 1;
-    const int boxTop = Bottom(toMove) ? 130 : 0;
-    p.drawImage(QPoint(50, boxTop + 10), fixed_.icons, QRect(102, 0, 49, 55));
-}
-
-void BoardView::PaintTipLayer(QPainter& p) {
-    if (tipText_.empty() || boardImage_.isNull()) return;
-    const QString text = QString::fromUtf8(tipText_.data(), static_cast<qsizetype>(tipText_.size()));
-    const QFont base = FaceFont(FaceKind::Hei, 12);
-    const QFontMetricsF metrics(base);
-    const double textWidth = metrics.horizontalAdvance(text);
-    const double textHeight = metrics.height();
-    if (textWidth <= 0 || textHeight <= 0) return;
-    const QRectF board(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(),
-                       scale_ * boardImage_.height());
-    const double k = std::min(board.width() / textWidth, board.height() / 10 / textHeight);
-    if (k <= 0.5) return;  // too small to read: the tip bar still shows it
-    QFont font = base;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(base.pixelSize() * k))));
-    p.setFont(font);
-    const QFontMetricsF m(font);
-    const QPointF origin(board.center().x() - m.horizontalAdvance(text) / 2,
-                         board.center().y() - m.height() / 2 + m.ascent());
-    p.setPen(Qt::white);
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-            if (dx != 0 || dy != 0) p.drawText(origin + QPointF(dx, dy), text);
-    p.setPen(ToQColor(tipColour_));
-    p.drawText(origin, text);
-}
-
-// ------------------------------------------------------------------ player panel motion
-
-void BoardView::显示图标() {
-    if (startPageShown || animating_) return;
-    QPainter p(&picture_);
-    if (session_.record().clockRunning) indicatorAngle = (indicatorAngle + 10) % 360;
-    PaintPanelMotion(p, true);
-    p.end();
-    update();
-}
-
-void BoardView::PaintPanelMotion(QPainter& p, bool indicator, bool restore) {
-    const GameRecord& r = session_.record();
-    p.save();
-    // The boxes and the frames' insides come back from the static panel.
-    if (restore) {
-        for (const QRect& box : {QRect(8, 0, 53, 60), QRect(8, 130, 53, 60), QRect(7, 60, 84, 62),
-                                 QRect(7, 190, 84, 62)}) {
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(box.topLeft(), caches_[5], box);
-        }
-    }
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (panelHover == kHoverTopIcon || panelHover == kHoverBottomIcon) {
-        const QRect box = panelHover == kHoverTopIcon ? QRect(8, 0, 53, 60) : QRect(8, 130, 53, 60);
-        p.setPen(panelPressed ? QColor(200, 0, 0) : QColor(51, 153, 254));
-        p.setBrush(panelPressed ? QColor(200, 100, 100) : QColor(199, 227, 255));
-        p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-        BlendOver(p, caches_[5], box, 50);
-    }
-    // The thinking indicator of the side to move, leaving a fading trail.
-    if (indicator && r.clockRunning) {
-        const int b = Bottom(r.board.side & 1) ? 130 : 0;
-        const double theta = indicatorAngle * M_PI / 180;
-        p.setPen(QPen(QColor(0, 192, 0), 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(74, b + 40), QPointF(74 + 12 * std::sin(theta), b + 40 - 12 * std::cos(theta)));
-        BlendOver(p, caches_[5], QRect(60, b + 26, 30, 30), 90);
-    }
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const int toMove = r.board.side & 1;
-    const auto levelText = [this](int level) {
-        return callbacks_.levelName ? callbacks_.levelName(level) : LevelName(level);
-    };
-    for (int colour = 0; colour < 2; ++colour) {
-        const bool bottom = Bottom(colour) == 1;
-        // Level label, on a light-yellow box while hovered.
-        const int levelY = bottom ? 214 : 84;
-        if (panelHover == (bottom ? kHoverBottomLevel : kHoverTopLevel))
-            p.fillRect(QRect(7, levelY - 3, 86, 20), QColor(255, 255, 128));
-        const QFont levelFont = FaceFont(FaceKind::Song, 10);
-        p.setFont(levelFont);
-        p.setPen(Qt::blue);
-        const std::string level = levelText(colour == 0 ? r.redLevel : r.blackLevel);
-        const QFontMetricsF lm(levelFont);
-        p.drawText(QPointF(9, levelY + lm.ascent()),
-                   lm.elidedText(QString::fromStdString(level), Qt::ElideRight, 82));
-        // Player tag, cut to fit.
-        const QFont tagFont = FaceFont(FaceKind::Song, 11, true);
-        const QFontMetricsF tm(tagFont);
-        p.setFont(tagFont);
-        p.setPen(Qt::black);
-        const std::string& tag = colour == 0 ? r.Red : r.Black;
-        p.drawText(QPointF(10, (bottom ? 194 : 64) + tm.ascent()),
-                   CutToWidth(QString::fromStdString(tag), tm, 80));
-        // Thinking clock.
-        QFont clockFont = FaceFont(FaceKind::Arial, 14, true);
-        const QString clock = QString::fromStdString(FormatClock(r.thinkingTime[static_cast<size_t>(colour)], false));
-        // A face wider than Arial is narrowed to the frame.
-        while (clockFont.pixelSize() > 8 && QFontMetricsF(clockFont).horizontalAdvance(clock) > 80)
-            clockFont.setPixelSize(clockFont.pixelSize() - 1);
-        const QFontMetricsF cm(clockFont);
-        p.setFont(clockFont);
-        p.setPen(colour == toMove ? QColor(192, 0, 0) : QColor(0, 128, 0));
-        p.drawText(QPointF(9, (bottom ? 232 : 102) + cm.ascent() - 2), clock);
-    }
-    p.restore();
-}
-
-QString BoardView::CutToWidth(const QString& text, const QFontMetricsF& metrics, double width) {
-    QString out = text;
-    while (!out.isEmpty() && metrics.horizontalAdvance(out) > width) out.chop(1);
-    return out;
-}
-
 // ------------------------------------------------------------------ tips
 
-void BoardView::提示(std::string_view text, int milliseconds, Rgb colour) {
+void BoardWidget::提示(std::string_view text, int milliseconds, Rgb colour) {
     tipText_ = std::string(text);
     tipColour_ = colour;
-    显示(6);
+    显示(BoardLayer::Tip);
     tipTimer_.start(std::max(milliseconds, 1));
-    if (callbacks_.tipChanged) callbacks_.tipChanged(tipText_, colour);
+    emit tipChanged(tipText_, colour);
 }
 
-void BoardView::清除提示() {
+void BoardWidget::清除提示() {
     tipTimer_.stop();
     tipText_.clear();
-    显示(6);
-}
-
-// ------------------------------------------------------------------ check shake
-
-void BoardView::Shake(Square king) {
-    const QRectF rect = SquareRect(king);
-    if (rect.isEmpty() || pieceImage_.isNull()) return;
-    // Repaints asked for while the king shakes follow it, without another shake.
-    animating_ = true;
-    deferredLayer_ = 8;
-    shake_ = std::make_unique<ShakeState>();
-    shake_->king = king;
-    shake_->before = picture_;
-    ShakeFrame();
-}
-
-void BoardView::ShakeFrame() {
-    if (!shake_) return;
-    if (shake_->frame >= 10) {
-        EndShake();
-        return;
-    }
-    // Five times 4 pixels left, then 4 pixels right, 50 ms each.
-    const double dx = shake_->frame % 2 == 0 ? -4 : 4;
-    ++shake_->frame;
-    const Square king = shake_->king;
-    const QRectF rect = SquareRect(king);
-    const bool mated = king == session_.record().matedKing;
-    {
-        QPainter p(&picture_);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, shake_->before);
-        Restore(p, 0, rect);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        const QRectF moved = rect.translated(dx, 0);
-        if (mated) {
-            p.setCompositionMode(QPainter::RasterOp_NotDestination);
-            p.fillRect(moved.toAlignedRect(), Qt::black);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
-        DrawPiece(p, king, moved);
-        if (mated) {
-            p.setCompositionMode(QPainter::RasterOp_NotDestination);
-            p.fillRect(moved.toAlignedRect(), Qt::black);
-        }
-    }
-    Flush();
-    After(50, &BoardView::ShakeFrame);
-}
-
-void BoardView::EndShake() {
-    if (!shake_) return;
-    if (stepNext_ == &BoardView::ShakeFrame) {
-        stepTimer_.stop();
-        stepNext_ = nullptr;
-    }
-    picture_ = shake_->before;
-    shake_.reset();
-    animating_ = false;
-    update();
-    if (deferredLayer_ < 8) {
-        const int layer = deferredLayer_;
-        deferredLayer_ = 8;
-        noShake_ = true;
-        显示(layer);
-        noShake_ = false;
-    }
-}
-
-// ------------------------------------------------------------------ animation
-
-void BoardView::AnimateMove(Move move, bool backward, std::string_view spoken, std::function<void()> done) {
-    // Whatever still moves comes to its end first: a shaking king, an earlier move.
-    EndShake();
-    FinishAnimation();
-    GameRecord& r = session_.record();
-    r.selectedSquare = 0;
-    r.lastFrom = backward ? MoveTarget(move) : MoveSource(move);
-    r.lastTo = backward ? MoveSource(move) : MoveTarget(move);
-    if (startPageShown) {
-        if (done) done();
-        return;
-    }
-
-    if (callbacks_.setWindowEnabled) callbacks_.setWindowEnabled(false);
-    animating_ = true;
-    deferredLayer_ = 8;
-    animation_ = std::make_unique<Animation>();
-    Animation& a = *animation_;
-    a.done = std::move(done);
-    a.from = r.lastFrom;
-    a.to = r.lastTo;
-
-    // The move read aloud, character by character, each clip starting when the one before it
-    // has had its time.
-    if (options_.readMovesAloud && options_.soundOn && !backward)
-        for (std::string_view character : base::SplitUtf8Chars(spoken)) a.characters.emplace_back(character);
-    a.voiceClock.start();
-    if (a.characters.empty()) {
-        if (callbacks_.playCue) callbacks_.playCue("移动", false);
-    } else {
-        SpeakDue(true);
-    }
-
-    // The board already shows the position after the step: the moving piece stands on the end
-    // point (for a step back that took a capture back, the start point holds the captured one).
-    Square pieceSquare = a.to;
-    if (PieceStripCell(r.board.squares[a.to]) < 0) pieceSquare = a.from;
-    const int cell = PieceStripCell(r.board.squares[pieceSquare]);
-    a.start = SquareRect(a.from);
-    a.end = SquareRect(a.to);
-    if (cell < 0 || a.start.isEmpty() || a.end.isEmpty()) {
-        AnimationSpeech();
-        return;
-    }
-    a.cell = cell;
-    a.speed = options_.moveSpeed;
-    a.steps = AnimationSteps(a.speed);
-    a.previous = a.start;
-    {
-        QPainter p(&picture_);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, caches_[1]);
-        Restore(p, 0, a.start);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        PaintPanelLayer(p);
-        PaintPanelMotion(p, false, false);
-        p.end();
-        caches_[6] = picture_;
-        p.begin(&picture_);
-        DrawPieceCell(p, cell, a.start);
-    }
-    if (a.speed > 0) {
-        Flush();
-        After(a.speed, &BoardView::AnimationStep);
-        return;
-    }
-    // An instant move shows the whole new picture at once (markers and player panel included,
-    // without the check shake, which follows at the end) and is spoken over it.
-    animating_ = false;
-    noShake_ = true;
-    显示(1);
-    noShake_ = false;
-    animating_ = true;
-    AnimationSpeech();
-}
-
-void BoardView::SpeakDue(bool force) {
-    if (!animation_) return;
-    Animation& a = *animation_;
-    if (a.nextCharacter >= a.characters.size()) return;
-    if (!force && a.voiceClock.elapsed() < a.nextVoiceAt) return;
-    const std::string& c = a.characters[a.nextCharacter];
-    if (callbacks_.playCue) callbacks_.playCue(c, true);
-    int length = VoiceClipLength(c);
-    if (a.nextCharacter == 0) length = length * 3 / 2;
-    a.nextVoiceAt = a.voiceClock.elapsed() + length;
-    ++a.nextCharacter;
-}
-
-// One step of the piece; each waits `speed` ms after it is drawn.
-void BoardView::AnimationStep() {
-    if (!animation_) return;
-    Animation& a = *animation_;
-    if (a.step > 0) SpeakDue(false);
-    if (a.step >= a.steps) {
-        AnimationSpeech();
-        return;
-    }
-    ++a.step;
-    const double f = static_cast<double>(a.step) / a.steps;
-    const QRectF at(a.start.x() + (a.end.x() - a.start.x()) * f, a.start.y() + (a.end.y() - a.start.y()) * f,
-                    a.start.width() + (a.end.width() - a.start.width()) * f,
-                    a.start.height() + (a.end.height() - a.start.height()) * f);
-    {
-        QPainter p(&picture_);
-        Restore(p, 6, a.previous);
-        DrawPieceCell(p, a.cell, at);
-    }
-    a.previous = at;
-    Flush();
-    After(a.speed, &BoardView::AnimationStep);
-}
-
-// Characters still unspoken after the last step are played in turn, polling every 50 ms; the
-// last step stays on screen meanwhile.
-void BoardView::AnimationSpeech() {
-    if (!animation_) return;
-    Animation& a = *animation_;
-    while (a.nextCharacter < a.characters.size()) {
-        if (wait || !isVisible()) {
-            SpeakDue(true);  // a test clock, or nobody looking: no real waiting
-            continue;
-        }
-        SpeakDue(false);
-        if (a.nextCharacter < a.characters.size()) {
-            After(50, &BoardView::AnimationSpeech);
-            return;
-        }
-    }
-    EndAnimation(false);
-}
-
-void BoardView::FinishAnimation() {
-    EndShake();
-    if (animation_) EndAnimation(true);
-}
-
-void BoardView::EndAnimation(bool cut) {
-    if (!animation_) return;
-    if (stepNext_ == &BoardView::AnimationStep || stepNext_ == &BoardView::AnimationSpeech) {
-        stepTimer_.stop();
-        stepNext_ = nullptr;
-    }
-    // A cut animation drops the characters not yet spoken; its piece is put on its end point.
-    (void)cut;
-    const std::unique_ptr<Animation> a = std::move(animation_);
-    if (a->cell >= 0 && a->speed > 0) {
-        QPainter p(&picture_);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, caches_[1]);
-        Restore(p, 0, a->start);
-        Restore(p, 0, a->end);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        DrawPieceCell(p, a->cell, a->end);
-        p.end();
-        caches_[1] = picture_;
-    }
-    animating_ = false;
-    if (callbacks_.setWindowEnabled) callbacks_.setWindowEnabled(true);
-    // The pieces come from the record (which already holds the new position), so a capture
-    // taken back reappears too.
-    显示(std::min(1, deferredLayer_));
-    if (a->done) a->done();
+    显示(BoardLayer::Tip);
 }
 
 // ------------------------------------------------------------------ widget events
 
-void BoardView::paintEvent(QPaintEvent* event) {
+void BoardWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.drawImage(event->rect().topLeft(), picture_, event->rect());
 }
 
-void BoardView::resizeEvent(QResizeEvent* event) {
+void BoardWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize before = picture_.size();
     SetPictureSize(size());
-    if (picture_.size() != before) 显示(0);
+    if (picture_.size() != before) 显示(BoardLayer::Board);
 }
 
 }  // namespace desk::ui

@@ -6,29 +6,30 @@
 // layers; only a board, size or option change repaints from layer 0.
 //
 // How the main window wires it:
-//   auto* board = new desk::ui::BoardView(session, parent);          // session outlives the view
+//   auto* board = new desk::ui::BoardWidget(session, parent);          // session outlives the view
 //   board->SetFixedImages(LoadFixedImages(programDir / "图像"));
 //   if (!board->SetBoard(programDir / "图像/棋盘", boardName)) ...   // false: image unusable
 //   if (!board->SetPieces(programDir / "图像/棋子", pieceName)) ...
 //   board->options() = {...from the SettingsRecord...};  then board->显示(0)
-//   board->callbacks().playCue = [&](name, common) { PlayCue(name, common); };   etc.
+//   connect(board, &BoardWidget::cueRequested, ...) etc. for what it reports, and
+//   board->SetQueries(...) for what it asks (engines, book moves, the skin under it).
 //   The Screen adapter forwards Repaint(layer) -> 显示(layer), Tip -> 提示, ClearTip -> 清除提示,
 //   AnimateMove -> AnimateMove; the game tick calls 显示图标().
 //   While the start page is shown set startPageShown: the view then paints nothing itself but
-//   calls callbacks().paintStartPage and hands every mouse event to callbacks().startPageMouse.
+//   emits startPagePaintRequested and hands every mouse event to startPageMouse.
 // Mouse handling (picking and dropping pieces, the player panel, the function buttons,
 // dragging the board image, the right button) is in board_input.cpp.
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <QColor>
 #include <QElapsedTimer>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -38,11 +39,13 @@
 #include "ui/geometry.h"
 #include "ui/paint_common.h"
 
+class QFontMetricsF;
+
 namespace desk {
 class GameSession;
 }
 
-// The widget lives in desk::ui (desk::BoardView is the geometry's view of the board).
+// The board widget lives in desk::ui; desk::BoardOnScreen is how the geometry places the board.
 namespace desk::ui {
 
 // The view options of the board picture (menu items; the main window keeps them in the
@@ -57,61 +60,46 @@ struct BoardViewOptions {
     bool flipped = false;          // 翻转棋盘
 };
 
+// The layers of the board picture, bottom first; 显示 repaints from one of them up. TipOnly
+// repaints the tip like Tip but without the painted signal.
+enum class BoardLayer { Board = 0, Pieces = 1, Markers = 2, Hints = 3, Selection = 4, Panel = 5, Tip = 6, TipOnly = 7 };
+
 // Player panel hover states (as the mouse handling sets them): 0 none.
 enum PanelHover { kHoverNone = 0, kHoverTopIcon = 10, kHoverBottomIcon = 11, kHoverTopLevel = 12,
                   kHoverBottomLevel = 13 };
 
-// What the view asks of the rest of the program. Every member may be left empty.
-struct BoardCallbacks {
-    // PlayCue: the cue "点击", "移动" and the spoken characters (common = from the sound folder
-    // itself).
-    std::function<void(std::string_view name, bool common)> playCue;
-    // A tip was shown (提示): the window's tip bar mirrors it. The tip timer clears only the
-    // board's copy.
-    std::function<void(const std::string& text, Rgb colour)> tipChanged;
-    // After every 显示 (any layer but 7): one game tick, the analysis panel, 显示着法(0),
-    // 显示标题评注.
-    std::function<void(int layer)> afterPaint;
+// What the view asks of the rest of the program. Each answer has a default, which is what the
+// view gets while nobody has set its queries: a plain background, no book arrows, no engines.
+class BoardQueries {
+public:
+    virtual ~BoardQueries() = default;
     // The window background (skin) under the board picture, the size of the picture; a null
     // image gives a plain background.
-    std::function<QImage(QSize size)> background;
+    virtual QImage Background(QSize size);
     // Book moves of the shown position for the hint arrows (at most 8 are drawn).
-    std::function<std::vector<Move>()> bookMoves;
+    virtual std::vector<Move> BookMoves();
     // The name of an engine strength level ("==人类智慧==" for -1); default: LevelName.
-    std::function<std::string(int level)> levelName;
-    // The main window is disabled (false) during an animation and enabled again (true).
-    std::function<void(bool enabled)> setWindowEnabled;
-    // The start page (while startPageShown): its painting and its mouse handling
-    // (kind 0 move, 1 press, 2 release).
-    std::function<void(QPainter& painter, QSize size)> paintStartPage;
-    std::function<void(int kind, QPoint position, Qt::MouseButton button)> startPageMouse;
-    // ---- Mouse handling (board_input.cpp) ----
-    // Right button released on the board picture (not after a drag): the main context menu.
-    std::function<void(QPoint globalPosition)> contextMenu;
-    // A level label clicked: the engine level dialog for that colour (0 red, 1 black).
-    std::function<void(int colour)> openLevelDialog;
-    // A function button released that is not the current play mode: SelectPlayMode(n).
-    std::function<void(int mode)> selectPlayMode;
+    virtual std::string LevelName(int level);
     // Engines, for handing a colour to an engine from the player icons.
-    std::function<bool()> engineLoading;       // an engine is being loaded: clicks are ignored
-    std::function<bool()> secondaryLoaded;     // a secondary engine is loaded
-    std::function<std::string(bool secondary)> engineName;
-    std::function<int(bool secondary)> engineLevel;
-    std::function<void()> stopSearch;          // stop a running search, engine-busy count 0
-    std::function<std::string()> playerName;   // PlayerName of the achievements
-    std::function<int32_t()> nowTick;          // the session's clock (turnStartTick)
-    // The board image was dragged to a new place (the geometry file was written already).
-    std::function<void()> boardMoved;
+    virtual bool EngineLoading();                    // an engine is being loaded: clicks are ignored
+    virtual bool SecondaryLoaded();                  // a secondary engine is loaded
+    virtual std::string EngineName(bool secondary);  // default ""
+    virtual int EngineLevel(bool secondary);         // default -1
+    virtual std::string PlayerName();                // PlayerName of the achievements
+    // The session's clock (turnStartTick); none by default, the record's tick is then kept.
+    virtual std::optional<int32_t> NowTick();
 };
 
-class BoardView : public QWidget {
+class BoardWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit BoardView(GameSession& session, QWidget* parent = nullptr);
-    ~BoardView() override;
+    explicit BoardWidget(GameSession& session, QWidget* parent = nullptr);
+    ~BoardWidget() override;
 
     BoardViewOptions& options() { return options_; }
-    BoardCallbacks& callbacks() { return callbacks_; }
+    // The queries; SetQueries(nullptr) goes back to the defaults.
+    BoardQueries& queries() { return *queries_; }
+    void SetQueries(std::unique_ptr<BoardQueries> queries);
     GameSession& session() { return session_; }
 
     // ---- Images ----
@@ -140,7 +128,8 @@ public:
     // ---- Painting ----
     // 显示(layer): repaints layers layer..6 and the tip; 0 full, 1 pieces, 2 last-move
     // markers, 3 hint arrows, 4 selection, 5 player panel, 6 tip only; 7 the tip only without
-    // the afterPaint callback.
+    // the painted signal. The number form (the Screen's Repaint) is held to 0..7.
+    void 显示(BoardLayer layer);
     void 显示(int layer);
     // 提示: the tip over the board (and, through tipChanged, in the tip bar) for ms milliseconds.
     void 提示(std::string_view text, int milliseconds = 3000, Rgb colour = kTipBlue);
@@ -169,7 +158,7 @@ public:
     // The picture size the view paints at; follows the widget size (tests set it directly).
     void SetPictureSize(QSize size);
     // The view geometry used by painting and the hit test (current scale, cell, flip).
-    desk::BoardView HitView() const;
+    desk::BoardOnScreen HitView() const;
     double scale() const { return scale_; }
 
     // ---- State read and set by the mouse handling ----
@@ -195,6 +184,36 @@ public:
     // The y of function button n in the picture.
     int FunctionButtonY(int n) const { return picture_.height() - 170 + 28 * n; }
 
+signals:
+    // PlayCue: the cue "点击", "移动" and the spoken characters (common = from the sound folder
+    // itself).
+    void cueRequested(std::string_view name, bool common);
+    // A tip was shown (提示): the window's tip bar mirrors it. The tip timer clears only the
+    // board's copy.
+    void tipChanged(const std::string& text, desk::Rgb colour);
+    // After every 显示 (any layer but 7): one game tick, the analysis panel, 显示着法(0),
+    // 显示标题评注.
+    void painted(desk::ui::BoardLayer layer);
+    // The main window is disabled (false) during an animation and enabled again (true).
+    void windowEnabledRequested(bool enabled);
+    // The start page (while startPageShown): its painting over the background and its mouse
+    // handling (kind 0 move, 1 press, 2 release). Both are delivered at once (direct
+    // connections only: the painter lives for the call).
+    void startPagePaintRequested(QPainter& painter, QSize size);
+    void startPageMouse(int kind, QPoint position, Qt::MouseButton button);
+    // ---- Mouse handling (board_input.cpp) ----
+    // Right button released on the board picture (not after a drag): the main context menu.
+    void contextMenuRequested(QPoint globalPosition);
+    // A level label clicked: the engine level dialog for that colour (0 red, 1 black).
+    void levelDialogRequested(int colour);
+    // A function button released that is not the current play mode: SelectPlayMode(n).
+    void playModeRequested(int mode);
+    // A colour handed back from an engine to the player: stop a running search, engine-busy
+    // count 0.
+    void searchStopRequested();
+    // The board image was dragged to a new place (the geometry file was written already).
+    void boardMoved();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -204,7 +223,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void PaintLayer(int layer, QPainter& p);
+    void PaintLayer(BoardLayer layer, QPainter& p);
     void PaintBoardLayer(QPainter& p);
     void PaintPiecesLayer(QPainter& p);
     void PaintMarkersLayer(QPainter& p);
@@ -228,7 +247,7 @@ private:
     void Flush();
     // The animation (or shake) goes on after ms: at once with the test hook or when nobody
     // can see the board, else from the step timer.
-    void After(int ms, void (BoardView::*next)());
+    void After(int ms, void (BoardWidget::*next)());
     void AnimationStep();
     void AnimationSpeech();
     void EndAnimation(bool cut);
@@ -238,7 +257,7 @@ private:
 
     GameSession& session_;
     BoardViewOptions options_;
-    BoardCallbacks callbacks_;
+    std::unique_ptr<BoardQueries> queries_;
     FixedImages fixed_;
     QImage boardImage_, pieceImage_;
     std::filesystem::path boardFolder_, pieceFolder_;
@@ -252,7 +271,7 @@ private:
     Rgb tipColour_ = kTipBlue;
     QTimer tipTimer_;
     bool animating_ = false;  // an animation or a check shake owns the picture
-    int deferredLayer_ = 8;   // lowest layer asked for during an animation (8: none)
+    std::optional<BoardLayer> deferredLayer_;  // lowest layer asked for during an animation
     // The move being animated.
     struct Animation {
         Square from = 0, to = 0;
@@ -274,7 +293,7 @@ private:
     };
     std::unique_ptr<ShakeState> shake_;
     QTimer stepTimer_;
-    void (BoardView::*stepNext_)() = nullptr;
+    void (BoardWidget::*stepNext_)() = nullptr;
     bool noShake_ = false;
     bool matedDrawn_ = false;
     // Mouse handling (board_input.cpp).

@@ -43,7 +43,7 @@ void CommentTextBox::ShowComment(std::string_view comment, int key) {
 void CommentTextBox::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
     if (event->reason() == Qt::PopupFocusReason) return;  // its own context menu
-    if (focusLost) focusLost();
+    emit focusLost();
 }
 
 // ---------------------------------------------------------------- the editor window
@@ -58,7 +58,7 @@ CommentEditorWindow::CommentEditorWindow(RecordFiles& records, QWidget* mainWind
     layout->addWidget(box_);
     box_->setFont(FaceFont(FaceKind::Song, 12));
     box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    box_->focusLost = [this] { Commit(); };
+    connect(box_, &CommentTextBox::focusLost, this, [this] { Commit(); });
     resize(320, 360);
 }
 
@@ -96,6 +96,6 @@ void CommentEditorWindow::closeEvent(QCloseEvent* event) {
 }
 
 // The box may lose the focus while the widgets are torn down; by then there is nothing to commit to.
-CommentEditorWindow::~CommentEditorWindow() { box_->focusLost = nullptr; }
+CommentEditorWindow::~CommentEditorWindow() { disconnect(box_, nullptr, this, nullptr); }
 
 }  // namespace desk::ui

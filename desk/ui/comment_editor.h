@@ -7,10 +7,9 @@
 //   The RecordFileUi of the window forwards the feed:
 //     void SetCommentEditorText(std::string_view text) override { editor->SetText(text); }
 //   The title panel's refresh (显示标题评注) calls records.RefreshCommentEditor() first, so
-//   the editor follows navigation (TitlePanel::beforeRepaint is the place for it).
+//   the editor follows navigation (TitlePanel::aboutToRepaint is the place for it).
 // Leaving the text box (or closing the window) with a changed text writes it as the comment of
 // the shown ply; closing stops the feed.
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +34,6 @@ class CommentTextBox : public QPlainTextEdit {
 public:
     explicit CommentTextBox(QWidget* parent = nullptr);
 
-    // Called when the box loses the focus to anything but its own pop-up menu.
-    std::function<void()> focusLost;
-
     // Puts a comment into the box (without counting as an edit). While the user is editing
     // (the box has the focus and its text differs from the one put there), the same comment of
     // the same ply (key) put there again is ignored, so a repaint does not wipe what is being
@@ -49,6 +45,10 @@ public:
     std::string Comment() const { return BoxTextToComment(toPlainText()); }
     // The current text becomes the unedited one.
     void AcceptText() { shown_ = toPlainText(); }
+
+signals:
+    // The box lost the focus to anything but its own pop-up menu.
+    void focusLost();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

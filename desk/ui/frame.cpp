@@ -19,22 +19,11 @@ using namespace frameart;
 
 namespace {
 
-constexpr int kResizeGrip = 6;       // how far from an edge a press still resizes
 constexpr int kCaptionButtonWidth = 32;
 constexpr int kCloseButtonWidth = 38;
 constexpr int kMenuButtonWidth = 40;
 
 QPoint GlobalPos(const QMouseEvent* e) { return e->globalPosition().toPoint(); }
-
-Qt::CursorShape CursorFor(Qt::Edges edges) {
-    const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge;
-    const bool top = edges & Qt::TopEdge, bottom = edges & Qt::BottomEdge;
-    if ((left && top) || (right && bottom)) return Qt::SizeFDiagCursor;
-    if ((right && top) || (left && bottom)) return Qt::SizeBDiagCursor;
-    if (left || right) return Qt::SizeHorCursor;
-    if (top || bottom) return Qt::SizeVerCursor;
-    return Qt::ArrowCursor;
-}
 
 // The parchment band used by caption, toolbar and tip bar.
 void PaintBand(QPainter& p, const QRect& r, const QColor& top, const QColor& bottom) {
@@ -587,16 +576,6 @@ void SkinnedFrame::SetAlwaysOnTop(bool on) {
     emit AlwaysOnTopChanged(on);
 }
 
-Qt::Edges SkinnedFrame::EdgesAt(const QPoint& pos) const {
-    Qt::Edges edges;
-    if (isMaximized() || isFullScreen()) return edges;
-    if (pos.x() < kResizeGrip) edges |= Qt::LeftEdge;
-    if (pos.x() >= width() - kResizeGrip) edges |= Qt::RightEdge;
-    if (pos.y() < kBorder + 1) edges |= Qt::TopEdge;
-    if (pos.y() >= height() - kResizeGrip) edges |= Qt::BottomEdge;
-    return edges;
-}
-
 void SkinnedFrame::ActivateCaptionButton(CaptionButton button) {
     switch (button) {
     case CaptionButton::MainMenu:
@@ -612,46 +591,6 @@ void SkinnedFrame::ActivateCaptionButton(CaptionButton button) {
 void SkinnedFrame::ActivateCommand(int index) {
     if (!CommandEnabled(index)) return;
     emit CommandTriggered(index);
-}
-
-bool SkinnedFrame::BeginMoveOrResize(const QPoint& pos, bool move) {
-    QWindow* window = windowHandle();
-    if (!window) return false;
-    if (move) return window->startSystemMove();
-    const Qt::Edges edges = EdgesAt(pos);
-    if (edges == Qt::Edges()) return false;
-    return window->startSystemResize(edges);
-}
-
-void SkinnedFrame::StartDrag(DragState& drag, Qt::Edges edges, const QPoint& global) {
-    if (isMaximized() || isFullScreen()) return;
-    drag.active = true;
-    drag.edges = edges;
-    drag.pressGlobal = global;
-    drag.startGeometry = geometry();
-}
-
-void SkinnedFrame::DragTo(const DragState& drag, const QPoint& global) {
-    if (!drag.active) return;
-    const QPoint d = global - drag.pressGlobal;
-    QRect g = drag.startGeometry;
-    if (drag.edges == Qt::Edges()) {
-        move(g.topLeft() + d);
-        return;
-    }
-    if (drag.edges & Qt::LeftEdge) g.setLeft(std::min(g.left() + d.x(), g.right() - kMinimumWidth + 1));
-    if (drag.edges & Qt::RightEdge) g.setRight(g.right() + d.x());
-    if (drag.edges & Qt::TopEdge) g.setTop(std::min(g.top() + d.y(), g.bottom() - kMinimumHeight + 1));
-    if (drag.edges & Qt::BottomEdge) g.setBottom(g.bottom() + d.y());
-    setGeometry(g);
-}
-
-void SkinnedFrame::UpdateResizeCursor(QWidget* widget, const QPoint& pos) {
-    const Qt::Edges edges = EdgesAt(pos);
-    if (edges == Qt::Edges())
-        widget->unsetCursor();
-    else
-        widget->setCursor(CursorFor(edges));
 }
 
 void SkinnedFrame::PlaceParts() {
@@ -694,45 +633,6 @@ void SkinnedFrame::paintEvent(QPaintEvent*) {
     // Only visible where no central widget is set.
     QPainter p(this);
     PaintBand(p, rect(), kParchmentLight, kParchmentDark);
-}
-
-bool SkinnedFrame::eventFilter(QObject* watched, QEvent* event) {
-    // The central widget's own margins (the 3-pixel ring its panels leave free) resize too.
-    if (watched == central_) {
-        switch (event->type()) {
-        case QEvent::MouseMove: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            if (centralDrag_.active) {
-                DragTo(centralDrag_, GlobalPos(e));
-                return true;
-            }
-            // Only touch the central widget's cursor on entering and leaving the margins, so
-            // a cursor of its own stays.
-            const bool atEdge = EdgesAt(e->position().toPoint()) != Qt::Edges();
-            if (atEdge || centralCursorSet_) UpdateResizeCursor(central_, e->position().toPoint());
-            centralCursorSet_ = atEdge;
-            break;
-        }
-        case QEvent::MouseButtonPress: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            const Qt::Edges edges = EdgesAt(e->position().toPoint());
-            if (e->button() == Qt::LeftButton && edges != Qt::Edges()) {
-                if (!BeginMoveOrResize(e->position().toPoint(), false))
-                    StartDrag(centralDrag_, edges, GlobalPos(e));
-                return true;
-            }
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            if (centralDrag_.active) {
-                centralDrag_.active = false;
-                return true;
-            }
-            break;
-        default: break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace desk::ui

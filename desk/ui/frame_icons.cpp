@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "ui/frame.h"
 #include "ui/paint_common.h"
 
 namespace desk::ui::frameart {
@@ -99,8 +100,8 @@ void TurnArrow(QPainter& p, const QRectF& b, bool right) {
 }
 
 void DrawIcon(QPainter& p, int index, const QRectF& b) {
-    switch (index) {
-    case 0: {  // 新的棋局: a fresh board sheet with a red piece on it
+    switch (ToolbarCommandOfIndex(index)) {
+    case ToolbarCommand::NewGame: {  // 新的棋局: a fresh board sheet with a red piece on it
         QRectF sheet(b.left() + 1.5, b.top() + 1.5, 12, 13);
         p.setBrush(Vertical(sheet, kCream, kParchmentDark));
         p.setPen(InkPen(1.1));
@@ -115,7 +116,7 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         Piece(p, QPointF(b.left() + 12, b.top() + 11.5), 4.3, kVermilion);
         break;
     }
-    case 1: {  // 打开棋谱文件: an opening folder
+    case ToolbarCommand::OpenRecord: {  // 打开棋谱文件: an opening folder
         QPainterPath back;
         back.moveTo(b.left() + 1, b.top() + 14);
         back.lineTo(b.left() + 1, b.top() + 3);
@@ -137,7 +138,7 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         p.drawPath(front);
         break;
     }
-    case 2: {  // 保存棋谱: a disk
+    case ToolbarCommand::SaveRecord: {  // 保存棋谱: a disk
         QRectF disk(b.left() + 1.5, b.top() + 1.5, 13, 13);
         p.setBrush(Vertical(disk, QColor(88, 124, 168), QColor(48, 78, 122)));
         p.setPen(InkPen(1.1));
@@ -151,7 +152,7 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         p.drawRect(QRectF(disk.left() + 2.5, disk.top() + 8, 8, 4.5));
         break;
     }
-    case 3: {  // 编辑棋谱: a brush pencil on a sheet
+    case ToolbarCommand::EditRecord: {  // 编辑棋谱: a brush pencil on a sheet
         QRectF sheet(b.left() + 1.5, b.top() + 2.5, 10, 12);
         p.setBrush(Vertical(sheet, kCream, kParchmentDark));
         p.setPen(InkPen(1.0));
@@ -178,11 +179,11 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         p.restore();
         break;
     }
-    case 4: TurnArrow(p, b, false); break;  // 撤消
-    case 5: TurnArrow(p, b, true); break;   // 重做
-    case 6: Magnifier(p, b, true); break;   // 放大棋盘
-    case 7: Magnifier(p, b, false); break;  // 缩小棋盘
-    case 8: {  // 翻转棋盘: a board turned top to bottom
+    case ToolbarCommand::Undo: TurnArrow(p, b, false); break;  // 撤消
+    case ToolbarCommand::Redo: TurnArrow(p, b, true); break;   // 重做
+    case ToolbarCommand::ZoomIn: Magnifier(p, b, true); break;   // 放大棋盘
+    case ToolbarCommand::ZoomOut: Magnifier(p, b, false); break;  // 缩小棋盘
+    case ToolbarCommand::FlipBoard: {  // 翻转棋盘: a board turned top to bottom
         Piece(p, QPointF(b.left() + 5, b.top() + 4.5), 3.8, kVermilion);
         Piece(p, QPointF(b.left() + 5, b.top() + 12), 3.8, kInk);
         p.setPen(QPen(kJade, 1.8, Qt::SolidLine, Qt::RoundCap));
@@ -191,7 +192,7 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         ArrowHead(p, QPointF(b.left() + 12.5, b.top() + 16), 90, 4, kJade);
         break;
     }
-    case 9: {  // 左右调换: pieces swapped left and right
+    case ToolbarCommand::MirrorPieces: {  // 左右调换: pieces swapped left and right
         Piece(p, QPointF(b.left() + 4.5, b.top() + 11.5), 3.8, kVermilion);
         Piece(p, QPointF(b.left() + 12, b.top() + 11.5), 3.8, kVermilion);
         p.setPen(QPen(kJade, 1.8, Qt::SolidLine, Qt::RoundCap));
@@ -200,7 +201,7 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         ArrowHead(p, QPointF(b.left() + 16, b.top() + 3.5), 0, 4, kJade);
         break;
     }
-    case 10: {  // 停止电脑思考，立即走棋: a stop sign and a go mark
+    case ToolbarCommand::MoveNow: {  // 停止电脑思考，立即走棋: a stop sign and a go mark
         QPainterPath octagon;
         const QPointF c(b.left() + 8, b.top() + 8);
         for (int i = 0; i < 8; ++i) {
@@ -220,7 +221,7 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         p.drawRect(QRectF(c.x() - 2.6, c.y() - 2.6, 5.2, 5.2));
         break;
     }
-    case 11: {  // 有关电脑的选项: a monitor
+    case ToolbarCommand::ComputerMenu: {  // 有关电脑的选项: a monitor
         QRectF screen(b.left() + 1, b.top() + 2, 15, 10);
         p.setBrush(InkPen().color());
         p.setPen(InkPen(1.0));
@@ -234,7 +235,7 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         Piece(p, QPointF(b.left() + 8.5, b.top() + 7), 2.9, kVermilion);
         break;
     }
-    case 12: {  // 更多功能: four tiles
+    case ToolbarCommand::More: {  // 更多功能: four tiles
         const std::array<QColor, 4> colours{kVermilion, kGold, kJade, QColor(58, 112, 176)};
         for (int i = 0; i < 4; ++i) {
             QRectF tile(b.left() + 1.5 + (i % 2) * 7.5, b.top() + 1.5 + (i / 2) * 7.5, 6, 6);
@@ -244,7 +245,7 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         }
         break;
     }
-    case 13: {  // 查看视图: an eye
+    case ToolbarCommand::ViewMenu: {  // 查看视图: an eye
         QPainterPath eye;
         eye.moveTo(b.left() + 0.5, b.top() + 8);
         eye.quadTo(b.left() + 8.5, b.top() - 1, b.left() + 16.5, b.top() + 8);
@@ -262,7 +263,7 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         p.drawEllipse(QPointF(b.left() + 8.5, b.top() + 8), 1.5, 1.5);
         break;
     }
-    case 14: {  // 常规选项: a gear
+    case ToolbarCommand::OptionsMenu: {  // 常规选项: a gear
         const QPointF c(b.left() + 8, b.top() + 8);
         QPainterPath gear;
         for (int i = 0; i < 16; ++i) {
@@ -285,7 +286,7 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         p.drawPath(gear.subtracted(hole));
         break;
     }
-    case 15: {  // 帮助: a question mark on a blue disc
+    case ToolbarCommand::Help: {  // 帮助: a question mark on a blue disc
         const QPointF c(b.left() + 8, b.top() + 8);
         QRadialGradient g(c - QPointF(2, 3), 9);
         g.setColorAt(0, QColor(110, 162, 220));
@@ -312,16 +313,16 @@ CommandPlace ToolbarPlace(int index) {
 }
 
 QString ToolbarLabel(int index) {
-    switch (index) {
-    case 3: return QStringLiteral("编辑");
-    case 4: return QStringLiteral("撤消");
-    case 5: return QStringLiteral("重做");
-    case 10: return QStringLiteral("走");
-    case 11: return QStringLiteral("电脑");
-    case 12: return QStringLiteral("更多");
-    case 13: return QStringLiteral("视图");
-    case 14: return QStringLiteral("选项");
-    case 15: return QStringLiteral("帮助");
+    switch (ToolbarCommandOfIndex(index)) {
+    case ToolbarCommand::EditRecord: return QStringLiteral("编辑");
+    case ToolbarCommand::Undo: return QStringLiteral("撤消");
+    case ToolbarCommand::Redo: return QStringLiteral("重做");
+    case ToolbarCommand::MoveNow: return QStringLiteral("走");
+    case ToolbarCommand::ComputerMenu: return QStringLiteral("电脑");
+    case ToolbarCommand::More: return QStringLiteral("更多");
+    case ToolbarCommand::ViewMenu: return QStringLiteral("视图");
+    case ToolbarCommand::OptionsMenu: return QStringLiteral("选项");
+    case ToolbarCommand::Help: return QStringLiteral("帮助");
     default: return {};
     }
 }

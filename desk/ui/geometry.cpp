@@ -215,7 +215,7 @@ int RoundPixel(double value) {
     return int(std::clamp(std::nearbyint(value), -1e9, 1e9));
 }
 
-PointRect PointRectangle(const BoardView& view, int r, int j) {
+PointRect PointRectangle(const BoardOnScreen& view, int r, int j) {
     const BoardGeometry& g = *view.geometry;
     const double s = view.scale;
     const double width = s * g.rows[r].spacing;                 // fx * pieceCell
@@ -235,7 +235,7 @@ PointRect PointRectangle(const BoardView& view, int r, int j) {
     return rect;
 }
 
-ScreenPosition PointOnScreen(const BoardView& view, int r, int j) {
+ScreenPosition PointOnScreen(const BoardOnScreen& view, int r, int j) {
     const BoardGeometry& g = *view.geometry;
     const double s = view.scale;
     ScreenPosition p{s * g.PointX(r, j) + g.位置X, s * g.PointY(r) + g.位置Y};
@@ -263,7 +263,7 @@ bool ScreenPointOfSquare(Square square, bool flipped, int& r, int& j) {
     return true;
 }
 
-Square HitTestSquare(const BoardView& view, int px, int py) {
+Square HitTestSquare(const BoardOnScreen& view, int px, int py) {
     for (int r = 1; r <= 10; ++r)
         for (int j = 0; j <= 8; ++j)
             if (PointRectangle(view, r, j).Contains(px, py)) return SquareAtScreenPoint(r, j, view.flipped);

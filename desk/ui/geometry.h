@@ -104,7 +104,7 @@ struct PointRect {
 
 // What the painter and the hit test share: the geometry at its current scale, the piece strip's
 // cell size and offset.
-struct BoardView {
+struct BoardOnScreen {
     const BoardGeometry* geometry = nullptr;
     double scale = 1;
     int pieceCell = 0;      // side of one square cell of the piece strip (its height)
@@ -113,14 +113,14 @@ struct BoardView {
 };
 
 // The rectangle of the point on row r (1..10, from the top of the picture) and column j (0..8).
-PointRect PointRectangle(const BoardView& view, int r, int j);
+PointRect PointRectangle(const BoardOnScreen& view, int r, int j);
 // Where the point on row r, column j lies on screen, moved by the piece offset like the piece
 // drawn on it (the middle of its piece; hint arrows start and end there).
 struct ScreenPosition {
     double x = 0;
     double y = 0;
 };
-ScreenPosition PointOnScreen(const BoardView& view, int r, int j);
+ScreenPosition PointOnScreen(const BoardOnScreen& view, int r, int j);
 // The point on screen (row from the top, column from the left) that shows a square; false for a
 // square off the board.
 bool ScreenPointOfSquare(Square square, bool flipped, int& r, int& j);
@@ -128,7 +128,7 @@ bool ScreenPointOfSquare(Square square, bool flipped, int& r, int& j);
 Square SquareAtScreenPoint(int r, int j, bool flipped);
 // The square whose rectangle holds the pixel, rows from the top and columns from the left, the
 // first hit winning; 0 when no rectangle holds it.
-Square HitTestSquare(const BoardView& view, int px, int py);
+Square HitTestSquare(const BoardOnScreen& view, int px, int py);
 
 // Holds 位置X within -s*width/2 .. pictureWidth - s*width/2 and 位置Y likewise, so at least half
 // the board stays in the picture.

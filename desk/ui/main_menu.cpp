@@ -4,34 +4,34 @@
 #include <QMenu>
 #include <QWidget>
 
-namespace desk::ui {
+#include "book/book_lookup.h"
+#include "core/notation_io.h"
+#include "core/record.h"
+#include "engine/engine.h"
+#include "engine/levels.h"
+#include "training/settings_record.h"
 
-const char* const kNewGameCaptions[22] = {
-    "常规开局", "", "让单马", "让双马", "让九子", "", "屏风马", "顺炮", "列炮", "反功马", "左单提马", "右单提马",
-    "飞象局-右象对左中炮", "飞象局-右象对左炮过宫", "飞象局-右象对右士角炮", "仙人指路之对兵局",
-    "仙人指路之对卒底炮", "仙人指路之对中炮", "仙人指路之对过宫炮", "仙人指路之金钩炮", "仙人指路之飞象",
-    "仙人指路之起马"};
+namespace desk::ui {
 
 const char* const kPlayModeCaptions[6] = {"主功能：人机大战", "主功能：循序渐进", "主功能：过关斩将",
                                           "主功能：棋谱编辑", "主功能：残局大全", "主功能：调试引擎"};
-
-const char* const kEngineDelayCaptions[10] = {"无延迟",      "延迟 0.1秒", "延迟 0.25秒", "延迟 0.5秒",
-                                              "延迟 1.0秒", "延迟 1.5秒", "延迟 2.0秒",  "延迟 2.5秒",
-                                              "延迟 3.0秒", "延迟 3.5秒"};
 
 // Index 0 draws a move at once; the three steps of each later group animate with 7, 15, 23 and
 // 30 frames, each group slower than the one before.
 const char* const kMoveSpeedCaptions[13] = {"瞬间移动", "极速1", "极速2", "极速3", "快速1", "快速2", "快速3",
                                             "中速1",    "中速2", "中速3", "慢速1", "慢速2", "慢速3"};
 
-const char* const kAutoPlayCaptions[8] = {"0.5秒", "1.0秒", "1.5秒", "2.0秒", "2.5秒", "3.0秒", "3.5秒", "4.0秒"};
-
-const char* const kNotationCaptions[3] = {"中文纵线格式：炮二平五", "WXF 纵线格式：C2.5", "ICCS坐标格式：H2-E2"};
-
 namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// "0.5秒" .. "4.0秒": the interval of an item of 自动播放棋谱的间隔时间.
+std::string AutoPlayCaption(int item) {
+    const std::int32_t ms = AutoPlayIntervalOfMenuItem(item);
+    return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + "秒";
+}
 
 }  // namespace
 
@@ -42,15 +42,15 @@ MainMenu::MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& boo
     AddCommand(root_, "保存棋谱文件", MenuCommand::SaveRecordFile);
     root_->addSeparator();
 
-    // 新开局: the item numbers count the separators.
+    // 新开局: the item numbers count the separators, which stand at the numbers no opening has.
     newGame_ = root_->addMenu(Text("新开局"));
-    for (int i = 0; i < 22; ++i) {
-        if (!*kNewGameCaptions[i]) {
-            newGame_->addSeparator();
-            continue;
-        }
-        QAction* action = newGame_->addAction(Text(kNewGameCaptions[i]));
+    int number = 0;
+    for (const NewGameItem& item : NewGameItems()) {
+        for (; number < item.item; ++number) newGame_->addSeparator();
+        QAction* action = newGame_->addAction(Text(item.caption));
+        const int i = item.item;
         connect(action, &QAction::triggered, this, [this, i] { Fire(MenuCommand::NewGame, i); });
+        number = item.item + 1;
     }
 
     edit_ = root_->addMenu(Text("编辑棋局"));
@@ -74,7 +74,8 @@ MainMenu::MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& boo
     computer_->addSeparator();
     AddCommand(computer_, "引擎配置", MenuCommand::EngineOptions);
     AddCommand(computer_, "设置引擎水平", MenuCommand::EngineLevel);
-    delays_ = AddFixedList(computer_, "引擎走子延迟", kEngineDelayCaptions, 10, MenuCommand::EngineMoveDelay);
+    delays_ = AddFixedList(computer_, "引擎走子延迟", kMoveDelayItems, [](int i) { return Text(kMoveDelayCaptions[i]); },
+                           MenuCommand::EngineMoveDelay);
     AddCommand(computer_, "开启实时调试", MenuCommand::RealTimeDebug);
     computer_->addSeparator();
     AddToggle(computer_, "优先使用开局库着法", MenuCommand::UseBookMoves);
@@ -97,7 +98,8 @@ MainMenu::MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& boo
     AddCommand(view_, "左右互换棋子", MenuCommand::MirrorPieces);
     view_->addSeparator();
     AddToggle(view_, "在棋盘提示着法", MenuCommand::HintMoves);
-    notation_ = AddFixedList(view_, "记谱格式", kNotationCaptions, 3, MenuCommand::NotationFormat);
+    notation_ = AddFixedList(view_, "记谱格式", kNotationKinds, [](int i) { return Text(NotationCaption(i)); },
+                             MenuCommand::NotationFormat);
     view_->addSeparator();
     AddCommand(view_, "棋盘、棋子的设置", MenuCommand::BoardPicker);
     AddCommand(view_, "棋盘坐标设置", MenuCommand::BoardCalibration);
@@ -111,8 +113,9 @@ MainMenu::MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& boo
     AddToggle(options_, "启用开局着法", MenuCommand::UseBookMoves);
     AddToggle(options_, "在棋盘提示着法", MenuCommand::HintMoves);
     options_->addSeparator();
-    speeds_ = AddFixedList(options_, "走子速度", kMoveSpeedCaptions, 13, MenuCommand::MoveSpeed);
-    autoPlay_ = AddFixedList(options_, "自动播放棋谱的间隔时间", kAutoPlayCaptions, 8, MenuCommand::AutoPlayInterval);
+    speeds_ = AddFixedList(options_, "走子速度", 13, [](int i) { return Text(kMoveSpeedCaptions[i]); }, MenuCommand::MoveSpeed);
+    autoPlay_ = AddFixedList(options_, "自动播放棋谱的间隔时间", kAutoPlayMenuItems,
+                             [](int i) { return Text(AutoPlayCaption(i)); }, MenuCommand::AutoPlayInterval);
     AddToggle(options_, "【棋谱编辑】时钟不走", MenuCommand::ClockStopsWhileEditing);
     options_->addSeparator();
     AddCommand(options_, "开启棋谱着法说明编辑", MenuCommand::CommentEditor);
@@ -156,11 +159,11 @@ QAction* MainMenu::AddToggle(QMenu* menu, const char* caption, MenuCommand comma
     return action;
 }
 
-QMenu* MainMenu::AddFixedList(QMenu* menu, const char* caption, const char* const* captions, int count,
+QMenu* MainMenu::AddFixedList(QMenu* menu, const char* caption, int count, const std::function<QString(int)>& captionOf,
                               MenuCommand command) {
     QMenu* list = menu->addMenu(Text(caption));
     const std::vector<QAction*> actions = ListActions(list, count, command);
-    for (int i = 0; i < count; ++i) actions[static_cast<size_t>(i)]->setText(Text(captions[i]));
+    for (int i = 0; i < count; ++i) actions[static_cast<size_t>(i)]->setText(captionOf(i));
     return list;
 }
 
@@ -188,18 +191,22 @@ SoundOptions MainMenu::SoundBinding() {
     return SoundOptions{settings_.soundOn, settings_.voiceSet, settings_.readMovesAloud};
 }
 
+PlayCueFunction MainMenu::CuePlayer() {
+    return [this](std::string_view name, bool common) { emit cueRequested(name, common); };
+}
+
 void MainMenu::LoadSoundMenu(const std::filesystem::path& soundFolder) {
     加载音效菜单(sounds_, soundFolder, settings_.soundOn, settings_.voiceSet);
     Refresh();
 }
 
 void MainMenu::Fire(MenuCommand which, int index) {
-    if (command) command(which, index);
+    emit commandChosen(which, index);
     Refresh();
 }
 
 void MainMenu::Changed(MenuCommand which) {
-    if (changed) changed(which);
+    emit changed(which);
     Refresh();
 }
 
@@ -231,7 +238,7 @@ void MainMenu::Toggle(MenuCommand command) {
             break;
         case MenuCommand::SoundOn: {
             SoundOptions options = SoundBinding();
-            ToggleSoundOn(options, playCue);
+            ToggleSoundOn(options, CuePlayer());
             break;
         }
         case MenuCommand::ReadMovesAloud: {
@@ -260,7 +267,7 @@ void MainMenu::ChooseFromList(MenuCommand command, int index) {
             return;
         case MenuCommand::SoundSet: {
             SoundOptions options = SoundBinding();
-            if (ChooseSoundItem(sounds_, static_cast<size_t>(index), options, playCue))
+            if (ChooseSoundItem(sounds_, static_cast<size_t>(index), options, CuePlayer()))
                 Changed(index == 0 ? MenuCommand::NoSound : MenuCommand::SoundSet);
             else
                 Refresh();

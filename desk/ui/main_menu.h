@@ -11,7 +11,7 @@
 // Items that only change a setting (delays, intervals, speeds, the sound items and the view and
 // option flags) change the settings record here and then report through `changed`; the window
 // applies the new values (repaint, sound player, opening book, game session). Every other item
-// reports through `command` with its index where it has one, and the window carries it out.
+// reports through `commandChosen` with its index where it has one, and the window carries it out.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,14 +22,17 @@
 #include <QPointer>
 #include <QString>
 
-#include "book/book_lookup.h"
-#include "engine/engine.h"
-#include "training/settings_record.h"
 #include "ui/sound_menu.h"
 
 class QAction;
 class QMenu;
 class QWidget;
+
+namespace desk {
+struct BookMenu;
+struct EngineMenus;
+struct SettingsRecord;
+}  // namespace desk
 
 namespace desk::ui {
 
@@ -94,13 +97,11 @@ enum class MenuCommand {
     About,                  // 关于鹤溪
 };
 
-// Captions of the fixed lists.
-extern const char* const kNewGameCaptions[22];       // "" marks a separator (it has an item number)
+// Captions of the fixed lists the menu keeps itself. The new-game, engine-delay, interval and
+// notation lists come from the tables of the game and engine code (NewGameItems,
+// kMoveDelayCaptions, AutoPlayIntervalOfMenuItem, NotationCaption).
 extern const char* const kPlayModeCaptions[6];       // "主功能：人机大战" ..
-extern const char* const kEngineDelayCaptions[10];   // "无延迟", "延迟 0.1秒" ..
 extern const char* const kMoveSpeedCaptions[13];     // "瞬间移动" .. "慢速3"
-extern const char* const kAutoPlayCaptions[8];       // "0.5秒" .. "4.0秒"
-extern const char* const kNotationCaptions[3];       // "中文纵线格式：炮二平五" ..
 
 class MainMenu : public QObject {
     Q_OBJECT
@@ -109,13 +110,6 @@ public:
     MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& books, QWidget* parent = nullptr);
     ~MainMenu() override;
 
-    // Reports of the items (see MenuCommand). `changed` runs after the settings record holds the
-    // new value; `command` carries the item's index, or 0 for an item that is not in a list.
-    std::function<void(MenuCommand)> changed;
-    std::function<void(MenuCommand, int index)> command;
-    // Plays a sound cue for the sound items. The settings record already holds the new sound
-    // state (soundOn, voiceSet) when it runs, so copy those to the player before playing.
-    PlayCueFunction playCue;
     // The notation of the shown record (its notationFormat, 0..2), for the 记谱格式 check mark.
     std::function<int()> notationFormat;
 
@@ -150,10 +144,20 @@ public:
     // two menus); empty for list commands.
     std::vector<QAction*> Actions(MenuCommand command) const;
 
+signals:
+    // Reports of the items (see MenuCommand). `changed` comes after the settings record holds
+    // the new value; `commandChosen` carries the item's index, or 0 for an item that is not in a
+    // list.
+    void changed(desk::ui::MenuCommand command);
+    void commandChosen(desk::ui::MenuCommand command, int index);
+    // A sound cue for the sound items. The settings record already holds the new sound state
+    // (soundOn, voiceSet) when it comes, so copy those to the player before playing.
+    void cueRequested(std::string_view name, bool common);
+
 private:
     QAction* AddCommand(QMenu* menu, const char* caption, MenuCommand command);
     QAction* AddToggle(QMenu* menu, const char* caption, MenuCommand command);
-    QMenu* AddFixedList(QMenu* menu, const char* caption, const char* const* captions, int count,
+    QMenu* AddFixedList(QMenu* menu, const char* caption, int count, const std::function<QString(int)>& captionOf,
                         MenuCommand command);
     void Fire(MenuCommand command, int index);
     void Changed(MenuCommand command);
@@ -164,6 +168,7 @@ private:
     // them; new ones report `command` with their index.
     std::vector<QAction*> ListActions(QMenu* menu, int count, MenuCommand command);
     SoundOptions SoundBinding();
+    PlayCueFunction CuePlayer();
 
     SettingsRecord& settings_;
     EngineMenus& engines_;

@@ -118,7 +118,7 @@ void MainWindow::BuildWidgets() {
     client_ = client;
     SetCentralWidget(client_);
 
-    board_ = new BoardView(session(), client_);
+    board_ = new BoardWidget(session(), client_);
     board_->setAcceptDrops(true);
     board_->installEventFilter(this);
 
@@ -169,37 +169,43 @@ void MainWindow::WireFrame() {
 }
 
 void MainWindow::WireBoard() {
-    BoardCallbacks& c = board_->callbacks();
-    c.playCue = [this](std::string_view name, bool common) { sound_.PlayCue(name, common); };
-    c.tipChanged = [this](const std::string& text, Rgb colour) { SetTipBar(ToQString(text), colour); };
-    c.setWindowEnabled = [this](bool enabled) { setEnabled(enabled); };
-    c.paintStartPage = [this](QPainter& p, QSize size) { startPage_->Paint(p, size); };
-    c.startPageMouse = [this](int kind, QPoint position, Qt::MouseButton button) { startPage_->Mouse(kind, position, button); };
-    c.selectPlayMode = [this](int mode) { SelectPlayMode(mode); };
-    c.playerName = [this] { return settings().PlayerName; };
-    c.engineLoading = [this] { return engines().play().Loading(); };
-    c.secondaryLoaded = [this] { return engines().play().Slot(1).Loaded(); };
-    c.engineName = [this](bool secondary) { return engines().play().Slot(secondary ? 1 : 0).displayName; };
-    c.engineLevel = [this](bool secondary) { return engines().play().Slot(secondary ? 1 : 0).level; };
+    // What the board asks of the window: the skin under it, the book's arrows, the engines.
+    struct WindowQueries : BoardQueries {
+        MainWindow& w;
+        explicit WindowQueries(MainWindow& window) : w(window) {}
+        QImage Background(QSize size) override { return w.SkinUnderBoard(size); }
+        std::vector<Move> BookMoves() override { return w.app_->ShownBookMoves(); }
+        bool EngineLoading() override { return w.engines().play().Loading(); }
+        bool SecondaryLoaded() override { return w.engines().play().Slot(1).Loaded(); }
+        std::string EngineName(bool secondary) override { return w.engines().play().Slot(secondary ? 1 : 0).displayName; }
+        int EngineLevel(bool secondary) override { return w.engines().play().Slot(secondary ? 1 : 0).level; }
+        std::string PlayerName() override { return w.settings().PlayerName; }
+        std::optional<int32_t> NowTick() override { return static_cast<int32_t>(w.clock_.NowMs()); }
+    };
+    board_->SetQueries(std::make_unique<WindowQueries>(*this));
+    connect(board_, &BoardWidget::cueRequested, this, [this](std::string_view name, bool common) { sound_.PlayCue(name, common); });
+    connect(board_, &BoardWidget::tipChanged, this, [this](const std::string& text, Rgb colour) { SetTipBar(ToQString(text), colour); });
+    connect(board_, &BoardWidget::windowEnabledRequested, this, [this](bool enabled) { setEnabled(enabled); });
+    connect(board_, &BoardWidget::startPagePaintRequested, this, [this](QPainter& p, QSize size) { startPage_->Paint(p, size); });
+    connect(board_, &BoardWidget::startPageMouse, this,
+            [this](int kind, QPoint position, Qt::MouseButton button) { startPage_->Mouse(kind, position, button); });
+    connect(board_, &BoardWidget::playModeRequested, this, [this](int mode) { SelectPlayMode(mode); });
     // Only the clicked colour goes back to the player: the search stops, the other colour's
     // engine keeps playing.
-    c.stopSearch = [this] { engines().StopForSideChange(); };
-    c.nowTick = [this] { return static_cast<int32_t>(clock_.NowMs()); };
-    c.contextMenu = [this](QPoint global) { PopupMainMenu(global); };
-    c.openLevelDialog = [this](int) { NotAvailable("设置引擎水平"); };
-    c.boardMoved = [this] { board_->显示(0); };
-    c.background = [this](QSize size) { return SkinUnderBoard(size); };
-    c.bookMoves = [this] { return app_->ShownBookMoves(); };
+    connect(board_, &BoardWidget::searchStopRequested, this, [this] { engines().StopForSideChange(); });
+    connect(board_, &BoardWidget::contextMenuRequested, this, [this](QPoint global) { PopupMainMenu(global); });
+    connect(board_, &BoardWidget::levelDialogRequested, this, [this](int) { NotAvailable("设置引擎水平"); });
+    connect(board_, &BoardWidget::boardMoved, this, [this] { board_->显示(0); });
     // After every repaint the panels follow the record; repaints come in bursts (selection,
     // tip, markers), so the panels are redrawn once the burst is over.
-    c.afterPaint = [this](int) {
+    connect(board_, &BoardWidget::painted, this, [this](BoardLayer) {
         if (panelRefreshPending_ || startPageShown()) return;
         panelRefreshPending_ = true;
         QTimer::singleShot(0, this, [this] {
             panelRefreshPending_ = false;
             if (!startPageShown() && !shutDown_) RefreshPanels();
         });
-    };
+    });
 }
 
 void MainWindow::ApplyViewOptions() {

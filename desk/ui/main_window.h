@@ -43,7 +43,7 @@ struct SettingsRecord;
 namespace desk::ui {
 
 class AnalysisPanel;
-class BoardView;
+class BoardWidget;
 class CommentEditorWindow;
 class MainMenu;
 class MenuDispatch;
@@ -77,7 +77,7 @@ public:
     DeskApp& app() { return *app_; }
     SettingsRecord& settings();
     GameSession& session();
-    BoardView& board() { return *board_; }
+    BoardWidget& board() { return *board_; }
     SoundPlayer& sound() { return sound_; }
     QtScreen& screen() { return screen_; }
     QtScheduler& scheduler() { return scheduler_; }
@@ -175,7 +175,7 @@ private:
     std::unique_ptr<DeskApp> app_;
     WindowSkin skin_;
     QWidget* client_ = nullptr;
-    BoardView* board_ = nullptr;
+    BoardWidget* board_ = nullptr;
     std::array<PanelWidget*, 6> modePanels_{};  // modes 0, 1, 2 and 4 (3 and 5 use the title panel)
     TitlePanel* titlePanel_ = nullptr;
     MoveListPanel* moveListPanel_ = nullptr;

@@ -39,14 +39,15 @@ constexpr const char* kForumAddress = "https://chessdesk.github.io/forum/";
 
 MenuDispatch::MenuDispatch(MainWindow& window) : w_(window) {
     menu_ = std::make_unique<MainMenu>(w_.settings(), engineMenus_, bookMenu_, &w_);
-    menu_->playCue = [this](std::string_view name, bool common) {
+    QObject::connect(menu_.get(), &MainMenu::cueRequested, &w_, [this](std::string_view name, bool common) {
         w_.sound_.soundOn = w_.settings().soundOn;
         w_.sound_.soundSet = w_.settings().voiceSet;
         w_.sound_.PlayCue(name, common);
-    };
+    });
     menu_->notationFormat = [this] { return w_.session().record().notationFormat; };
-    menu_->changed = [this](MenuCommand command) { MenuChanged(command); };
-    menu_->command = [this](MenuCommand command, int index) { MenuCommandChosen(command, index); };
+    QObject::connect(menu_.get(), &MainMenu::changed, &w_, [this](MenuCommand command) { MenuChanged(command); });
+    QObject::connect(menu_.get(), &MainMenu::commandChosen, &w_,
+                     [this](MenuCommand command, int index) { MenuCommandChosen(command, index); });
 }
 
 MenuDispatch::~MenuDispatch() = default;
@@ -170,46 +171,47 @@ void MenuDispatch::ToolbarCommand(int n) {
     const QPoint at = w_.mapToGlobal(w_.CommandRect(n - 1).bottomLeft());
     BoardGeometry& g = w_.board_->geometry();
     const int imageHeight = w_.board_->boardImage().height();
-    switch (n) {
-    case 1: w_.Popup(menu_->newGameMenu(), at); break;
-    case 2: w_.OpenRecordCommand(); break;
-    case 3: w_.SaveRecordCommand(); break;
-    case 4: w_.Popup(menu_->editMenu(), at); break;
-    case 5: w_.Undo(); break;
-    case 6: w_.Redo(); break;
-    case 7:  // 放大棋盘
+    using Command = ui::ToolbarCommand;
+    switch (static_cast<Command>(n)) {
+    case Command::NewGame: w_.Popup(menu_->newGameMenu(), at); break;
+    case Command::OpenRecord: w_.OpenRecordCommand(); break;
+    case Command::SaveRecord: w_.SaveRecordCommand(); break;
+    case Command::EditRecord: w_.Popup(menu_->editMenu(), at); break;
+    case Command::Undo: w_.Undo(); break;
+    case Command::Redo: w_.Redo(); break;
+    case Command::ZoomIn:  // 放大棋盘
         if (g.保留高 > -imageHeight) {
             g.保留高 -= 5;
             w_.board_->显示(0);
             WriteBoardGeometry(w_.board_->boardFolder(), w_.board_->boardName(), g);
         }
         break;
-    case 8:  // 缩小棋盘
+    case Command::ZoomOut:  // 缩小棋盘
         if (g.保留高 < imageHeight) {
             g.保留高 += 5;
             w_.board_->显示(0);
             WriteBoardGeometry(w_.board_->boardFolder(), w_.board_->boardName(), g);
         }
         break;
-    case 9: w_.FlipBoard(); break;
-    case 10:
+    case Command::FlipBoard: w_.FlipBoard(); break;
+    case Command::MirrorPieces:
         w_.session().MirrorCommand();
         w_.board_->显示(0);
         break;
-    case 11:
+    case Command::MoveNow:
         w_.app().MoveNow();
         break;
-    case 12:
+    case Command::ComputerMenu:
         LoadMenuLists();
         w_.Popup(menu_->computerMenu(), at);
         break;
-    case 13: w_.ShowStartPage(); break;
-    case 14: w_.Popup(menu_->viewMenu(), at); break;
-    case 15:
+    case Command::More: w_.ShowStartPage(); break;
+    case Command::ViewMenu: w_.Popup(menu_->viewMenu(), at); break;
+    case Command::OptionsMenu:
         LoadMenuLists();
         w_.Popup(menu_->optionsMenu(), at);
         break;
-    case 16: w_.Popup(menu_->helpMenu(), at); break;
+    case Command::Help: w_.Popup(menu_->helpMenu(), at); break;
     }
 }
 

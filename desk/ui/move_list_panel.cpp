@@ -1,5 +1,7 @@
 #include "ui/move_list_panel.h"
 
+#include "app/game_session.h"
+
 #include <algorithm>
 #include <cmath>
 

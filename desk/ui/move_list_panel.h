@@ -16,8 +16,11 @@
 // so hovering never pulls a list the user scrolled away back to the cursor.
 #include <QScrollBar>
 
-#include "app/game_session.h"
 #include "ui/panel_background.h"
+
+namespace desk {
+class GameSession;
+}
 
 namespace desk::ui {
 

@@ -113,4 +113,8 @@ void 部件画背景(QPainter& p, QSize panelSize, const QImage& background, QPo
     }
 }
 
+QRect OuterRect(const QRectF& r, int margin) {
+    return r.toAlignedRect().adjusted(-margin, -margin, margin, margin);
+}
+
 }  // namespace desk::ui

@@ -37,6 +37,8 @@ void DrawFrame(QPainter& p, const QImage& frame, const QRect& rect);
 // rect with constant alpha round(255 - 2.55 a), so the new drawing keeps a per cent of its
 // strength.
 void BlendOver(QPainter& p, const QImage& saved, const QRect& rect, int strength);
+// The whole pixels covering r, widened by margin on every side.
+QRect OuterRect(const QRectF& r, int margin = 1);
 
 // Faces for the fonts the windows were designed with: a Song face for 宋体, a Hei face for 黑体
 // and a Latin sans for Arial, each the nearest one installed. Size in points.

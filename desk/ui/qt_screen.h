@@ -15,7 +15,7 @@ class QWidget;
 
 namespace desk::ui {
 
-class BoardView;
+class BoardWidget;
 class SoundPlayer;
 
 inline QString ToQString(std::string_view utf8) {
@@ -32,7 +32,7 @@ class QtScreen : public Screen {
 public:
     QtScreen(QWidget* dialogParent, SoundPlayer& sound);
 
-    void SetBoard(BoardView* board) { board_ = board; }
+    void SetBoard(BoardWidget* board) { board_ = board; }
 
     // Window parts (each may stay empty).
     std::function<void(const QString& text, Rgb colour)> tipBar;  // the frame's tip bar
@@ -63,7 +63,7 @@ public:
 private:
     QWidget* dialogParent_;
     SoundPlayer& sound_;
-    BoardView* board_ = nullptr;
+    BoardWidget* board_ = nullptr;
     std::string lastMessage_;
 };
 

@@ -73,7 +73,7 @@ void OutlinedText(QPainter& p, QPoint at, const QString& text, QColor colour, QC
 
 }  // namespace
 
-StartPage::StartPage(BoardView& board, QTextBrowser& webStrip, Scheduler& scheduler, fs::path programDir)
+StartPage::StartPage(BoardWidget& board, QTextBrowser& webStrip, Scheduler& scheduler, fs::path programDir)
     : board_(board), webStrip_(webStrip), scheduler_(scheduler), programDir_(std::move(programDir)) {}
 
 void StartPage::Show() {

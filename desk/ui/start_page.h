@@ -18,11 +18,11 @@ class Scheduler;
 
 namespace desk::ui {
 
-class BoardView;
+class BoardWidget;
 
 class StartPage {
 public:
-    StartPage(BoardView& board, QTextBrowser& webStrip, Scheduler& scheduler, std::filesystem::path programDir);
+    StartPage(BoardWidget& board, QTextBrowser& webStrip, Scheduler& scheduler, std::filesystem::path programDir);
 
     bool shown() const { return shown_; }
     // The page is put up (the web strip asks again) or taken down.
@@ -48,7 +48,7 @@ public:
     std::function<bool()> closing;
 
 private:
-    BoardView& board_;
+    BoardWidget& board_;
     QTextBrowser& webStrip_;
     Scheduler& scheduler_;
     std::filesystem::path programDir_;

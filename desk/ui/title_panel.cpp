@@ -1,5 +1,7 @@
 #include "ui/title_panel.h"
 
+#include "app/game_session.h"
+
 #include <QMouseEvent>
 
 #include "core/record.h"
@@ -15,7 +17,7 @@ TitlePanel::TitlePanel(GameSession& session, QWidget* parent)
     box_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; }"));
     box_->viewport()->setAutoFillBackground(false);
     box_->setAutoFillBackground(false);
-    box_->focusLost = [this] { CommitComment(); };
+    connect(box_, &CommentTextBox::focusLost, this, [this] { CommitComment(); });
     PlaceBox();
 }
 
@@ -40,7 +42,7 @@ void TitlePanel::showEvent(QShowEvent* event) {
 }
 
 void TitlePanel::Repaint() {
-    if (beforeRepaint) beforeRepaint();
+    emit aboutToRepaint();
     if (session_.playMode == 0) return;
     if (!isVisible()) {
         pending_ = true;
@@ -77,6 +79,6 @@ void TitlePanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // The box may lose the focus while the widgets are torn down; by then there is nothing to commit to.
-TitlePanel::~TitlePanel() { box_->focusLost = nullptr; }
+TitlePanel::~TitlePanel() { disconnect(box_, nullptr, this, nullptr); }
 
 }  // namespace desk::ui

@@ -7,18 +7,20 @@
 // How the main window wires it:
 //   auto* title = new TitlePanel(session, rightColumn);     // the session outlives the panel
 //   title->SetFixedImages(...); title->SetBackground(...);  // see panel_background.h
-//   title->beforeRepaint = [&records] { records.RefreshCommentEditor(); };
+//   connect(title, &TitlePanel::aboutToRepaint, ...) -> records.RefreshCommentEditor();
 //   screen.titlePanelChanged = [title] { title->Repaint(); };   // Screen::RepaintTitlePanel
 //   connect(title, &PanelWidget::mainMenuRequested, window, ...popup the main menu...);
 //   Layout: title->setGeometry(W - 183, 25, 180, 260 or 200);
 //           title->SetCommentBoxHeight(175 in mode 3, 115 in mode 5); title->Repaint().
 // Leaving the comment box with a changed text calls GameSession::SetPlyComment; leaving it
 // unchanged does nothing at all.
-#include <functional>
 
-#include "app/game_session.h"
 #include "ui/comment_editor.h"
 #include "ui/panel_background.h"
+
+namespace desk {
+class GameSession;
+}
 
 namespace desk::ui {
 
@@ -27,10 +29,6 @@ class TitlePanel : public PanelWidget {
 public:
     explicit TitlePanel(GameSession& session, QWidget* parent = nullptr);
     ~TitlePanel() override;
-
-    // Runs first on every Repaint, visible or not (the comment editor window follows the
-    // shown ply through it).
-    std::function<void()> beforeRepaint;
 
     // 显示标题评注: unless PlayMode is 0 or the panel is hidden, the background and frame, the
     // title lines and rules, and the shown ply's comment in the box.
@@ -45,6 +43,11 @@ public:
     // Where title line k (0..3) is centred, and the top of the comment box.
     static QRect TitleLineRect(int k) { return QRect(7, 8 + 15 * k, 167, 15); }
     static constexpr int kCommentBoxTop = 77;
+
+signals:
+    // Emitted first on every Repaint, visible or not (the comment editor window follows the
+    // shown ply through it).
+    void aboutToRepaint();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -10,6 +10,8 @@
 #include "app/desk_app.h"
 #include "app/game_session.h"
 #include "app/record_commands.h"
+#include "book/book_lookup.h"
+#include "engine/engine.h"
 #include "ui/analysis_panel.h"
 #include "ui/board_view.h"
 #include "ui/comment_editor.h"
@@ -134,9 +136,9 @@ void MainWindow::BuildPanels() {
         panel->SetBackground(background);
         connect(panel, &PanelWidget::mainMenuRequested, this, [this](QPoint global) { PopupMainMenu(global); });
     }
-    titlePanel_->beforeRepaint = [this] {
+    connect(titlePanel_, &TitlePanel::aboutToRepaint, this, [this] {
         if (records()) records()->RefreshCommentEditor();
-    };
+    });
     analysisPanel_->entries = [this] { return app_->play().AnalysisEntries(); };
     analysisPanel_->bookText = [this] { return book().BookStatsText(); };
     analysisPanel_->playMode = [this] { return session().playMode; };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ inline void EnsureApplication() {
 
 class ForwardingScreen : public desk::Screen {
 public:
-    desk::ui::BoardView* view = nullptr;
+    desk::ui::BoardWidget* view = nullptr;
     std::vector<std::string> tips, cues;
     void Tip(std::string_view text, int ms, desk::Rgb colour) override {
         tips.emplace_back(text);
@@ -60,6 +61,23 @@ public:
     }
 };
 
+// Answers the board's questions from plain fields a test sets.
+struct FakeQueries : desk::ui::BoardQueries {
+    std::vector<desk::Move> bookMoves;
+    bool loading = false;
+    bool secondaryLoaded = false;
+    std::string mainName, secondaryName, playerName;
+    int mainLevel = -1, secondaryLevel = -1;
+    std::optional<int32_t> now;
+    std::vector<desk::Move> BookMoves() override { return bookMoves; }
+    bool EngineLoading() override { return loading; }
+    bool SecondaryLoaded() override { return secondaryLoaded; }
+    std::string EngineName(bool secondary) override { return secondary ? secondaryName : mainName; }
+    int EngineLevel(bool secondary) override { return secondary ? secondaryLevel : mainLevel; }
+    std::string PlayerName() override { return playerName; }
+    std::optional<int32_t> NowTick() override { return now; }
+};
+
 inline std::filesystem::path Images() { return testsupport::ProgramDir() / "图像"; }
 
 class BoardFixture : public ::testing::Test {
@@ -71,7 +89,7 @@ protected:
         if (!std::filesystem::exists(Images() / "棋盘" / "WOOD2.3DA.PNG"))
             GTEST_SKIP() << "the program folder's artwork is not built";
         session = std::make_unique<desk::GameSession>(screen);
-        view = std::make_unique<desk::ui::BoardView>(*session);
+        view = std::make_unique<desk::ui::BoardWidget>(*session);
         screen.view = view.get();
         view->resize(kWidth, kHeight);
         view->SetPictureSize(QSize(kWidth, kHeight));
@@ -80,9 +98,12 @@ protected:
         ASSERT_TRUE(view->SetPieces(Images() / "棋子", "3D白玉.PNJ"));
         view->options().fixedOneToOne = true;
         view->wait = [this](int ms) { waited.push_back(ms); };
-        view->callbacks().playCue = [this](std::string_view name, bool common) {
+        auto fake = std::make_unique<FakeQueries>();
+        queries = fake.get();
+        view->SetQueries(std::move(fake));
+        QObject::connect(view.get(), &desk::ui::BoardWidget::cueRequested, [this](std::string_view name, bool common) {
             viewCues.push_back(std::string(name) + (common ? "@common" : ""));
-        };
+        });
         session->playMode = 3;
         session->ResetRecord(true, true);
         view->显示(0);
@@ -115,9 +136,10 @@ protected:
 
     ForwardingScreen screen;
     std::unique_ptr<desk::GameSession> session;
-    std::unique_ptr<desk::ui::BoardView> view;
+    std::unique_ptr<desk::ui::BoardWidget> view;
     std::vector<int> waited;
     std::vector<std::string> viewCues;
+    FakeQueries* queries = nullptr;  // owned by the view
 };
 
 // Squares by ICCS name ("h2").

@@ -71,10 +71,9 @@ TEST_F(BoardFixture, ComputerPiecesAreNotPickedUpInPlayModes) {
     EXPECT_TRUE(viewCues.empty());
     // While an engine loads no click counts.
     session->sides.mainRed = false;
-    bool loading = true;
-    view->callbacks().engineLoading = [&] { return loading; };
+    queries->loading = true;
     EXPECT_FALSE(view->点击棋盘(Sq("h2")));
-    loading = false;
+    queries->loading = false;
     EXPECT_TRUE(view->点击棋盘(Sq("h2")));
 }
 
@@ -97,11 +96,14 @@ TEST_F(BoardFixture, SideIconsKeepAFinishedGamesClockStill) {
 
 TEST_F(BoardFixture, TopIconHandsBlackToTheEngineAndTakesItBack) {
     int stops = 0;
-    view->callbacks().engineName = [](bool secondary) { return std::string(secondary ? "副引擎" : "主引擎"); };
-    view->callbacks().engineLevel = [](bool secondary) { return secondary ? 3 : 7; };
-    view->callbacks().playerName = [] { return std::string("棋手"); };
-    view->callbacks().stopSearch = [&] { ++stops; };
-    view->callbacks().nowTick = [] { return 4242; };
+    queries->mainName = "主引擎";
+    queries->secondaryName = "副引擎";
+    queries->mainLevel = 7;
+    queries->secondaryLevel = 3;
+    queries->playerName = "棋手";
+    queries->now = 4242;
+    QObject receiver;
+    QObject::connect(view.get(), &desk::ui::BoardWidget::searchStopRequested, &receiver, [&] { ++stops; });
     const QPoint topIcon(30, 30), bottomIcon(30, 160);
     Mouse(QEvent::MouseMove, topIcon, Qt::NoButton);
     EXPECT_EQ(view->panelHover, desk::ui::kHoverTopIcon);
@@ -113,7 +115,7 @@ TEST_F(BoardFixture, TopIconHandsBlackToTheEngineAndTakesItBack) {
     EXPECT_TRUE(r.clockRunning);
     EXPECT_EQ(r.turnStartTick, 4242);
     // With a secondary engine loaded, red goes to it while the main engine plays black.
-    view->callbacks().secondaryLoaded = [] { return true; };
+    queries->secondaryLoaded = true;
     Click(bottomIcon);
     EXPECT_TRUE(session->sides.secondRed);
     EXPECT_FALSE(session->sides.mainRed);
@@ -144,8 +146,10 @@ TEST_F(BoardFixture, TopIconHandsBlackToTheEngineAndTakesItBack) {
 
 TEST_F(BoardFixture, LevelLabelsOpenTheLevelDialogAndFunctionButtonsSelectModes) {
     std::vector<int> dialogs, modes;
-    view->callbacks().openLevelDialog = [&](int colour) { dialogs.push_back(colour); };
-    view->callbacks().selectPlayMode = [&](int mode) { modes.push_back(mode); };
+    QObject receiver;
+    QObject::connect(view.get(), &desk::ui::BoardWidget::levelDialogRequested, &receiver,
+                     [&](int colour) { dialogs.push_back(colour); });
+    QObject::connect(view.get(), &desk::ui::BoardWidget::playModeRequested, &receiver, [&](int mode) { modes.push_back(mode); });
     Mouse(QEvent::MouseButtonPress, QPoint(50, 90));   // top label: black
     Mouse(QEvent::MouseButtonPress, QPoint(50, 220));  // bottom label: red
     EXPECT_EQ(dialogs, (std::vector<int>{1, 0}));
@@ -171,7 +175,8 @@ TEST_F(BoardFixture, DraggingTheBoardMovesItWithinLimitsAndWritesTheGeometry) {
     ASSERT_TRUE(view->SetBoard(dir.path(), "WOOD2.3DA.PNG"));
     view->显示(0);
     int moved = 0;
-    view->callbacks().boardMoved = [&] { ++moved; };
+    QObject receiver;
+    QObject::connect(view.get(), &desk::ui::BoardWidget::boardMoved, &receiver, [&] { ++moved; });
     const int x0 = view->geometry().位置X, y0 = view->geometry().位置Y;
     // An empty point with nothing picked up starts a drag.
     const QPoint start = Middle(Sq("e5"));
@@ -202,7 +207,8 @@ TEST_F(BoardFixture, DraggingTheBoardMovesItWithinLimitsAndWritesTheGeometry) {
 
 TEST_F(BoardFixture, RightButtonOpensTheContextMenuButNotOverTheIcons) {
     int menus = 0;
-    view->callbacks().contextMenu = [&](QPoint) { ++menus; };
+    QObject receiver;
+    QObject::connect(view.get(), &desk::ui::BoardWidget::contextMenuRequested, &receiver, [&](QPoint) { ++menus; });
     Click(Middle(Sq("e5")), Qt::RightButton);
     EXPECT_EQ(menus, 1);
     Click(QPoint(30, 30), Qt::RightButton);

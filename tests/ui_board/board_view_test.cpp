@@ -135,7 +135,7 @@ TEST_F(BoardFixture, LastMoveMarkersAndHintArrowsBlendedIntoTheBoard) {
     ASSERT_TRUE(session->PlayBoardMove(desk::IccsToMove("h2e2")));
     ASSERT_TRUE(session->StepBack());
     view->options().hintMoves = true;
-    view->callbacks().bookMoves = [] { return std::vector<desk::Move>{desk::IccsToMove("b0c2")}; };
+    queries->bookMoves = {desk::IccsToMove("b0c2")};
     view->显示(0);
     Preview("arrows");
     const QImage& p = view->picture();
@@ -238,7 +238,9 @@ TEST_F(BoardFixture, PlayerPanelShowsIconsBySideAndSwapsWhenFlipped) {
 
 TEST_F(BoardFixture, TipIsDrawnOnTheBoardUnlessTooLongAndTheTimerClearsIt) {
     std::vector<std::string> tipBar;
-    view->callbacks().tipChanged = [&](const std::string& text, desk::Rgb) { tipBar.push_back(text); };
+    QObject receiver;
+    QObject::connect(view.get(), &desk::ui::BoardWidget::tipChanged, &receiver,
+                     [&](const std::string& text, desk::Rgb) { tipBar.push_back(text); });
     const desk::BoardGeometry& g = view->geometry();
     // The board right of the player panel (whose clocks and names are not in cache 5).
     const QRect whole(g.位置X, g.位置Y, view->boardImage().width(), view->boardImage().height());
@@ -300,7 +302,8 @@ TEST_F(BoardFixture, AMoveIsShownOnTimersAndWhatFollowsItWaitsForTheEnd) {
     view->options().moveSpeed = 12;
     view->show();
     bool enabled = true;
-    view->callbacks().setWindowEnabled = [&](bool on) { enabled = on; };
+    QObject receiver;
+    QObject::connect(view.get(), &desk::ui::BoardWidget::windowEnabledRequested, &receiver, [&](bool on) { enabled = on; });
     const int snapshots = session->undoHistory().size();
     auto waitForTheEnd = [&] {
         QElapsedTimer patience;  // a safety net only
@@ -343,11 +346,10 @@ TEST_F(BoardFixture, AnInstantMoveIsShownWholeWhileItIsSpoken) {
     view->options().soundOn = true;
     // The picture as it stands when the last character is spoken.
     QImage whileSpeaking;
-    const auto cue = view->callbacks().playCue;
-    view->callbacks().playCue = [&](std::string_view name, bool common) {
-        if (cue) cue(name, common);
+    QObject receiver;
+    QObject::connect(view.get(), &desk::ui::BoardWidget::cueRequested, &receiver, [&](std::string_view name, bool) {
         if (name == "5") whileSpeaking = view->picture().copy();
-    };
+    });
     ASSERT_TRUE(session->PlayBoardMove(desk::IccsToMove("h2e2")));
     ASSERT_FALSE(whileSpeaking.isNull());
     // The moved piece, the last-move markers and the player panel are all there already.

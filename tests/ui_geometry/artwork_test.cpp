@@ -83,7 +83,7 @@ TEST(ShippedBoards, EveryPointMapsBackToItsSquareAtTypicalScales) {
         const BoardGeometry g = BuiltInGeometry(MarkerOfBoardName(name), image.width(), image.height());
         for (int pictureHeight : {image.height(), 420, 760})
             for (bool flipped : {false, true}) {
-                const BoardView view{&g, boardScale(g, pictureHeight, false), 64, {}, flipped};
+                const BoardOnScreen view{&g, boardScale(g, pictureHeight, false), 64, {}, flipped};
                 for (int r = 1; r <= 10; ++r)
                     for (int j = 0; j <= 8; ++j) {
                         const int px = RoundPixel(view.scale * g.PointX(r, j) + g.位置X);

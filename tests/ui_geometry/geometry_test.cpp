@@ -188,7 +188,7 @@ TEST(BoardScale, FixedOrPictureHeightWithMinimum) {
 }
 
 // The screen pixel at which a point (with the piece offset) is drawn.
-void PointPixel(const BoardView& v, int r, int j, int& px, int& py) {
+void PointPixel(const BoardOnScreen& v, int r, int j, int& px, int& py) {
     const BoardGeometry& g = *v.geometry;
     const double fx = v.scale * g.rows[r].spacing / v.pieceCell;
     const double fy = v.scale * (g.rows[r + 1].y - g.rows[r].y) / v.pieceCell;
@@ -205,7 +205,7 @@ TEST(HitTest, EveryPointOfEveryBuiltInBoardMapsBackToItsSquare) {
                 for (bool flipped : {false, true}) {
                     SCOPED_TRACE(testing::Message() << int(marker) << " scale " << scale
                                                     << " offset " << offset.x << " flipped " << flipped);
-                    const BoardView view{&g, scale, 60, offset, flipped};
+                    const BoardOnScreen view{&g, scale, 60, offset, flipped};
                     for (int r = 1; r <= 10; ++r)
                         for (int j = 0; j <= 8; ++j) {
                             int px, py;
@@ -228,7 +228,7 @@ TEST(HitTest, RectanglesFollowRowsAndBottomRowUsesRow11) {
     // A board whose rows get taller towards the bottom, and a last row whose cells reach to the
     // extrapolated row 11 (y 444 + 50 = 494).
     const BoardGeometry g = BuiltInGeometry(BoardMarker::k3DA, 500, 500);
-    const BoardView view{&g, 1.0, 50, {}, false};
+    const BoardOnScreen view{&g, 1.0, 50, {}, false};
     const PointRect bottom = PointRectangle(view, 10, 0);
     EXPECT_DOUBLE_EQ(bottom.height, 50);
     EXPECT_DOUBLE_EQ(bottom.width, 51.125);

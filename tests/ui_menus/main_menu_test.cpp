@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "book/book_lookup.h"
+#include "engine/engine.h"
 #include "testdata.h"
+#include "training/settings_record.h"
 #include "ui/main_menu.h"
 
 namespace {
@@ -63,11 +66,14 @@ protected:
         settings.hintMoves = true;
         settings.showCoordinates = true;
         menu = std::make_unique<MainMenu>(settings, engines, books);
-        menu->command = [this](MenuCommand c, int index) { commands.emplace_back(c, index); };
-        menu->changed = [this](MenuCommand c) { changes.push_back(c); };
-        menu->playCue = [this](std::string_view name, bool common) {
+        carryOut = [this](MenuCommand c, int index) { commands.emplace_back(c, index); };
+        QObject::connect(menu.get(), &MainMenu::commandChosen, [this](MenuCommand c, int index) {
+            if (carryOut) carryOut(c, index);
+        });
+        QObject::connect(menu.get(), &MainMenu::changed, [this](MenuCommand c) { changes.push_back(c); });
+        QObject::connect(menu.get(), &MainMenu::cueRequested, [this](std::string_view name, bool common) {
             cues.emplace_back(std::string(name) + (common ? "" : "@" + settings.voiceSet));
-        };
+        });
         menu->notationFormat = [this] { return notation; };
     }
 
@@ -77,6 +83,8 @@ protected:
     int notation = 0;
     std::unique_ptr<MainMenu> menu;
     std::vector<std::pair<MenuCommand, int>> commands;
+    // What the window does with a command (by default: notes it).
+    std::function<void(MenuCommand, int)> carryOut;
     std::vector<MenuCommand> changes;
     std::vector<std::string> cues;
 };
@@ -312,13 +320,13 @@ TEST_F(MainMenuTest, CommandItemsReportTheirCommandAndIndex) {
 TEST_F(MainMenuTest, NotationCheckFollowsTheRecordNotTheClick) {
     EXPECT_EQ(Checked(menu->notationMenu()), Q({"中文纵线格式：炮二平五"}));
     // The window changes the record's notation when it carries the command out.
-    menu->command = [this](MenuCommand c, int index) {
+    carryOut = [this](MenuCommand c, int index) {
         if (c == MenuCommand::NotationFormat) notation = index;
     };
     Item(menu->notationMenu(), "WXF 纵线格式：C2.5")->trigger();
     EXPECT_EQ(Checked(menu->notationMenu()), Q({"WXF 纵线格式：C2.5"}));
     // A refused command leaves the mark where the record says.
-    menu->command = nullptr;
+    carryOut = nullptr;
     Item(menu->notationMenu(), "ICCS坐标格式：H2-E2")->trigger();
     EXPECT_EQ(Checked(menu->notationMenu()), Q({"WXF 纵线格式：C2.5"}));
 }
@@ -342,7 +350,7 @@ TEST_F(MainMenuTest, EngineAndBookListsShowTheirModels) {
     EXPECT_EQ(Checked(menu->bookListMenu()), Q({"鹤溪开局库.OBK  ,3MB"}));
 
     // The window carries the choice out on the models; the marks follow them.
-    menu->command = [this](MenuCommand c, int index) {
+    carryOut = [this](MenuCommand c, int index) {
         commands.emplace_back(c, index);
         auto& list = c == MenuCommand::ChooseMainEngine ? engines.main : engines.secondary;
         if (c == MenuCommand::ChooseMainEngine || c == MenuCommand::ChooseSecondaryEngine)
@@ -362,7 +370,7 @@ TEST_F(MainMenuTest, EngineAndBookListsShowTheirModels) {
     EXPECT_EQ(Checked(menu->bookListMenu()), Q({"small.obk  ,0MB"}));
 
     // Clicking the checked item unchecks it in the widget, but the model decides.
-    menu->command = nullptr;
+    carryOut = nullptr;
     Item(menu->bookListMenu(), "small.obk  ,0MB")->trigger();
     EXPECT_EQ(Checked(menu->bookListMenu()), Q({"small.obk  ,0MB"}));
 }

@@ -436,19 +436,18 @@ TEST(BookHints, TheShownPositionsBookMovesAreDrawnAndFollowTheBoard) {
     window.board().SetPictureSize(QSize(700, 600));
     ASSERT_TRUE(window.settings().hintMoves);  // on after a first run
     window.ChooseStartTile(4);
-    ASSERT_TRUE(window.board().callbacks().bookMoves);
-    EXPECT_EQ(Iccs(window.board().callbacks().bookMoves()), (std::vector<std::string>{"h2e2", "b2e2"}));
+    EXPECT_EQ(Iccs(window.board().queries().BookMoves()), (std::vector<std::string>{"h2e2", "b2e2"}));
     EXPECT_TRUE(ArrowsDrawn(window));
     ASSERT_EQ(window.bookEntries().size(), 2u);  // BookStats ran for the shown position
     EXPECT_NE(window.bookEntries().back().find("中炮"), std::string::npos);
     // A position the book does not know: no arrows (the line's own next ply is not there yet).
     ASSERT_TRUE(window.session().PlayBoardMove(IccsToMove("h2e2")));
     window.board().显示(0);
-    EXPECT_TRUE(window.board().callbacks().bookMoves().empty());
+    EXPECT_TRUE(window.board().queries().BookMoves().empty());
     EXPECT_FALSE(ArrowsDrawn(window));
     // Back at the start the book's arrows return (together with the green one of the line).
     window.session().GoToPly(0);
-    EXPECT_EQ(window.board().callbacks().bookMoves().size(), 2u);
+    EXPECT_EQ(window.board().queries().BookMoves().size(), 2u);
     EXPECT_TRUE(ArrowsDrawn(window));
     EXPECT_TRUE(window.screen().lastMessage().empty());
     BoxAnswerer discard(QMessageBox::No);  // the edited record is given up
@@ -483,7 +482,7 @@ TEST(BookHints, NoArrowsWithTheOptionOffOrWithoutABook) {
         window.board().SetPictureSize(QSize(700, 600));
         window.ChooseStartTile(4);
         EXPECT_EQ(window.book().ActiveBook(), kDefaultBookFile);
-        EXPECT_TRUE(window.board().callbacks().bookMoves().empty());
+        EXPECT_TRUE(window.board().queries().BookMoves().empty());
         EXPECT_FALSE(ArrowsDrawn(window));
         EXPECT_TRUE(window.screen().lastMessage().empty());
         window.Shutdown();
@@ -498,15 +497,14 @@ TEST(Window, TheSkinOfTheSkinFolderIsTheBackgroundUnderTheBoard) {
     ASSERT_TRUE(skin.save(QString::fromStdString((folder.path() / "皮肤" / "蓝.png").string())));
     MainWindow window(folder.path(), false);
     ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
-    ASSERT_TRUE(window.board().callbacks().background);
-    const QImage under = window.board().callbacks().background(QSize(300, 200));
+    const QImage under = window.board().queries().Background(QSize(300, 200));
     ASSERT_EQ(under.size(), QSize(300, 200));
     EXPECT_EQ(under.pixelColor(150, 100), QColor(10, 20, 200));
     // Without a skin the view paints its own backdrop.
     ScratchProgram plain;
     MainWindow other(plain.path(), false);
     ASSERT_EQ(other.RunStartup(), StartupOutcome::Running);
-    EXPECT_TRUE(other.board().callbacks().background(QSize(300, 200)).isNull());
+    EXPECT_TRUE(other.board().queries().Background(QSize(300, 200)).isNull());
     window.Shutdown();
     other.Shutdown();
 }
@@ -614,7 +612,7 @@ struct StartedWindow {
 
 TEST(StartPage, APressReleasedOnAnotherTileSelectsNothing) {
     StartedWindow w;
-    ui::BoardView& board = w.window.board();
+    ui::BoardWidget& board = w.window.board();
     const QPoint one = InsideTile(w.window, 1), two = InsideTile(w.window, 2), four = InsideTile(w.window, 4);
     ASSERT_NE(one, QPoint());
     ASSERT_NE(two, QPoint());

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     QPainter p(&picture);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRectF(g.位置X, g.位置Y, board.width() * s, board.height() * s), board);
-    const desk::BoardView view{&g, s, strip.height(), desk::ReadPieceOffset(pieces, argv[3]), false};
+    const desk::BoardOnScreen view{&g, s, strip.height(), desk::ReadPieceOffset(pieces, argv[3]), false};
     auto cell = [&](int c, int r, int j) {
         const desk::PointRect rect = desk::PointRectangle(view, r, j);
         p.drawImage(QRectF(rect.left, rect.top, rect.width, rect.height), strip,
