@@ -10,7 +10,8 @@
 // engine behind a launcher script that sleeps between --delay-min and --delay-max seconds
 // (drawn per load) before it execs the engine, and then for every load:
 //   - loads the launcher as the main engine (EnginePlay::LoadEngine, not verbose, as at
-//     start-up), then sends the new-game commands;
+//     start-up) in the console application core, then starts a new game, which sends the
+//     new-game commands;
 //   - lets the engine play red's first move from the start position at depth 5 through the
 //     search cycle, as in a game;
 //   - counts the load as good when the handshake ended in UCCI, the best move is a legal
@@ -34,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/console_host.h"
+#include "app/app_console.h"
 #include "engine/engine.h"
 
 using namespace desk;
@@ -150,11 +151,13 @@ int main(int argc, char** argv) {
         const double delay = delays(random);
         WriteLauncher(launcher, engine, delay);
 
-        ConsoleEngineHost host;
-        host.hurry = true;
-        EnginePlay play(host, folder);
-        host.play = &play;
+        ConsoleApp console(folder);
+        SessionEngineBridge& bridge = console.engine();
+        GameSession& session = console.session();
+        EnginePlay& play = console.play();
+        bridge.hurry = true;
         play.engineMoveDelay = 1;
+        session.playMode = 5;
 
         const auto t0 = std::chrono::steady_clock::now();
         const bool loaded = play.LoadEngine(engineFile, 0, false);
@@ -164,14 +167,15 @@ int main(int argc, char** argv) {
         std::string best = "-", verdict;
         bool legal = false;
         if (loaded) {
-            play.SendNewGameCommands();
             play.Slot(0).level = 104;  // depth 5
-            play.Sides().mainRed = true;
-            host.RunUntil(play, [&] { return host.Plies().size() > 1 || host.refusedMoves > 0; }, 60000);
+            session.NewGameFromFen(kStandardStartFen);
+            bridge.ToggleSide(0);
+            const GameRecord& record = session.record();
+            console.RunUntil([&] { return record.lineEndIndex > 0 || bridge.engineMovesRefused() > 0; }, 60000);
             best = play.BestmoveLine().empty() ? "-" : play.BestmoveLine();
-            if (host.Plies().size() == 2 && host.refusedMoves == 0) {
+            if (record.lineEndIndex == 1 && bridge.engineMovesRefused() == 0) {
                 const std::string ponder = PonderOf(play.BestmoveLine());
-                legal = ponder.empty() || Legal(host.Board(), IccsToMove(ponder));
+                legal = ponder.empty() || Legal(bridge.Board(), IccsToMove(ponder));
             }
             play.CloseEngine(0);
         }

@@ -10,26 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/app_console.h"
 #include "app/game_session.h"
 #include "core/rules.h"
 
 using namespace desk;
 
 namespace {
-
-class NullScreen : public Screen {
-public:
-    void Tip(std::string_view, int, Rgb) override {}
-    void StatusText(std::string_view) override {}
-    void ClearTip() override {}
-    Answer MessageBox(std::string_view, Buttons, Icon, Answer a) override { return a; }
-    void PlayCue(std::string_view, bool) override {}
-    void Repaint(int) override {}
-    void RepaintMoveList() override {}
-    void RepaintTitlePanel() override {}
-    void RefreshWindowTitle() override {}
-    void AnimateMove(Move, bool, std::string_view) override {}
-};
 
 // An open position: red has rooks, cannons and knights with room to move, so one position
 // offers more than 50 legal moves.
@@ -106,7 +93,7 @@ MoveTimes TimeMoves(GameSession& session, const std::vector<Move>& alternatives,
 }  // namespace
 
 int main() {
-    NullScreen screen;
+    SilentScreen screen;
     constexpr int kOps = 10000;
 
     GameSession big(screen);

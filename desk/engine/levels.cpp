@@ -79,20 +79,6 @@ const std::array<const char*, kMoveDelayItems> kMoveDelayCaptions = {
     "延迟 1.5秒", "延迟 2.0秒", "延迟 2.5秒",  "延迟 3.0秒", "延迟 3.5秒",
 };
 
-int MoveDelayOfItem(int item) {
-    if (item <= 0) return 1;
-    if (item == 1) return 100;
-    if (item == 2) return 250;
-    return std::min(item, kMoveDelayItems - 1) * 500 - 1000;
-}
-
-int MoveDelayItemOf(int delayMs) {
-    if (delayMs == 1) return 0;
-    if (delayMs == 100) return 1;
-    if (delayMs == 250) return 2;
-    return std::clamp(delayMs / 500 + 2, 0, kMoveDelayItems - 1);
-}
-
 int SettledMoveDelay(int storedMs) { return storedMs < 1 ? kDefaultMoveDelayMs : storedMs; }
 
 PlayModeLevels LevelsForPlayMode(int playMode) {

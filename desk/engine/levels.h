@@ -33,10 +33,8 @@ std::string FormatClock(int64_t ms, bool withTenths);
 inline constexpr int kMoveDelayItems = 10;
 inline constexpr int kDefaultMoveDelayMs = 1500;
 extern const std::array<const char*, kMoveDelayItems> kMoveDelayCaptions;
-int MoveDelayOfItem(int item);        // 1, 100, 250, 500, ... 3500
-// The item to check for a stored delay; a stored value below 1 is first made 1500 by
-// SettledMoveDelay. Values beyond the last item check the last item.
-int MoveDelayItemOf(int delayMs);
+// The item of each delay: EngineDelayMenuItem and EngineDelayOfMenuItem (settings_record.h).
+// A stored value below 1 is taken as 1500.
 int SettledMoveDelay(int storedMs);
 
 // The levels and engine effects of entering each main function (PlayMode 0..5).

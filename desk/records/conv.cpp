@@ -204,18 +204,24 @@ std::string TagLine(const char* name, std::string value) {
     return std::string("[") + name + " \"" + clean + "\"]";
 }
 
-// A comment in braces; braces inside become parentheses, line breaks CR LF.
-std::string CommentLine(const std::string& comment) {
-    std::string text = "{";
+// A comment's text as it stands between its braces: braces inside become parentheses, line
+// breaks CR LF.
+void AppendCommentText(std::string& out, std::string_view comment) {
     for (char c : comment) {
         if (c == '{') c = '(';
         if (c == '}') c = ')';
         if (c == '\n') {
-            text += "\r\n";
+            out += "\r\n";
             continue;
         }
-        text += c;
+        out += c;
     }
+}
+
+// A comment in braces.
+std::string CommentLine(const std::string& comment) {
+    std::string text = "{";
+    AppendCommentText(text, comment);
     return text + "}";
 }
 
@@ -443,15 +449,7 @@ bool PlainTagValue(std::string_view value) {
 std::string CommentAsRead(std::string_view comment) {
     std::string line;
     line.reserve(comment.size() + 8);
-    for (char c : comment) {
-        if (c == '{') c = '(';
-        if (c == '}') c = ')';
-        if (c == '\n') {
-            line += "\r\n";
-            continue;
-        }
-        line += c;
-    }
+    AppendCommentText(line, comment);
     std::string out;
     out.reserve(line.size());
     for (size_t i = 0; i < line.size(); ++i) {

@@ -45,9 +45,7 @@ const std::vector<FileFilter>& SaveDialogFilters() {
 
 // ---------------------------------------------------------------- without a session
 
-bool LoadRecordFile(GameRecord& record, const std::string& path, OpeningClassifier* classifier,
-                    std::string& message, const std::string& convertedPath) {
-    const std::string extension = AsciiUpper(std::filesystem::path(path).extension().string());
+void ResetRecordForReading(GameRecord& record, const std::string& path) {
     ResetRecordFields(record, false, RecordDefaults{});
     record.Event.clear();
     record.Round = record.Date = record.Site = record.RedTeam = record.BlackTeam = record.Red = record.Black = "";
@@ -56,6 +54,12 @@ bool LoadRecordFile(GameRecord& record, const std::string& path, OpeningClassifi
     record.startSide = 0;
     record.startRound = record.roundCounter = 1;
     record.filePath = path;
+}
+
+bool LoadRecordFile(GameRecord& record, const std::string& path, OpeningClassifier* classifier,
+                    std::string& message, const std::string& convertedPath) {
+    const std::string extension = AsciiUpper(std::filesystem::path(path).extension().string());
+    ResetRecordForReading(record, path);
 
     if (extension == ".HXC") {
         switch (ReadHxcRecord(record, path, {}, classifier)) {

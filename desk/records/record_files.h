@@ -22,6 +22,10 @@ struct FileFilter {
 const std::vector<FileFilter>& OpenDialogFilters();
 const std::vector<FileFilter>& SaveDialogFilters();
 
+// The record as LoadRecordFile hands it to a reader: the defaults, an empty header, the
+// standard start, `path` as its file.
+void ResetRecordForReading(GameRecord& record, const std::string& path);
+
 // Without a session: reads a record file of any supported kind into `record` (reset here with
 // its header kept empty), as the command line and the tests do. Legacy formats are converted to
 // `convertedPath` (empty: a file in the system's temporary folder, removed afterwards).

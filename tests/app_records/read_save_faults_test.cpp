@@ -4,6 +4,7 @@
 // cut with the user told which ply was the first left out.
 #include <gtest/gtest.h>
 
+#include "app/app_console.h"
 #include "app/game_session.h"
 #include "core/gbk.h"
 #include "records/conv.h"
@@ -20,22 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QuietScreen : public Screen {
+// A silent screen that keeps every message box, apart from the tips.
+class QuietScreen : public SilentScreen {
 public:
     std::vector<std::string> boxes;
-    void Tip(std::string_view, int, Rgb) override {}
-    void StatusText(std::string_view) override {}
-    void ClearTip() override {}
-    Answer MessageBox(std::string_view text, Buttons, Icon, Answer defaultAnswer) override {
+    Answer MessageBox(std::string_view text, Buttons buttons, Icon icon, Answer defaultAnswer) override {
         boxes.emplace_back(text);
-        return defaultAnswer;
+        return SilentScreen::MessageBox(text, buttons, icon, defaultAnswer);
     }
-    void PlayCue(std::string_view, bool) override {}
-    void Repaint(int) override {}
-    void RepaintMoveList() override {}
-    void RepaintTitlePanel() override {}
-    void RefreshWindowTitle() override {}
-    void AnimateMove(Move, bool, std::string_view) override {}
 };
 
 class NoDialogs : public RecordFileUi {

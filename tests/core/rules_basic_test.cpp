@@ -5,20 +5,11 @@
 #include <string>
 
 #include "core/rules.h"
+#include "rules_test_util.h"
 
 using namespace desk;
-
-namespace {
-
-const char* kStart = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
-
-RulesBoard Board(const char* fen) {
-    RulesBoard b;
-    CchessFen2Board(b, fen);
-    return b;
-}
-
-}  // namespace
+using rulestest::Board;
+using rulestest::kStart;
 
 TEST(RulesFen, StartPositionLayoutAndRoundTrip) {
     RulesBoard b = Board(kStart);

@@ -15,19 +15,15 @@
 #include <vector>
 
 #include "core/rules.h"
+#include "rules_test_util.h"
 #include "testdata.h"
 
 using namespace desk;
+using rulestest::Board;
+using rulestest::kStart;
 
 namespace {
 
-const char* kStart = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
-
-RulesBoard Board(const std::string& fen) {
-    RulesBoard b;
-    CchessFen2Board(b, fen);
-    return b;
-}
 
 std::filesystem::path FindFairyStockfish() {
     if (const char* path = std::getenv("PATH")) {

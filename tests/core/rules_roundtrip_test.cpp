@@ -8,18 +8,14 @@
 
 #include "core/gbk.h"
 #include "core/rules.h"
+#include "rules_test_util.h"
 
 using namespace desk;
+using rulestest::Board;
+using rulestest::kStart;
 
 namespace {
 
-const char* kStart = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
-
-RulesBoard Board(const std::string& fen) {
-    RulesBoard b;
-    CchessFen2Board(b, fen);
-    return b;
-}
 
 // Positions where the tandem and pawn conventions come into play, plus positions of random games.
 std::vector<std::string> Positions() {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_console.h"
 #include "engine/engine.h"
 #include "engine/options.h"
-#include "engine/console_host.h"
 #include "engine_test_util.h"
 #include "fake_host.h"
 
@@ -302,31 +302,34 @@ TEST(FairyStockfishGame, PlaysItselfToAResultWithLegalMovesOnly) {
     testsupport::ScratchDir dir;
     enginetest::WriteExecutable(dir / "fairy-stockfish" / "fairy-stockfish",
                                 std::string("#!/bin/sh\nexec ") + kFairyStockfish + " \"$@\"\n");
-    ConsoleEngineHost host;
-    host.hurry = true;
-    EnginePlay play(host, dir.path());
-    host.play = &play;
+    ConsoleApp console(dir.path());
+    SessionEngineBridge& bridge = console.engine();
+    GameSession& session = console.session();
+    EnginePlay& play = console.play();
+    bridge.hurry = true;
     play.engineMoveDelay = 1;
+    session.playMode = 5;
     ASSERT_TRUE(play.LoadEngine("fairy-stockfish\\fairy-stockfish", 0, false));
-    play.SendNewGameCommands();
     play.Slot(0).level = 100;  // depth 1: quick, and weak enough to end a game
-    play.Sides().mainRed = true;
-    play.Sides().mainBlack = true;
-    const bool ended = host.RunUntil(play, [&] { return host.Result() != 0 || host.Plies().size() > 400; }, 300000);
+    session.NewGameFromFen(kStart);
+    bridge.ToggleSide(0);
+    bridge.ToggleSide(1);
+    const GameRecord& record = session.record();
+    const bool ended = console.RunUntil([&] { return record.Result != 0 || record.lineEndIndex >= 400; }, 300000);
     EXPECT_TRUE(ended);
-    RecordProperty("plies", static_cast<int>(host.Plies().size()) - 1);
-    RecordProperty("result", host.ResultText());
-    EXPECT_EQ(host.refusedMoves, 0);
-    EXPECT_GT(host.Plies().size(), 10u);
-    if (host.Result() != 0) {
-        EXPECT_FALSE(host.ResultText().empty());
+    RecordProperty("plies", record.lineEndIndex);
+    RecordProperty("result", session.lastRuling());
+    EXPECT_EQ(bridge.engineMovesRefused(), 0);
+    EXPECT_GT(record.lineEndIndex, 10);
+    if (record.Result != 0) {
+        EXPECT_FALSE(session.lastRuling().empty());
     }
     // Replaying the whole line from the start confirms every move.
     RulesBoard board{};
     CchessFen2Board(board, kStart);
-    for (size_t i = 1; i < host.Plies().size(); ++i) {
+    for (int i = 1; i <= record.lineEndIndex; ++i) {
         uint32_t status = 0;
-        ASSERT_NE(CchessTryMove(board, status, host.Plies()[i].move), 0) << "ply " << i;
+        ASSERT_NE(CchessTryMove(board, status, record.plies[i].move), 0) << "ply " << i;
     }
     const int pid = dynamic_cast<EnginePipe*>(play.Slot(0).link.get())->ProcessId();
     play.CloseEngine(0);

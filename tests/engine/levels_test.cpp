@@ -60,17 +60,10 @@ TEST(Levels, FormatClock) {
     EXPECT_EQ(FormatClock(3723987, false), "01:02:03");
 }
 
-TEST(Levels, MoveDelayMenu) {
-    const int expected[kMoveDelayItems] = {1, 100, 250, 500, 1000, 1500, 2000, 2500, 3000, 3500};
-    for (int item = 0; item < kMoveDelayItems; ++item) {
-        EXPECT_EQ(MoveDelayOfItem(item), expected[item]);
-        EXPECT_EQ(MoveDelayItemOf(MoveDelayOfItem(item)), item) << "an item's value checks that item";
-    }
+TEST(Levels, SettledMoveDelay) {
     EXPECT_EQ(SettledMoveDelay(0), 1500);
     EXPECT_EQ(SettledMoveDelay(-7), 1500);
     EXPECT_EQ(SettledMoveDelay(250), 250);
-    EXPECT_EQ(MoveDelayItemOf(1200), 4);   // whole quotient: 1200 / 500 + 2
-    EXPECT_EQ(MoveDelayItemOf(90000), 9);  // beyond the menu: its last item
 }
 
 TEST(Levels, PlayModeLevels) {

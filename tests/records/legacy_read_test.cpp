@@ -46,14 +46,7 @@ std::string Dump(const GameRecord& r) {
 // The record as LoadRecordFile hands it to a reader.
 GameRecord Reset(const std::string& path) {
     GameRecord r;
-    ResetRecordFields(r, false, RecordDefaults{});
-    r.Event.clear();
-    r.Round = r.Date = r.Site = r.RedTeam = r.BlackTeam = r.Red = r.Black = "";
-    r.ECCO = r.Opening = r.Variation = r.Explainer = r.Producer = "";
-    r.Result = 0;
-    r.startSide = 0;
-    r.startRound = r.roundCounter = 1;
-    r.filePath = path;
+    ResetRecordForReading(r, path);
     return r;
 }
 

@@ -426,6 +426,16 @@ TEST(SettingsRecord, LoadRulesRepairOutOfRangeOptions) {
     for (int k = 0; k <= 12; ++k) EXPECT_EQ(EngineDelayMenuItem(EngineDelayOfMenuItem(k)), k);
 }
 
+TEST(SettingsRecord, EngineDelayMenuItems) {
+    // The ten items of 引擎走子延迟, "无延迟" to "延迟 3.5秒".
+    const std::int32_t expected[] = {1, 100, 250, 500, 1000, 1500, 2000, 2500, 3000, 3500};
+    for (int item = 0; item < 10; ++item) {
+        EXPECT_EQ(EngineDelayOfMenuItem(item), expected[item]) << "item " << item;
+        EXPECT_EQ(EngineDelayMenuItem(expected[item]), item) << "an item's value checks that item";
+    }
+    EXPECT_EQ(EngineDelayMenuItem(1200), 4);  // whole quotient: 1200 / 500 + 2
+}
+
 TEST(SettingsRecord, SaveReplacesTheFileWhole) {
     testsupport::ScratchDir dir;
     const fs::path file = dir / std::string(SettingsFileName);
