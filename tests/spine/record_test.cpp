@@ -385,7 +385,9 @@ TEST_F(RecordTest, UndoAndRedoRestoreExactlyWhatWasPushed) {
         const uint32_t action = next(19);
         if (action < 11) {
             // Mostly moves at the end of the line; now and then one earlier, which branches.
-            if (action == 0 && r.lineEndIndex > 0) ASSERT_TRUE(session.GoToPly(static_cast<int>(next(static_cast<uint32_t>(r.lineEndIndex)))));
+            if (action == 0 && r.lineEndIndex > 0) {
+                ASSERT_TRUE(session.GoToPly(static_cast<int>(next(static_cast<uint32_t>(r.lineEndIndex)))));
+            }
             Move moves[kMaxLegalMoves];
             const int n = CchessGenMoves(r.board, moves);
             if (n > 0) session.PlayBoardMove(moves[next(static_cast<uint32_t>(n))]);  // pushes a snapshot
