@@ -67,7 +67,7 @@ void ReadCorpus(const fs::path& shared) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("records corpus: %zu XQF files (%d read, %d refused, %ld main-line plies): %.2f s CPU "
                 "(%.2f s wall), %.0f records/s (aim: under 15 s CPU)\n",
-                files.size(), loaded, refused, plies, cpu, wall, files.size() / cpu);
+                files.size(), loaded, refused, plies, cpu, wall, static_cast<double>(files.size()) / cpu);
 }
 
 }  // namespace
