@@ -181,14 +181,23 @@ def main():
         s.click(400, 300)
         s.shot("record-editing-again")
         s.click(W - 18, 12)
-        time.sleep(1.5)
-        asked = run("xdotool", "search", "--onlyvisible", "--name", "^鹤溪象棋$", check=False, env=s.env).stdout.split()
-        s.shot("save-question")
+        # On a busy machine the box can take a few seconds to show and to take the keyboard:
+        # look for it and answer No (no window manager here: the box has the keyboard focus of
+        # its own) until the program has ended.
+        asked = []
+        for _ in range(60):
+            time.sleep(0.5)
+            if app.poll() is not None:
+                break
+            box = run("xdotool", "search", "--onlyvisible", "--name", "^鹤溪象棋$", check=False,
+                      env=s.env).stdout.split()
+            if box:
+                if not asked:
+                    s.shot("save-question")
+                asked = box
+                run("xdotool", "windowfocus", box[0], check=False, env=s.env)
+                s.x("key", "n")
         print(f"walkthrough: save question {'shown' if asked else 'not shown'}")
-        if asked:
-            # No window manager here: the box has the keyboard focus of its own.
-            run("xdotool", "windowfocus", asked[0], check=False, env=s.env)
-            s.x("key", "n")
         for _ in range(40):
             if app.poll() is not None:
                 break
