@@ -308,20 +308,7 @@ def main():
             failures.append(f"the engine was asked to move for red: {red_asked[0]}")
         # Close the window; the record was changed, so the save question is answered No.
         s.click(W - 18, 12)
-        # On a busy machine the box can take a few seconds to show and to take the keyboard:
-        # look for it and answer No until the program has ended.
-        asked = []
-        for _ in range(60):
-            time.sleep(0.5)
-            if app.poll() is not None:
-                break
-            box = run("xdotool", "search", "--onlyvisible", "--name", "^鹤溪象棋$", check=False,
-                      env=s.env).stdout.split()
-            if box:
-                asked = box
-                run("xdotool", "windowfocus", box[0], check=False, env=s.env)
-                s.x("key", "n")
-        wait_for(lambda: app.poll() is not None, 15)
+        s.answer_save_question(app)
     finally:
         if app and app.poll() is None:
             app.kill()

@@ -68,6 +68,24 @@ class Session:
         run("import", "-window", "root", path, env=self.env)
         return path
 
+    def answer_save_question(self, app, shot_name=None):
+        """Answers No to the save question until the program has ended. On a busy machine the box
+        can take a few seconds to show and to take the keyboard; there is no window manager here,
+        so the box has the keyboard focus of its own once it is given it. True when it was shown."""
+        asked = False
+        for _ in range(60):
+            time.sleep(0.5)
+            if app.poll() is not None:
+                break
+            box = run("xdotool", "search", "--onlyvisible", "--name", "^鹤溪象棋$", check=False,
+                      env=self.env).stdout.split()
+            if box:
+                if not asked and shot_name:
+                    self.shot(shot_name)
+                asked = True
+                run("xdotool", "windowfocus", box[0], check=False, env=self.env)
+                self.x("key", "n")
+        return asked
 
 def digest(path):
     with open(path, "rb") as f:
@@ -181,22 +199,7 @@ def main():
         s.click(400, 300)
         s.shot("record-editing-again")
         s.click(W - 18, 12)
-        # On a busy machine the box can take a few seconds to show and to take the keyboard:
-        # look for it and answer No (no window manager here: the box has the keyboard focus of
-        # its own) until the program has ended.
-        asked = []
-        for _ in range(60):
-            time.sleep(0.5)
-            if app.poll() is not None:
-                break
-            box = run("xdotool", "search", "--onlyvisible", "--name", "^鹤溪象棋$", check=False,
-                      env=s.env).stdout.split()
-            if box:
-                if not asked:
-                    s.shot("save-question")
-                asked = box
-                run("xdotool", "windowfocus", box[0], check=False, env=s.env)
-                s.x("key", "n")
+        asked = s.answer_save_question(app, "save-question")
         print(f"walkthrough: save question {'shown' if asked else 'not shown'}")
         for _ in range(40):
             if app.poll() is not None:
