@@ -62,6 +62,28 @@ class Session:
         self.x("click", str(button))
         time.sleep(0.5)
 
+    def pixel(self, cx, cy):
+        """The colour (r, g, b) at client coordinates (cx, cy)."""
+        ox, oy = self.origin()
+        out = run("import", "-window", "root", "-crop", f"1x1+{ox + cx}+{oy + cy}", "-depth", "8", "txt:-",
+                  env=self.env).stdout
+        # "0,0: (r,g,b)  #RRGGBB  srgb(...)": the hex form is the same in every ImageMagick version.
+        hexes = [w for w in out.split() if w.startswith("#") and len(w) >= 7]
+        if not hexes:
+            return (0, 0, 0)
+        h = hexes[-1]
+        return tuple(int(h[k:k + 2], 16) for k in (1, 3, 5))
+
+    def click_until(self, cx, cy, done, tries=8, wait=1.5):
+        """Clicks at (cx, cy) until done() holds. The window takes no click while a move is
+        animated, so a click that lands in an animation is not an error: it is given again."""
+        for _ in range(tries):
+            self.click(cx, cy)
+            time.sleep(wait)
+            if done():
+                return True
+        return False
+
     def shot(self, name):
         self.shots += 1
         path = os.path.join(self.out, f"{self.shots:02d}-{name}.png")
@@ -190,8 +212,14 @@ def main():
 
         # Back to 棋谱编辑 (function button 3), where a changed record is not given up without
         # asking; then the caption's close button, and the save question answered No.
-        s.click(3 + 30, 50 + (H - 172) - 170 + 28 * 3 + 11)
-        time.sleep(1.5)
+        # While the engines still play, a click that lands in a move animation is not taken: the
+        # button is clicked until the engine output panel under the board (parchment) has gone.
+        def analysis_panel_gone():
+            # Parchment is brighter than any of the board's wood; text lines may cover a sample.
+            samples = [(400, H - 60), (400, H - 56), (650, H - 62), (780, H - 45)]
+            return all(sum(s.pixel(x, y)) < 690 for x, y in samples)
+        if not s.click_until(3 + 30, 50 + (H - 172) - 170 + 28 * 3 + 11, analysis_panel_gone):
+            print("walkthrough: 棋谱编辑 did not open", file=sys.stderr)
         # A comment for the last ply: typed into the comment box, kept when the box loses the
         # focus (a click on the board picture). Engine moves alone leave the record unchanged.
         s.click(W - 183 + 60, 25 + 120)

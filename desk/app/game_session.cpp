@@ -135,9 +135,10 @@ void GameSession::NewGameMenu(int item) {
 
 void GameSession::PushSnapshot() { undo_.Push(record_); }
 
-void GameSession::SetPlyComment(std::string_view text) {
-    if (record_.plies[record_.cursor].comment != text) {
-        record_.plies.Edit(record_.cursor).comment = std::string(text);
+void GameSession::SetPlyComment(std::string_view text, int ply) {
+    if (ply < 0 || ply > record_.lineEndIndex) ply = record_.cursor;
+    if (record_.plies[ply].comment != text) {
+        record_.plies.Edit(ply).comment = std::string(text);
         recordModified = true;
         PushSnapshot();
     }

@@ -54,7 +54,9 @@ public:
     // 新开局 item i (0, 2..4, 6..21).
     void NewGameMenu(int item);
     void PushSnapshot();
-    void SetPlyComment(std::string_view text);
+    // The comment of the ply at `ply` of the current line (-1: the cursor's ply; an index the
+    // line no longer reaches falls back to the cursor's ply, so typed text is never dropped).
+    void SetPlyComment(std::string_view text, int ply = -1);
     // 左右互换棋子.
     void MirrorCommand();
     // 记谱格式 item 0..2.

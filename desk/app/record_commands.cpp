@@ -426,12 +426,12 @@ void RecordFiles::CloseCommentEditor() { commentEditorOpen_ = false; }
 void RecordFiles::RefreshCommentEditor() {
     if (!commentEditorOpen_) return;
     const GameRecord& r = session_.record();
-    ui_.SetCommentEditorText(r.plies[r.cursor].comment);
+    ui_.SetCommentEditorText(r.plies[r.cursor].comment, r.cursor);
 }
 
-void RecordFiles::CommentEditorLostFocus(std::string_view text) {
+void RecordFiles::CommentEditorLostFocus(std::string_view text, int ply) {
     // Line breaks are kept as CR LF, as the record formats carry them.
-    session_.SetPlyComment(NormaliseLineBreaks(text));
+    session_.SetPlyComment(NormaliseLineBreaks(text), ply);
 }
 
 }  // namespace desk

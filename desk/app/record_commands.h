@@ -40,8 +40,12 @@ public:
     virtual void ProcessPendingEvents() {}
     // The view option 翻转棋盘(红黑倒转).
     virtual bool BoardFlipped() const { return false; }
-    // The comment editor window's text box (when the editor is open).
-    virtual void SetCommentEditorText(std::string_view text) { (void)text; }
+    // The comment editor window's text box (when the editor is open): the comment of the ply
+    // at index `ply` of the current line.
+    virtual void SetCommentEditorText(std::string_view text, int ply) {
+        (void)text;
+        (void)ply;
+    }
 };
 
 class RecordFiles {
@@ -90,8 +94,8 @@ public:
     bool commentEditorOpen() const { return commentEditorOpen_; }
     // Called on every refresh of the record panel: the open editor follows the shown ply.
     void RefreshCommentEditor();
-    // The text box lost the focus with this text.
-    void CommentEditorLostFocus(std::string_view text);
+    // The text box lost the focus with this text, typed for the ply at `ply` (-1: the cursor's).
+    void CommentEditorLostFocus(std::string_view text, int ply = -1);
 
     // The session-level readers (messages, status line, title); used by OpenRecordFile.
     bool ReadHxc(const std::string& path, std::string_view text);

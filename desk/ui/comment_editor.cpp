@@ -32,6 +32,7 @@ CommentTextBox::CommentTextBox(QWidget* parent) : QPlainTextEdit(parent) {}
 
 void CommentTextBox::ShowComment(std::string_view comment, int key) {
     if (hasFocus() && Edited() && key == shownKey_ && comment == shownComment_) return;
+    if (Edited() && key != shownKey_) emit editInterrupted();
     const QString text = CommentToBoxText(comment);
     shownComment_ = std::string(comment);
     shownKey_ = key;
@@ -59,6 +60,7 @@ CommentEditorWindow::CommentEditorWindow(RecordFiles& records, QWidget* mainWind
     box_->setFont(FaceFont(FaceKind::Song, 12));
     box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(box_, &CommentTextBox::focusLost, this, [this] { Commit(); });
+    connect(box_, &CommentTextBox::editInterrupted, this, [this] { Commit(); });
     resize(320, 360);
 }
 
@@ -85,7 +87,7 @@ void CommentEditorWindow::Commit() {
     if (!box_->Edited()) return;  // leaving without a change changes nothing
     const std::string text = box_->Comment();
     box_->AcceptText();
-    records_.CommentEditorLostFocus(text);
+    records_.CommentEditorLostFocus(text, box_->ShownKey());
 }
 
 void CommentEditorWindow::closeEvent(QCloseEvent* event) {

@@ -45,10 +45,15 @@ public:
     std::string Comment() const { return BoxTextToComment(toPlainText()); }
     // The current text becomes the unedited one.
     void AcceptText() { shown_ = toPlainText(); }
+    // The key of the ply whose comment was last put there (-1 when none was given).
+    int ShownKey() const { return shownKey_; }
 
 signals:
     // The box lost the focus to anything but its own pop-up menu.
     void focusLost();
+    // Another ply's comment is about to replace a text typed for the shown one (an engine moved
+    // while the user typed): the owner keeps the typed text for its own ply first.
+    void editInterrupted();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
@@ -71,7 +76,7 @@ public:
     // ply's comment from now on.
     void Open();
     // The record files' feed (RecordFileUi::SetCommentEditorText).
-    void SetText(std::string_view comment) { box_->ShowComment(comment); }
+    void SetText(std::string_view comment, int ply = -1) { box_->ShowComment(comment, ply); }
     CommentTextBox* textBox() const { return box_; }
 
     // Where a window of frame size `frame` goes: left edge at the main window's right edge, top

@@ -34,13 +34,13 @@ public:
     void SetBusyCursor(bool busy) override;
     void ProcessPendingEvents() override;
     bool BoardFlipped() const override { return boardFlipped && boardFlipped(); }
-    void SetCommentEditorText(std::string_view text) override {
-        if (commentText) commentText(text);
+    void SetCommentEditorText(std::string_view text, int ply) override {
+        if (commentText) commentText(text, ply);
     }
 
     // The view option 翻转棋盘(红黑倒转).
     std::function<bool()> boardFlipped;
-    std::function<void(std::string_view)> commentText;
+    std::function<void(std::string_view, int)> commentText;
     OpenDialog openOverride;
     SaveDialog saveOverride;
 

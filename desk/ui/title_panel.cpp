@@ -18,6 +18,7 @@ TitlePanel::TitlePanel(GameSession& session, QWidget* parent)
     box_->viewport()->setAutoFillBackground(false);
     box_->setAutoFillBackground(false);
     connect(box_, &CommentTextBox::focusLost, this, [this] { CommitComment(); });
+    connect(box_, &CommentTextBox::editInterrupted, this, [this] { CommitComment(); });
     PlaceBox();
 }
 
@@ -71,7 +72,8 @@ void TitlePanel::CommitComment() {
     if (!box_->Edited()) return;  // leaving without a change neither marks the record nor adds an undo step
     const std::string text = box_->Comment();
     box_->AcceptText();
-    session_.SetPlyComment(text);
+    // For the ply it was typed for: an engine may have moved on meanwhile.
+    session_.SetPlyComment(text, box_->ShownKey());
 }
 
 void TitlePanel::mouseReleaseEvent(QMouseEvent* event) {

@@ -143,7 +143,7 @@ void MainWindow::BuildPanels() {
     analysisPanel_->bookText = [this] { return book().BookStatsText(); };
     analysisPanel_->playMode = [this] { return session().playMode; };
     commentEditor_ = new CommentEditorWindow(*records(), this);
-    recordUi_.commentText = [this](std::string_view text) { commentEditor_->SetText(text); };
+    recordUi_.commentText = [this](std::string_view text, int ply) { commentEditor_->SetText(text, ply); };
 }
 
 std::vector<PanelWidget*> MainWindow::Panels() const {

@@ -79,7 +79,7 @@ public:
     }
     std::string ClipboardText() override { return clipboard; }
     void SetClipboardText(std::string_view text) override { clipboard = std::string(text); }
-    void SetCommentEditorText(std::string_view text) override { editorText = std::string(text); }
+    void SetCommentEditorText(std::string_view text, int) override { editorText = std::string(text); }
 };
 
 class FakeEngine : public EngineHooks {

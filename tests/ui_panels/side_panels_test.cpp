@@ -223,8 +223,8 @@ public:
     }
     std::string ClipboardText() override { return {}; }
     void SetClipboardText(std::string_view) override {}
-    void SetCommentEditorText(std::string_view text) override {
-        if (editor) editor->SetText(text);
+    void SetCommentEditorText(std::string_view text, int ply) override {
+        if (editor) editor->SetText(text, ply);
     }
 };
 

@@ -1004,6 +1004,37 @@ TEST(Shutdown, ACommentStillBeingTypedIsKeptAndAskedAbout) {
     EXPECT_TRUE(window.session().recordModified);
 }
 
+// An engine may move while the user types a comment: the move disables the window for its
+// animation (which takes the focus from the box) and shows the new ply's comment. The text
+// typed stays with the ply it was typed for, and is an edit of the record.
+TEST(Window, ACommentTypedWhileAnEngineMovesStaysWithItsPly) {
+    StartedWindow w;
+    MainWindow& window = w.window;
+    GameSession& session = window.session();
+    window.ChooseStartTile(4);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(session.PlayBoardMove(IccsToMove("h2e2")));
+    session.recordModified = false;
+    CommentTextBox* box = window.titlePanel()->commentBox();
+    box->setFocus();
+    ASSERT_TRUE(RunUntil([&] { return box->hasFocus(); }));
+    box->insertPlainText(QStringLiteral("当头炮"));
+    ASSERT_TRUE(box->Edited());
+
+    ASSERT_TRUE(session.ApplyMove(IccsToMove("h9g7"), true, true));  // as the engine's move comes in
+    ASSERT_TRUE(RunUntil([&] { return window.isEnabled(); }));
+    window.titlePanel()->Repaint();
+
+    const GameRecord& r = session.record();
+    EXPECT_EQ(r.cursor, 2);
+    EXPECT_EQ(r.plies[1].comment, "当头炮");
+    EXPECT_EQ(r.plies[2].comment, "");
+    EXPECT_TRUE(session.recordModified);
+    EXPECT_FALSE(box->Edited());
+    EXPECT_EQ(box->toPlainText(), QString());
+}
+
 TEST(Menus, SettingsChosenInTheMenuReachTheBoardTheSoundAndTheSession) {
     StartedWindow w;
     MainWindow& window = w.window;
