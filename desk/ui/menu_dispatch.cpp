@@ -12,14 +12,17 @@
 #include <QUrl>
 
 #include "app/desk_app.h"
+#include "base/system.h"
 #include "app/engine_bridge.h"
 #include "app/game_session.h"
+#include "app/position_edit.h"
 #include "app/record_commands.h"
 #include "records/pgn.h"
 #include "ui/board_view.h"
 #include "ui/comment_editor.h"
 #include "ui/geometry.h"
 #include "ui/main_window.h"
+#include "ui/position_editor.h"
 
 namespace desk::ui {
 
@@ -87,7 +90,7 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
     case MenuCommand::OpenRecordFile: w_.OpenRecordCommand(); break;
     case MenuCommand::SaveRecordFile: w_.SaveRecordCommand(); break;
     case MenuCommand::NewGame: w_.NewGame(index); break;
-    case MenuCommand::EditPosition: w_.NotAvailable("编辑棋局"); break;
+    case MenuCommand::EditPosition: OpenPositionEditor(); break;
     case MenuCommand::CopyFen: w_.records()->CopyFen(); break;
     case MenuCommand::CopyHxc: w_.records()->CopyCommand(RecordFiles::CopyKind::Hxc); break;
     case MenuCommand::CopyPgn: w_.records()->CopyCommand(RecordFiles::CopyKind::Pgn); break;
@@ -153,6 +156,29 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
         break;
     default: break;
     }
+}
+
+void MenuDispatch::OpenPositionEditor() {
+    const std::string_view refusal = EditorRefusal(w_.engines().Busy(), w_.session().playMode);
+    if (!refusal.empty()) {
+        w_.screen_.Tip(refusal, 3000, kTipBlue);
+        return;
+    }
+    if (!positionEditor_) {
+        positionEditor_ = new PositionEditorWindow(&w_);
+        positionEditor_->confirm = [this](const std::string& fen, const EditorTags& tags, bool autoEcco) {
+            // The record about to be replaced may hold unsaved work: the usual save question
+            // (cancelled: the editor stays open).
+            RecordFiles* records = w_.records();
+            if (records && records->ConfirmDiscard()) return false;
+            if (!ApplyEditedPosition(w_.session(), fen, tags, autoEcco)) return false;
+            w_.board_->显示(0);
+            w_.RefreshPanels();
+            w_.UpdateWindowTitle();
+            return true;
+        };
+    }
+    positionEditor_->Open(w_.session().record(), base::OsUserName());
 }
 
 void MenuDispatch::CheckForUpdate() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QPoint>
+#include <QPointer>
 
 #include "book/book_lookup.h"
 #include "engine/engine.h"
@@ -16,6 +17,7 @@ class QMenu;
 namespace desk::ui {
 
 class MainWindow;
+class PositionEditorWindow;
 
 class MenuDispatch {
 public:
@@ -36,11 +38,15 @@ private:
     void MenuCommandChosen(MenuCommand command, int index);
     void OpenWebPage(const char* address);
     void CheckForUpdate();
+    // 编辑棋局: the position and header editor, unless an engine is busy or the main function
+    // allows no editing (a tip says so).
+    void OpenPositionEditor();
 
     MainWindow& w_;
     EngineMenus engineMenus_;
     BookMenu bookMenu_;
     std::unique_ptr<MainMenu> menu_;
+    QPointer<PositionEditorWindow> positionEditor_;
 };
 
 }  // namespace desk::ui
