@@ -18,6 +18,9 @@ namespace desk::ui {
 
 class MainWindow;
 class PositionEditorWindow;
+class BoardPickerDialog;
+class CalibrationDialog;
+class PieceOffsetDialog;
 
 class MenuDispatch {
 public:
@@ -41,12 +44,19 @@ private:
     // 编辑棋局: the position and header editor, unless an engine is busy or the main function
     // allows no editing (a tip says so).
     void OpenPositionEditor();
+    // 棋盘、棋子的设置, 棋盘坐标设置 and 棋子偏移设置.
+    void OpenBoardPicker();
+    void OpenCalibration();
+    void OpenPieceOffset();
 
     MainWindow& w_;
     EngineMenus engineMenus_;
     BookMenu bookMenu_;
     std::unique_ptr<MainMenu> menu_;
     QPointer<PositionEditorWindow> positionEditor_;
+    QPointer<BoardPickerDialog> boardPicker_;
+    QPointer<CalibrationDialog> calibration_;
+    QPointer<PieceOffsetDialog> pieceOffset_;
 };
 
 }  // namespace desk::ui

@@ -82,6 +82,7 @@ struct StartedWindow {
         window.resize(1000, 700);
         if (window.RunStartup() != desk::ui::StartupOutcome::Running) throw std::runtime_error("start-up failed");
         window.board().wait = [](int) {};
+        window.board().SetPictureSize(QSize(700, 600));
         window.popupOverride = [](QMenu*, QPoint) {};
     }
     ~StartedWindow() {
