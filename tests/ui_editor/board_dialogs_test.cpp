@@ -103,8 +103,7 @@ TEST(CalibrationDialog, AMovedRowReachesTheHitTestThePictureAndTheFile) {
     const RowLine moved{before.x + 4, y, 40};
     EXPECT_EQ(board.geometry().rows[1], moved);
     EXPECT_NE(board.picture(), picture);  // repainted with the new rows
-    // The hit test uses the new row: the screen point of column 8 of row 1 is the top right
-    // point of the board (black's rook square a9 seen from red ... i9).
+    // The hit test uses the new row: the last point of row 1, where it lies now, hits its square.
     const BoardOnScreen view = board.HitView();
     const ScreenPosition last = PointOnScreen(view, 1, 8);
     EXPECT_EQ(HitTestSquare(view, RoundPixel(last.x), RoundPixel(last.y)), SquareAtScreenPoint(1, 8, view.flipped));
