@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <system_error>
 #include <vector>
 
+#include "base/files.h"
 #include "base/text.h"
 #include "ui/geometry_ini.h"
 
@@ -104,6 +106,20 @@ std::filesystem::path ExistingOrNewIni(const std::filesystem::path& folder,
     return folder / std::filesystem::path(name);
 }
 
+// Reads the INI file a write is about to change. A file that is there but cannot be read is not
+// replaced: writing it from an empty document would lose every key it holds.
+bool LoadForEdit(const std::filesystem::path& path, IniFile& ini) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        ini = IniFile();
+        return !error;
+    }
+    const std::optional<std::string> bytes = base::ReadWholeFile(path);
+    if (!bytes) return false;
+    ini = IniFile::Parse(*bytes);
+    return true;
+}
+
 }  // namespace
 
 BoardMarker MarkerOfBoardName(std::string_view boardName) {
@@ -176,7 +192,8 @@ std::string RowText(const RowLine& row) {
 bool WriteBoardGeometry(const std::filesystem::path& boardFolder, std::string_view boardName,
                         const BoardGeometry& geometry) {
     const std::filesystem::path path = ExistingOrNewIni(boardFolder, boardName);
-    IniFile ini = IniFile::Load(path);
+    IniFile ini;
+    if (!LoadForEdit(path, ini)) return false;
     ini.Set(kGeometrySection, "位置X", std::to_string(geometry.位置X));
     ini.Set(kGeometrySection, "位置Y", std::to_string(geometry.位置Y));
     ini.Set(kGeometrySection, "保留宽", std::to_string(geometry.保留宽));
@@ -196,7 +213,8 @@ PieceOffset ReadPieceOffset(const std::filesystem::path& pieceFolder, std::strin
 bool WritePieceOffset(const std::filesystem::path& pieceFolder, std::string_view pieceName,
                       PieceOffset offset) {
     const std::filesystem::path path = ExistingOrNewIni(pieceFolder, pieceName);
-    IniFile ini = IniFile::Load(path);
+    IniFile ini;
+    if (!LoadForEdit(path, ini)) return false;
     ini.Set(kOffsetSection, "x", std::to_string(offset.x));
     ini.Set(kOffsetSection, "y", std::to_string(offset.y));
     return ini.Save(path);

@@ -12,14 +12,18 @@
 #include <QUrl>
 
 #include "app/desk_app.h"
+#include "base/system.h"
 #include "app/engine_bridge.h"
 #include "app/game_session.h"
+#include "app/position_edit.h"
 #include "app/record_commands.h"
 #include "records/pgn.h"
 #include "ui/board_view.h"
 #include "ui/comment_editor.h"
 #include "ui/geometry.h"
 #include "ui/main_window.h"
+#include "ui/position_editor.h"
+#include "ui/board_dialogs.h"
 
 namespace desk::ui {
 
@@ -87,7 +91,7 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
     case MenuCommand::OpenRecordFile: w_.OpenRecordCommand(); break;
     case MenuCommand::SaveRecordFile: w_.SaveRecordCommand(); break;
     case MenuCommand::NewGame: w_.NewGame(index); break;
-    case MenuCommand::EditPosition: w_.NotAvailable("编辑棋局"); break;
+    case MenuCommand::EditPosition: OpenPositionEditor(); break;
     case MenuCommand::CopyFen: w_.records()->CopyFen(); break;
     case MenuCommand::CopyHxc: w_.records()->CopyCommand(RecordFiles::CopyKind::Hxc); break;
     case MenuCommand::CopyPgn: w_.records()->CopyCommand(RecordFiles::CopyKind::Pgn); break;
@@ -126,9 +130,9 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
         w_.board_->显示(0);
         w_.RefreshPanels();
         break;
-    case MenuCommand::BoardPicker: w_.NotAvailable("棋盘、棋子的设置"); break;
-    case MenuCommand::BoardCalibration: w_.NotAvailable("棋盘坐标设置"); break;
-    case MenuCommand::PieceOffset: w_.NotAvailable("棋子偏移设置"); break;
+    case MenuCommand::BoardPicker: OpenBoardPicker(); break;
+    case MenuCommand::BoardCalibration: OpenCalibration(); break;
+    case MenuCommand::PieceOffset: OpenPieceOffset(); break;
     case MenuCommand::CommentEditor: w_.commentEditor_->Open(); break;
     case MenuCommand::HelpText: {
         const fs::path page = w_.programDir_ / "帮助" / "帮助说明.html";
@@ -153,6 +157,66 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
         break;
     default: break;
     }
+}
+
+void MenuDispatch::OpenPositionEditor() {
+    const std::string_view refusal = EditorRefusal(w_.engines().Busy(), w_.session().playMode);
+    if (!refusal.empty()) {
+        w_.screen_.Tip(refusal, 3000, kTipBlue);
+        return;
+    }
+    if (!positionEditor_) {
+        positionEditor_ = new PositionEditorWindow(&w_);
+        positionEditor_->confirm = [this](const std::string& fen, const EditorTags& tags, bool autoEcco) {
+            // The record about to be replaced may hold unsaved work: the usual save question
+            // (cancelled: the editor stays open).
+            RecordFiles* records = w_.records();
+            if (records && records->ConfirmDiscard()) return false;
+            if (!ApplyEditedPosition(w_.session(), fen, tags, autoEcco)) return false;
+            w_.board_->显示(0);
+            w_.RefreshPanels();
+            w_.UpdateWindowTitle();
+            return true;
+        };
+    }
+    positionEditor_->Open(w_.session().record(), base::OsUserName());
+}
+
+// Shows a dialog of the main window, made when it is first asked for (or after it was closed).
+template <typename Dialog, typename Make>
+static Dialog* ShowDialog(QPointer<Dialog>& dialog, Make make) {
+    if (!dialog) {
+        dialog = make();
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+void MenuDispatch::OpenBoardPicker() {
+    BoardPickerDialog* picker = ShowDialog(boardPicker_, [this] {
+        auto* dialog = new BoardPickerDialog(*w_.board_, w_.settings(), w_.programDir_ / "图像", &w_);
+        QObject::connect(dialog, &BoardPickerDialog::calibrationRequested, &w_, [this] { OpenCalibration(); });
+        QObject::connect(dialog, &BoardPickerDialog::offsetRequested, &w_, [this] { OpenPieceOffset(); });
+        return dialog;
+    });
+    picker->Refill();
+}
+
+void MenuDispatch::OpenCalibration() {
+    // The rows are those of the board shown when the dialog opens: a dialog left open for
+    // another board is made anew.
+    if (calibration_) {
+        calibration_->close();
+        calibration_ = nullptr;
+    }
+    ShowDialog(calibration_, [this] { return new CalibrationDialog(*w_.board_, &w_); });
+}
+
+void MenuDispatch::OpenPieceOffset() {
+    ShowDialog(pieceOffset_, [this] { return new PieceOffsetDialog(*w_.board_, w_.programDir_ / "图像" / "棋子", &w_); });
 }
 
 void MenuDispatch::CheckForUpdate() {

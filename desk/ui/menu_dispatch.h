@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QPoint>
+#include <QPointer>
 
 #include "book/book_lookup.h"
 #include "engine/engine.h"
@@ -16,6 +17,10 @@ class QMenu;
 namespace desk::ui {
 
 class MainWindow;
+class PositionEditorWindow;
+class BoardPickerDialog;
+class CalibrationDialog;
+class PieceOffsetDialog;
 
 class MenuDispatch {
 public:
@@ -36,11 +41,22 @@ private:
     void MenuCommandChosen(MenuCommand command, int index);
     void OpenWebPage(const char* address);
     void CheckForUpdate();
+    // 编辑棋局: the position and header editor, unless an engine is busy or the main function
+    // allows no editing (a tip says so).
+    void OpenPositionEditor();
+    // 棋盘、棋子的设置, 棋盘坐标设置 and 棋子偏移设置.
+    void OpenBoardPicker();
+    void OpenCalibration();
+    void OpenPieceOffset();
 
     MainWindow& w_;
     EngineMenus engineMenus_;
     BookMenu bookMenu_;
     std::unique_ptr<MainMenu> menu_;
+    QPointer<PositionEditorWindow> positionEditor_;
+    QPointer<BoardPickerDialog> boardPicker_;
+    QPointer<CalibrationDialog> calibration_;
+    QPointer<PieceOffsetDialog> pieceOffset_;
 };
 
 }  // namespace desk::ui

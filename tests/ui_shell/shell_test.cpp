@@ -836,9 +836,9 @@ TEST(Menus, TheMainMenuPopsUpFromTheCaptionAndFromRightClicks) {
     EXPECT_EQ(w.popups[0], w.window.mainMenu());
     EXPECT_EQ(w.popups[1], w.window.mainMenu());
     // An item of a later function says it cannot be used yet.
-    QAction* edit = FindAction(w.window.menus().editMenu(), QStringLiteral("编辑棋局"));
-    ASSERT_NE(edit, nullptr);
-    edit->trigger();
+    QAction* sync = FindAction(w.window.menus().helpMenu(), QStringLiteral("与鹤溪网站同步成就"));
+    ASSERT_NE(sync, nullptr);
+    sync->trigger();
     EXPECT_EQ(w.window.board().tipText().rfind("抱歉，现在你不能", 0), 0u) << w.window.board().tipText();
     // A mode item selects the mode.
     FindAction(w.window.menus().modeMenu(), QStringLiteral("主功能：调试引擎"))->trigger();
