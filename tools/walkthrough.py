@@ -74,6 +74,21 @@ class Session:
         h = hexes[-1]
         return tuple(int(h[k:k + 2], 16) for k in (1, 3, 5))
 
+    def wait_still(self, cx, cy, w, h, seconds=3, timeout=45):
+        """Waits until the client rectangle (cx, cy, w, h) has not changed for `seconds`."""
+        ox, oy = self.origin()
+        last, since, end = None, time.time(), time.time() + timeout
+        while time.time() < end:
+            out = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{ox + cx}+{oy + cy}", "png:-"],
+                                 capture_output=True, env=self.env).stdout
+            d = hashlib.sha256(out).hexdigest()
+            if d != last:
+                last, since = d, time.time()
+            elif time.time() - since >= seconds:
+                return True
+            time.sleep(0.5)
+        return False
+
     def click_until(self, cx, cy, done, tries=8, wait=1.5):
         """Clicks at (cx, cy) until done() holds. The window takes no click while a move is
         animated, so a click that lands in an animation is not an error: it is given again."""
@@ -220,6 +235,11 @@ def main():
             return all(sum(s.pixel(x, y)) < 690 for x, y in samples)
         if not s.click_until(3 + 30, 50 + (H - 172) - 170 + 28 * 3 + 11, analysis_panel_gone):
             print("walkthrough: 棋谱编辑 did not open", file=sys.stderr)
+        # A search still running when the mode changed ends with its move, which is animated
+        # with the window disabled (no keys taken): the pieces are let come to rest first.
+        # The status line counts the thinking time until the move comes.
+        s.wait_still(3, H - 19, 600, 16)
+        s.wait_still(200, 60, 540, 500)
         # A comment for the last ply: typed into the comment box, kept when the box loses the
         # focus (a click on the board picture). Engine moves alone leave the record unchanged.
         s.click(W - 183 + 60, 25 + 120)
