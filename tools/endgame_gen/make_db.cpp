@@ -10,6 +10,7 @@
 #include "booktable/sqlite.h"
 #include "core/rules.h"
 #include "endgame_text.h"
+#include "training/endgame_db.h"
 #include "training/text_cipher.h"
 
 int main(int argc, char** argv) {
@@ -56,7 +57,10 @@ int main(int argc, char** argv) {
             for (const auto& p : problems) {
                 insert.Reset();
                 insert.Bind(1, ++id);
-                insert.Bind(2, desk::TextCipherEncode(p.fen, desk::FenFieldKey));
+                // Placement and side only: the FEN search enciphers that part of what it is
+                // given, and the cipher matches whole three-byte groups, so a stored tail
+                // (" - - 0 1") would keep a full FEN from finding its own row.
+                insert.Bind(2, desk::TextCipherEncode(desk::FenSearchPart(p.fen), desk::FenFieldKey));
                 insert.Bind(3, desk::TextCipherEncode(p.moves, desk::MovesFieldKey));
                 insert.Bind(4, std::int64_t{p.result});
                 insert.Bind(5, p.source);
