@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -169,7 +170,10 @@ std::string CategoryOf(std::string_view source) {
 }
 
 std::string DefaultSource(std::string_view category, int number, int plies) {
-    return std::string(category) + "第" + std::to_string(number) + "局(" + std::to_string(plies / 2 + 1) + "步杀)";
+    // Three digits, so that the entries of a category list in their order.
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", number);
+    return std::string(category) + "第" + digits + "局(" + std::to_string(plies / 2 + 1) + "步杀)";
 }
 
 std::string MoveListText(std::string_view fen, const std::vector<desk::Move>& moves) {

@@ -347,7 +347,8 @@ std::optional<std::vector<Move>> Verify(const std::string& fen, const std::vecto
 // Gives the level-challenge sections their problems: the problems sorted by length are cut into
 // 18 windows, narrow ones at the long end, so that the difficulty rises along the roster; each
 // opponent gets up to 20 problems spread evenly over its window. Section entries from an earlier
-// run are replaced. The file is rewritten through a temporary file.
+// run are replaced, and the category entries are numbered again in file order. The file is
+// rewritten through a temporary file.
 int AssignSections(const std::string& path) {
     std::vector<endgame::Problem> problems;
     std::string error;
@@ -366,6 +367,15 @@ int AssignSections(const std::string& path) {
             start = bar + 1;
         }
         p.source = kept;
+    }
+    // The category entries numbered again in file order.
+    std::map<std::string, int> numbers;
+    for (auto& p : problems) {
+        const std::string category = endgame::CategoryOf(p.source);
+        if (category.empty()) continue;
+        const size_t bar = p.source.find('|');
+        p.source = endgame::DefaultSource(category, ++numbers[category], p.plies) +
+                   (bar == std::string::npos ? std::string() : p.source.substr(bar));
     }
     std::vector<size_t> order(problems.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
