@@ -247,6 +247,11 @@ void MainWindow::SelectPlayMode(int mode) {
     screen_.Tip(kPlayModeCaptions[mode], 3000, kTipBlue);
 }
 
+void MainWindow::ShowEndgameHint(std::int32_t id, const std::string& title) {
+    SelectPlayMode(4);
+    if (endgameBrowser_) endgameBrowser_->OpenHint(id, QString::fromStdString(title));
+}
+
 void MainWindow::LeaveStartPage() {
     startPage_->Hide();
     SetToolbarVisible(true);

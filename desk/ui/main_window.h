@@ -100,6 +100,9 @@ public:
     // ---- Commands ----
     // SelectPlayMode(mode 0..5).
     void SelectPlayMode(int mode);
+    // The hint of the challenge modes: 主功能：残局大全 with the problem of that row opened under
+    // the title, its position searched for.
+    void ShowEndgameHint(std::int32_t id, const std::string& title);
     // A start page tile chosen (1..6): the save question, then the main function.
     void ChooseStartTile(int tile);
     // 更多功能: back to the start page.
