@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "app/desk_app.h"
+#include "app/endgame_collection.h"
 #include "app/engine_bridge.h"
 #include "app/game_session.h"
 #include "app/record_commands.h"
@@ -20,6 +21,7 @@
 #include "ui/analysis_panel.h"
 #include "ui/board_view.h"
 #include "ui/comment_editor.h"
+#include "ui/endgame_browser.h"
 #include "ui/fonts.h"
 #include "ui/main_menu.h"
 #include "ui/menu_dispatch.h"
@@ -241,7 +243,13 @@ void MainWindow::SelectPlayMode(int mode) {
     if (mode < 0 || mode > 5) return;
     if (app_->EnterPlayMode(mode)) ApplyViewOptions();
     Layout();
+    if (mode == 4 && endgameBrowser_) endgameBrowser_->Enter();
     screen_.Tip(kPlayModeCaptions[mode], 3000, kTipBlue);
+}
+
+void MainWindow::ShowEndgameHint(std::int32_t id, const std::string& title) {
+    SelectPlayMode(4);
+    if (endgameBrowser_) endgameBrowser_->OpenHint(id, QString::fromStdString(title));
 }
 
 void MainWindow::LeaveStartPage() {

@@ -33,6 +33,7 @@ class QTextBrowser;
 
 namespace desk {
 class DeskApp;
+class EndgameCollection;
 class GameSession;
 class OpeningBook;
 class RecordFiles;
@@ -45,6 +46,7 @@ namespace desk::ui {
 class AnalysisPanel;
 class BoardWidget;
 class CommentEditorWindow;
+class EndgameBrowser;
 class MainMenu;
 class MenuDispatch;
 class MoveListPanel;
@@ -82,6 +84,9 @@ public:
     QtScreen& screen() { return screen_; }
     QtScheduler& scheduler() { return scheduler_; }
     RecordFiles* records();
+    // The panel of 主功能：残局大全 and the collection behind it.
+    EndgameBrowser& endgameBrowser() { return *endgameBrowser_; }
+    EndgameCollection& endgameCollection() { return *endgameCollection_; }
     SessionEngineBridge& engines();
     OpeningBook& book();
     // The book lines of the shown position (best last), as BookStats left them.
@@ -95,6 +100,9 @@ public:
     // ---- Commands ----
     // SelectPlayMode(mode 0..5).
     void SelectPlayMode(int mode);
+    // The hint of the challenge modes: 主功能：残局大全 with the problem of that row opened under
+    // the title, its position searched for.
+    void ShowEndgameHint(std::int32_t id, const std::string& title);
     // A start page tile chosen (1..6): the save question, then the main function.
     void ChooseStartTile(int tile);
     // 更多功能: back to the start page.
@@ -178,6 +186,8 @@ private:
     BoardWidget* board_ = nullptr;
     std::array<PanelWidget*, 6> modePanels_{};  // modes 0, 1, 2 and 4 (3 and 5 use the title panel)
     TitlePanel* titlePanel_ = nullptr;
+    std::unique_ptr<EndgameCollection> endgameCollection_;
+    EndgameBrowser* endgameBrowser_ = nullptr;
     MoveListPanel* moveListPanel_ = nullptr;
     AnalysisPanel* analysisPanel_ = nullptr;
     CommentEditorWindow* commentEditor_ = nullptr;

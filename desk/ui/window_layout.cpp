@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 
 #include "app/desk_app.h"
+#include "app/endgame_collection.h"
 #include "app/game_session.h"
 #include "app/record_commands.h"
 #include "book/book_lookup.h"
@@ -15,6 +16,7 @@
 #include "ui/analysis_panel.h"
 #include "ui/board_view.h"
 #include "ui/comment_editor.h"
+#include "ui/endgame_browser.h"
 #include "ui/main_menu.h"
 #include "ui/main_window.h"
 #include "ui/move_list_panel.h"
@@ -130,8 +132,13 @@ void MainWindow::BuildPanels() {
     titlePanel_ = new TitlePanel(session(), client_);
     moveListPanel_ = new MoveListPanel(session(), client_);
     analysisPanel_ = new AnalysisPanel(client_);
-    for (int mode : {0, 1, 2, 4})
+    for (int mode : {0, 1, 2})
         modePanels_[static_cast<size_t>(mode)] = new ModePanel(QString::fromUtf8(kPlayModeCaptions[mode]).mid(4), client_);
+    endgameCollection_ = std::make_unique<EndgameCollection>(session(), screen_, programDir_ / EndgameDatabaseFileName,
+                                                             &app_->classifier());
+    endgameCollection_->confirmDiscard = [this] { return records() && records()->ConfirmDiscard(); };
+    endgameBrowser_ = new EndgameBrowser(*endgameCollection_, client_);
+    modePanels_[4] = endgameBrowser_;
     for (PanelWidget* panel : Panels()) {
         panel->SetBackground(background);
         connect(panel, &PanelWidget::mainMenuRequested, this, [this](QPoint global) { PopupMainMenu(global); });
@@ -199,8 +206,10 @@ void MainWindow::Layout() {
         RefreshMoveListPanel(false);
         RefreshTitlePanel();
         if (mode == 5) analysisPanel_->Repaint();
-        for (PanelWidget* panel : modePanels_)
-            if (panel) static_cast<ModePanel*>(panel)->Repaint();
+        for (PanelWidget* panel : modePanels_) {
+            if (panel == endgameBrowser_) endgameBrowser_->Repaint();
+            else if (panel) static_cast<ModePanel*>(panel)->Repaint();
+        }
     }
     // The outer size in twips, as the settings record keeps it.
     if (!isMaximized() && !isFullScreen()) {
