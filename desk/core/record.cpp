@@ -247,8 +247,19 @@ int FollowChain(const GameRecord& record, std::vector<int>& members, std::unorde
 
 std::vector<int> ChainMembers(const GameRecord& record, int index) {
     std::vector<int> members{index};
-    std::unordered_set<int> seen{index};
-    FollowChain(record, members, seen);
+    // Every member after the first heads a block: the blocks met are noted one bit each.
+    std::vector<uint64_t> seen(static_cast<size_t>(record.plies.size() / kBlockSize / 64 + 1), 0);
+    int block = record.plies[index].nextAlternative;
+    while (block > 0) {
+        const int first = FirstEntryOfBlock(block);
+        if (first > record.plies.upperBound() || first == index) break;
+        uint64_t& word = seen[static_cast<size_t>(block / 64)];
+        const uint64_t bit = uint64_t{1} << (block % 64);
+        if (word & bit) break;
+        word |= bit;
+        members.push_back(first);
+        block = record.plies[first].nextAlternative;
+    }
     return members;
 }
 
