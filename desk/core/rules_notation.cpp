@@ -295,10 +295,12 @@ Move CchessFile2Move(WxfText text, const RulesBoard& board) {
     if (!ParseWxf(t, w)) return 0;
     Pos p;
     LoadPos(board, p);
+    // The first legal move, in the generator's order, that the text describes: only the few
+    // moves that match the text are tested for legality.
     Move moves[kMaxGenMoves];
-    const int n = GenLegal(p, moves);
+    const int n = GenPseudo(p, p.side, moves);
     for (int i = 0; i < n; ++i)
-        if (MoveMatches(p, moves[i], w)) return moves[i];
+        if (MoveMatches(p, moves[i], w) && IsLegal(p, MoveSource(moves[i]), MoveTarget(moves[i]))) return moves[i];
     return 0;
 }
 
