@@ -2,10 +2,91 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
+#include <new>
 
 namespace desk {
 
 // ---------------------------------------------------------------- PlyStore
+
+namespace {
+
+// The entries, pages and chunks of the ply stores come and go by the ten thousand (a long record
+// holds that many entries, and every record read or dropped makes or frees them all). Their
+// memory is kept for reuse in a free list per object size instead of going back to the C
+// library, which hands freed memory back to the system and has to fault it in afresh for the
+// next record. The lists only grow to the most objects of a size that were alive at once.
+class NodeMemory {
+public:
+    explicit NodeMemory(size_t size) : size_(std::max(size, sizeof(FreeNode))) {}
+    void* Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!free_) Refill();
+        FreeNode* node = free_;
+        free_ = node->next;
+        return node;
+    }
+    void Give(void* memory) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto* node = static_cast<FreeNode*>(memory);
+        node->next = free_;
+        free_ = node;
+    }
+
+private:
+    struct FreeNode {
+        FreeNode* next;
+    };
+    static constexpr size_t kPerSlab = 128;
+    void Refill() {
+        // Slabs are never released: their objects are on the free list or in use.
+        auto* slab = static_cast<char*>(::operator new(size_ * kPerSlab));
+        for (size_t i = kPerSlab; i-- > 0;) {
+            auto* node = reinterpret_cast<FreeNode*>(slab + i * size_);
+            node->next = free_;
+            free_ = node;
+        }
+    }
+    const size_t size_;
+    std::mutex mutex_;
+    FreeNode* free_ = nullptr;
+};
+
+// The allocator the store's shared objects are made with (one object at a time).
+template <class T>
+struct NodeAllocator {
+    using value_type = T;
+    NodeAllocator() = default;
+    template <class U>
+    NodeAllocator(const NodeAllocator<U>&) {}  // NOLINT: rebinding is implicit
+    static NodeMemory& Memory() {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        static NodeMemory* memory = new NodeMemory(sizeof(T));  // lives as long as the program
+        return *memory;
+    }
+    T* allocate(size_t n) {
+        if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
+        return static_cast<T*>(Memory().Take());
+    }
+    void deallocate(T* p, size_t n) {
+        if (n != 1) {
+            ::operator delete(p);
+            return;
+        }
+        Memory().Give(p);
+    }
+    template <class U>
+    bool operator==(const NodeAllocator<U>&) const {
+        return true;
+    }
+};
+
+template <class T, class... Args>
+std::shared_ptr<T> MakeNode(Args&&... args) {
+    return std::allocate_shared<T>(NodeAllocator<T>{}, std::forward<Args>(args)...);
+}
+
+}  // namespace
 
 const PlyRecord& PlyStore::Blank() {
     static const PlyRecord blank;
@@ -33,11 +114,11 @@ std::shared_ptr<PlyRecord>& PlyStore::Slot(int index) {
     const auto u = static_cast<size_t>(index);
     if (table_.use_count() > 1) table_ = std::make_shared<Table>(*table_);
     std::shared_ptr<Chunk>& chunk = (*table_)[u >> kChunkShift];
-    if (!chunk) chunk = std::make_shared<Chunk>();
-    else if (chunk.use_count() > 1) chunk = std::make_shared<Chunk>(*chunk);
+    if (!chunk) chunk = MakeNode<Chunk>();
+    else if (chunk.use_count() > 1) chunk = MakeNode<Chunk>(*chunk);
     std::shared_ptr<Page>& page = chunk->pages[(u >> kPageShift) & (kChunkPages - 1)];
-    if (!page) page = std::make_shared<Page>();
-    else if (page.use_count() > 1) page = std::make_shared<Page>(*page);
+    if (!page) page = MakeNode<Page>();
+    else if (page.use_count() > 1) page = MakeNode<Page>(*page);
     return page->entries[u & (kPageSize - 1)];
 }
 
@@ -45,8 +126,8 @@ PlyRecord& PlyStore::Edit(int index) {
     if (index < 0 || index >= size_) index = 0;
     Note(index);
     std::shared_ptr<PlyRecord>& entry = Slot(index);
-    if (!entry) entry = std::make_shared<PlyRecord>();
-    else if (entry.use_count() > 1) entry = std::make_shared<PlyRecord>(*entry);
+    if (!entry) entry = MakeNode<PlyRecord>();
+    else if (entry.use_count() > 1) entry = MakeNode<PlyRecord>(*entry);
     return *entry;
 }
 
@@ -166,8 +247,19 @@ int FollowChain(const GameRecord& record, std::vector<int>& members, std::unorde
 
 std::vector<int> ChainMembers(const GameRecord& record, int index) {
     std::vector<int> members{index};
-    std::unordered_set<int> seen{index};
-    FollowChain(record, members, seen);
+    // Every member after the first heads a block: the blocks met are noted one bit each.
+    std::vector<uint64_t> seen(static_cast<size_t>(record.plies.size() / kBlockSize / 64 + 1), 0);
+    int block = record.plies[index].nextAlternative;
+    while (block > 0) {
+        const int first = FirstEntryOfBlock(block);
+        if (first > record.plies.upperBound() || first == index) break;
+        uint64_t& word = seen[static_cast<size_t>(block / 64)];
+        const uint64_t bit = uint64_t{1} << (block % 64);
+        if (word & bit) break;
+        word |= bit;
+        members.push_back(first);
+        block = record.plies[first].nextAlternative;
+    }
     return members;
 }
 
@@ -330,12 +422,17 @@ void StoreReadPly(GameRecord& record, int index, Move move, const PlyTexts& text
     ply.wxf = texts.wxf;
     ply.chinese = texts.chinese;
     ply.sideToMove = static_cast<uint8_t>(side & 1);
-    std::string fen;
-    fen.reserve(boardFen.size() + 12);
-    fen += boardFen;
-    fen += " - - 0 ";
-    fen += std::to_string(index / 2);
-    ply.fen = fen;
+    // The FEN is put together in place: a board FEN, " - - 0 ", the move number (the field cuts
+    // anything longer, as it would cut the whole text).
+    char fen[sizeof(FenField) + 16];
+    const size_t head = std::min(boardFen.size(), sizeof(FenField));
+    std::memcpy(fen, boardFen.data(), head);
+    size_t length = head;
+    static constexpr std::string_view kTail = " - - 0 ";
+    std::memcpy(fen + length, kTail.data(), kTail.size());
+    length += kTail.size();
+    length = static_cast<size_t>(std::to_chars(fen + length, fen + sizeof fen, index / 2).ptr - fen);
+    ply.fen = std::string_view(fen, length);
     ply.move = move;
 }
 

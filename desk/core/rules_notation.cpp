@@ -20,6 +20,7 @@
 //   the front. Readers also take 車 馬 傌 砲 俥 帥 將 士/仕 相/象 兵/卒 進 後 and ASCII or full-width
 //   digits anywhere a digit belongs.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -56,16 +57,23 @@ int SideFile(int side, int s) { return side == 0 ? 12 - FileOf(s) : FileOf(s) - 
 // Rows moved forward (negative: backward) from s to d.
 int ForwardRows(int side, int s, int d) { return side == 0 ? RowOf(s) - RowOf(d) : RowOf(d) - RowOf(s); }
 
-// Pieces of `side` and `type` on the file of square s, front first.
-std::vector<int> FileMates(const Pos& p, int side, int type, int s) {
-    std::vector<int> out;
+// Pieces of `side` and `type` on the file of square s, front first (a file has ten points).
+struct FileMateList {
+    std::array<int, 10> squares{};
+    int count = 0;
+    const int* begin() const { return squares.data(); }
+    const int* end() const { return squares.data() + count; }
+    int size() const { return count; }
+};
+FileMateList FileMates(const Pos& p, int side, int type, int s) {
+    FileMateList out;
     const int x = FileOf(s);
     for (int y = 3; y <= 12; ++y) {
         const int q = x + 16 * y;
         const int n = p.sq[q];
-        if (IsPiece(n) && ColorOf(n) == side && TypeOf(n) == type) out.push_back(q);
+        if (IsPiece(n) && ColorOf(n) == side && TypeOf(n) == type) out.squares[static_cast<size_t>(out.count++)] = q;
     }
-    if (side == 1) std::reverse(out.begin(), out.end());  // black's front is the larger row
+    if (side == 1) std::reverse(out.squares.begin(), out.squares.begin() + out.count);  // black's front is the larger row
     return out;
 }
 // Number of files holding two or more pawns of `side`.
@@ -166,9 +174,9 @@ bool MoveMatches(const Pos& p, Move m, const WxfParts& w) {
         return false;
     }
     if (w.selector == WxfParts::kByFile) return SideFile(side, s) == w.file;
-    const std::vector<int> mates = FileMates(p, side, type, s);
+    const FileMateList mates = FileMates(p, side, type, s);
     const int index = static_cast<int>(std::find(mates.begin(), mates.end(), s) - mates.begin());
-    const int size = static_cast<int>(mates.size());
+    const int size = mates.size();
     switch (w.selector) {
         case WxfParts::kByPosition: return PositionMatches(w.position, index, size);
         case WxfParts::kByFileAndPosition:
@@ -253,8 +261,8 @@ WxfText CchessMove2File(Move move, const RulesBoard& board) {
         }
     }
     if (marked) {
-        const std::vector<int> mates = FileMates(p, side, type, s);
-        const int size = static_cast<int>(mates.size());
+        const FileMateList mates = FileMates(p, side, type, s);
+        const int size = mates.size();
         if (size >= 2) {
             const int index = static_cast<int>(std::find(mates.begin(), mates.end(), s) - mates.begin());
             if (type != kPawn) {
@@ -287,10 +295,12 @@ Move CchessFile2Move(WxfText text, const RulesBoard& board) {
     if (!ParseWxf(t, w)) return 0;
     Pos p;
     LoadPos(board, p);
+    // The first legal move, in the generator's order, that the text describes: only the few
+    // moves that match the text are tested for legality.
     Move moves[kMaxGenMoves];
-    const int n = GenLegal(p, moves);
+    const int n = GenPseudo(p, p.side, moves);
     for (int i = 0; i < n; ++i)
-        if (MoveMatches(p, moves[i], w)) return moves[i];
+        if (MoveMatches(p, moves[i], w) && IsLegal(p, MoveSource(moves[i]), MoveTarget(moves[i]))) return moves[i];
     return 0;
 }
 

@@ -117,17 +117,10 @@ private:
         kept.GrowTo(live.size());
         // The swaps first, in order, as runs (a, b, count) of Swap(a + j, b + j).
         const std::vector<int>& journal = live.Journal();
-        std::vector<int> indices;
-        indices.reserve(journal.size());
         std::vector<int>& runs = snapshot.swaps;
         for (size_t k = 0; k < journal.size(); ++k) {
-            if (journal[k] >= 0) {
-                indices.push_back(journal[k]);
-                continue;
-            }
+            if (journal[k] >= 0) continue;
             const int a = -1 - journal[k], b = journal[++k];
-            indices.push_back(a);
-            indices.push_back(b);
             kept.SwapEntries(a, b);
             const size_t n = runs.size();
             if (n >= 3 && runs[n - 3] + runs[n - 1] == a && runs[n - 2] + runs[n - 1] == b) {
@@ -136,28 +129,43 @@ private:
                 runs.insert(runs.end(), {a, b, 1});
             }
         }
-        // Then the entries whose objects differ.
-        std::sort(indices.begin(), indices.end());
-        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-        for (int index : indices) {
-            PlyStore::EntryPointer before = kept.EntryAt(index);
-            PlyStore::EntryPointer after = live.EntryAt(index);
-            if (before == after) continue;
-            const PlyRecord& a = before ? *before : PlyStore::Blank();
-            const PlyRecord& b = after ? *after : PlyStore::Blank();
-            if (a == b) {
-                live.SetEntry(index, before);  // written back as it was: share the kept object
-                continue;
+        // Then the entries whose objects differ, at every index the journal names. An index named
+        // twice is passed the second time: the two stores hold the same object there by then.
+        for (size_t k = 0; k < journal.size(); ++k) {
+            if (journal[k] < 0) {
+                TakeEntry(live, -1 - journal[k], snapshot);
+                ++k;
             }
-            kept.SetEntry(index, after);
-            snapshot.plies.push_back({index, std::move(before), std::move(after)});
+            TakeEntry(live, journal[k], snapshot);
         }
+    }
+
+    // Notes the entry at index when the live store holds another object there than the kept one.
+    void TakeEntry(PlyStore& live, int index, Snapshot& snapshot) {
+        PlyStore& kept = current_.plies;
+        const PlyRecord& a = kept[index];
+        const PlyRecord& b = live[index];
+        if (&a == &b) return;  // the same object, or both blank
+        PlyStore::EntryPointer before = kept.EntryAt(index);
+        if (a == b) {
+            live.SetEntry(index, std::move(before));  // written back as it was: share the kept object
+            return;
+        }
+        PlyStore::EntryPointer after = live.EntryAt(index);
+        kept.SetEntry(index, after);
+        snapshot.plies.push_back({index, std::move(before), std::move(after)});
     }
 
     void TakeBoard(const RulesBoard& board, Snapshot& snapshot) {
         const auto* now = reinterpret_cast<const uint8_t*>(&board);
         auto* kept = reinterpret_cast<uint8_t*>(&current_.board);
         constexpr size_t kSize = sizeof(RulesBoard);
+        // Gathered in buffers kept for the next snapshot, then stored at their exact size: a
+        // snapshot stays for the rest of the run, so it holds no spare room.
+        std::vector<uint16_t>& runs = runsBuffer_;
+        std::vector<uint8_t>& bytes = bytesBuffer_;
+        runs.clear();
+        bytes.clear();
         size_t i = 0;
         while (i < kSize) {
             // Whole equal stretches up to the next 256-byte boundary are passed at once.
@@ -182,13 +190,15 @@ private:
                 if (same == 8 || end + same == kSize) break;
                 end += same + 1;
             }
-            snapshot.runs.push_back(static_cast<uint16_t>(i));
-            snapshot.runs.push_back(static_cast<uint16_t>(end - i));
-            snapshot.bytes.insert(snapshot.bytes.end(), kept + i, kept + end);
-            snapshot.bytes.insert(snapshot.bytes.end(), now + i, now + end);
+            runs.push_back(static_cast<uint16_t>(i));
+            runs.push_back(static_cast<uint16_t>(end - i));
+            bytes.insert(bytes.end(), kept + i, kept + end);
+            bytes.insert(bytes.end(), now + i, now + end);
             std::memcpy(kept + i, now + i, end - i);
             i = end;
         }
+        snapshot.runs.assign(runs.begin(), runs.end());
+        snapshot.bytes.assign(bytes.begin(), bytes.end());
     }
 
     // Takes the changes of `snapshot` back on `record` (the record of that snapshot).
@@ -238,6 +248,8 @@ private:
     GameRecord current_;            // the record of snapshot index_
     int index_ = 0;
     uint64_t lastToken_ = 0;
+    std::vector<uint16_t> runsBuffer_;  // TakeBoard's working space
+    std::vector<uint8_t> bytesBuffer_;
 };
 
 }  // namespace desk

@@ -84,6 +84,9 @@ bool ReadsBack(const MoveTextCache::Entry& texts, WxfText code, Move move, const
 // rooks, 25-26 cannons, 27-31 pawns, black the same plus 16.
 void AppendBoardFen(const RulesBoard& board, std::string& out) {
     static constexpr char kLetters[49] = "................KAABBNNRRCCPPPPPkaabbnnrrccppppp";
+    // Written into a buffer first and appended once: at most 90 letters, 9 slashes, 2 more.
+    char text[104];
+    size_t length = 0;
     for (int y = 3; y <= 12; ++y) {
         int empty = 0;
         for (int x = 3; x <= 11; ++x) {
@@ -92,13 +95,15 @@ void AppendBoardFen(const RulesBoard& board, std::string& out) {
                 ++empty;
                 continue;
             }
-            if (empty) out += static_cast<char>('0' + empty), empty = 0;
-            out += kLetters[n];
+            if (empty) text[length++] = static_cast<char>('0' + empty), empty = 0;
+            text[length++] = kLetters[n];
         }
-        if (empty) out += static_cast<char>('0' + empty);
-        if (y < 12) out += '/';
+        if (empty) text[length++] = static_cast<char>('0' + empty);
+        if (y < 12) text[length++] = '/';
     }
-    out += board.side == 1 ? " b" : " w";
+    text[length++] = ' ';
+    text[length++] = board.side == 1 ? 'b' : 'w';
+    out.append(text, length);
 }
 
 // Walks the tree in pre-order with one board, taking moves back to the parent of each node;
@@ -159,12 +164,14 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
         WxfText code = 0;
         int side = 0;
         bool readsBack = false;
+        const MoveTextCache::Entry* texts = nullptr;
         if (SquareOnBoard(MoveSource(move)) && SquareOnBoard(MoveTarget(move))) {
             code = CchessMove2File(move, board);
             side = board.side;
+            texts = &out.texts.Of(code, side == 1 ? 1 : 0);
             if (forRecord) {
                 AppendBoardFen(board, out.fens);
-                readsBack = ReadsBack(out.texts.Of(code, side == 1 ? 1 : 0), code, move, board);
+                readsBack = ReadsBack(*texts, code, move, board);
             }
             legal = CchessReplayMove(board, move) != 0;
         }
@@ -180,7 +187,7 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
         ++plies;
         NodeText& t = nodes[node];
         t.kept = true;
-        t.texts = &out.texts.Of(code, side == 1 ? 1 : 0);
+        t.texts = texts;
         t.comment = game.nodes[node].comment;
         if (forRecord) {
             t.fenAt = static_cast<uint32_t>(fenAt);

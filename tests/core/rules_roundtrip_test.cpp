@@ -127,6 +127,11 @@ TEST(RulesRoundTrip, TextsOfTheSpecialConventions) {
     EXPECT_EQ(ChineseTextToMove("中兵平6", p), IccsToMove("e6d6"));
     EXPECT_EQ(ChineseTextToMove("後兵平6", p), IccsToMove("e5d5"));
     EXPECT_EQ(ChineseTextToMove("後兵進一", p), 0);  // the rear pawn is blocked by the middle one
+    // A text whose only move would leave the king attacked names no move.
+    const RulesBoard pinned = Board("4k4/9/9/9/9/9/9/4r4/4R4/4K4 w");
+    EXPECT_EQ(WxfTextToMove("R5.6", pinned), 0);
+    EXPECT_EQ(ChineseTextToMove("车五平六", pinned), 0);
+    EXPECT_EQ(ChineseTextToMove("车五进一", pinned), IccsToMove("e1e2"));
 }
 
 TEST(RulesMirror, MirrorTwiceIsIdentity) {
