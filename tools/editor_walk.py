@@ -14,14 +14,12 @@ Needs Xvfb, xdotool and ImageMagick's import and convert (tools/setup.sh install
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import H, W, Session, run  # noqa: E402
+from walkthrough import H, W, Display, copy_program, run  # noqa: E402
 
 # The placed position: 帅 e0, 将 d9, a red 车 on d5.
 EXPECTED_FEN = "3k5/9/9/9/3R5/9/9/9/9/4K4 w"
@@ -83,32 +81,14 @@ def main():
     ap.add_argument("output")
     a = ap.parse_args()
     os.makedirs(a.output, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="chessdesk-editor-walk-")
-    program = os.path.join(work, "chessdesk")
-    shutil.copytree(a.program_folder, program, symlinks=True)
-    for leftover in ("鹤溪象棋.配置",):
-        if os.path.exists(os.path.join(program, leftover)):
-            os.remove(os.path.join(program, leftover))
-
-    display = ":%d" % (140 + os.getpid() % 50)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.5)
-    s = Session(display, a.output)
-    log = open(os.path.join(a.output, "chessdesk.log"), "w")
-    env = dict(s.env, XDG_RUNTIME_DIR=work)
-    app = subprocess.Popen([os.path.join(program, "chessdesk")], stdout=log, stderr=log, env=env, cwd=work)
+    work, program = copy_program(a.program_folder, "chessdesk-editor-walk-")
+    display = Display(work, a.output, base=140)
+    s = display.session
+    app = display.start(program)
     ok = False
     try:
-        s.find_window()
-        s.x("windowmove", s.window, "100", "60")
-        s.x("windowsize", s.window, str(W), str(H))
-        time.sleep(3)
-        # 棋谱编辑: tile 4 of the start page (as in walkthrough.py).
-        bw, bh = W - 6, H - 125
-        sc = min((bw - 50) / 540, (bh - 50) / 340)
-        ox, oy = round((bw - round(540 * sc)) / 2), round((bh - round(340 * sc)) / 2)
-        s.click(3 + ox + round(107 * sc), 25 + oy + round(272 * sc))
+        s.place_main_window()
+        s.click_start_tile(4)  # 棋谱编辑
         s.shot("record-editing")
 
         # Toolbar command 4 (编辑棋谱, x 73..122) pops up the edit menu; its first item is 编辑棋局.
@@ -190,8 +170,7 @@ def main():
     finally:
         if app.poll() is None:
             app.kill()
-        xvfb.terminate()
-        log.close()
+        display.close()
     print(f"editor_walk: {'position confirmed and saved' if ok else 'FAILED'}; screenshots in {a.output}")
     return 0 if ok else 1
 

@@ -10,14 +10,12 @@ mate). Then it closes the window. Screenshots of every step go to the output fol
 """
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import H, SETTINGS, W, Session, digest, run  # noqa: E402
+from walkthrough import H, W, Display, copy_program, digest, run  # noqa: E402
 
 PANEL = (W - 183, 25)      # the collection panel, 180 x 400, at the top of the right column
 ROW_H = 19.5               # the height of a list row (宋体 9 pt)
@@ -38,35 +36,16 @@ def main():
     a = ap.parse_args()
     os.makedirs(a.output, exist_ok=True)
 
-    work = tempfile.mkdtemp(prefix="chessdesk-endgame-walk-")
-    program = os.path.join(work, "chessdesk")
-    shutil.copytree(a.program_folder, program, symlinks=True)
-    settings_file = os.path.join(program, SETTINGS)
-    if os.path.exists(settings_file):
-        os.remove(settings_file)
-
-    display = ":%d" % (90 + os.getpid() % 50)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.5)
-    s = Session(display, a.output)
-    log = open(os.path.join(a.output, "chessdesk.log"), "w")
-    env = dict(s.env, XDG_RUNTIME_DIR=work)
-    app = subprocess.Popen([os.path.join(program, "chessdesk")], stdout=log, stderr=log, env=env, cwd=work)
+    work, program = copy_program(a.program_folder, "chessdesk-endgame-walk-")
+    display = Display(work, a.output)
+    s = display.session
+    app = display.start(program)
     ok = False
     try:
-        s.find_window()
-        s.x("windowmove", s.window, "100", "60")
-        s.x("windowsize", s.window, str(W), str(H))
-        time.sleep(3)
+        s.place_main_window()
         s.shot("start-page")
 
-        # 残局大全: tile 5 of the start page (the tile picture is scaled by sc and centred in the
-        # board picture under the news strip).
-        bw, bh = W - 6, H - 125
-        sc = min((bw - 50) / 540, (bh - 50) / 340)
-        ox, oy = round((bw - round(540 * sc)) / 2), round((bh - round(340 * sc)) / 2)
-        s.click(3 + ox + round(284 * sc), 25 + oy + round(272 * sc))
+        s.click_start_tile(5)  # 残局大全
         time.sleep(1.5)
         s.shot("collection")
 
@@ -105,8 +84,7 @@ def main():
     finally:
         if app.poll() is None:
             app.kill()
-        xvfb.terminate()
-        log.close()
+        display.close()
     print(f"endgame walk: screenshots in {a.output}")
     return 0 if ok else 1
 

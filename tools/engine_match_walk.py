@@ -16,14 +16,12 @@ Needs Xvfb, xdotool and ImageMagick's import (tools/setup.sh installs them).
 """
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import H, SETTINGS, W, Session  # noqa: E402
+from walkthrough import W, Display, copy_program  # noqa: E402
 
 ENGINE = "/usr/games/fairy-stockfish"
 
@@ -73,39 +71,21 @@ def main():
         if os.path.exists(p):
             os.remove(p)
 
-    work = tempfile.mkdtemp(prefix="chessdesk-match-")
-    program = os.path.join(work, "chessdesk")
-    shutil.copytree(a.program_folder, program, symlinks=True)
+    work, program = copy_program(a.program_folder, "chessdesk-match-")
     launcher = os.path.join(program, "引擎", "fairy-stockfish", "fairy-stockfish")
     if os.path.islink(launcher):
         os.remove(launcher)
     write_launcher(launcher, log_in, log_out)
-    settings_file = os.path.join(program, SETTINGS)
-    if os.path.exists(settings_file):
-        os.remove(settings_file)
-
     busy = [subprocess.Popen(["yes"], stdout=subprocess.DEVNULL) for _ in range(a.busy)]
-    display = ":%d" % (140 + os.getpid() % 50)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.5)
-    s = Session(display, a.output)
-    log = open(os.path.join(a.output, "chessdesk.log"), "w")
-    env = dict(s.env, XDG_RUNTIME_DIR=work)
-    app = subprocess.Popen([os.path.join(program, "chessdesk")], stdout=log, stderr=log, env=env, cwd=work)
+    display = Display(work, a.output, base=140)
+    s = display.session
+    app = display.start(program)
     result = 1
     try:
-        s.find_window(timeout=60)
-        s.x("windowmove", s.window, "100", "60")
-        s.x("windowsize", s.window, str(W), str(H))
-        time.sleep(5)  # start-up timer, the engine's handshake (slow on a busy machine)
+        s.place_main_window(settle=5, timeout=60)  # the engine's handshake is slow on a busy machine
         s.shot("start-page")
 
-        # 棋谱编辑: tile 4 of the start page (see walkthrough.py for the geometry).
-        bw, bh = W - 6, H - 125
-        sc = min((bw - 50) / 540, (bh - 50) / 340)
-        ox, oy = round((bw - round(540 * sc)) / 2), round((bh - round(340 * sc)) / 2)
-        s.click(3 + ox + round(107 * sc), 25 + oy + round(272 * sc))
+        s.click_start_tile(4)  # 棋谱编辑
         time.sleep(2)
         s.shot("record-editing")
 
@@ -162,11 +142,10 @@ def main():
     finally:
         if app.poll() is None:
             app.kill()
-        xvfb.terminate()
+        display.close()
         for b in busy:
             b.kill()
             b.wait()
-        log.close()
     return result
 
 

@@ -30,11 +30,10 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import H, SETTINGS, W, Session, run  # noqa: E402
+from walkthrough import H, W, Display, copy_program, run  # noqa: E402
 
 START_FEN = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR"
 BOARD_RECT = (3, 50, W - 186, H - 72)  # the board picture in 棋谱编辑 (x, y, width, height)
@@ -184,12 +183,7 @@ def main():
     a = ap.parse_args()
     os.makedirs(a.output, exist_ok=True)
 
-    work = tempfile.mkdtemp(prefix="chessdesk-undo-")
-    program = os.path.join(work, "chessdesk")
-    shutil.copytree(a.program_folder, program, symlinks=True)
-    settings_file = os.path.join(program, SETTINGS)
-    if os.path.exists(settings_file):
-        os.remove(settings_file)
+    work, program = copy_program(a.program_folder, "chessdesk-undo-")
     install_logging_launcher(program, work)
     dialogue = Dialogue(work)
     point = board_points(program)
@@ -198,13 +192,8 @@ def main():
     # program's handshake is not a race with a cold disk.
     subprocess.run(["/usr/games/fairy-stockfish"], input="quit\n", capture_output=True, text=True, timeout=120)
     load = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(a.load)]
-    display = ":%d" % (90 + os.getpid() % 50)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.5)
-    s = Session(display, a.output)
-    log = open(os.path.join(a.output, "chessdesk.log"), "w")
-    env = dict(s.env, XDG_RUNTIME_DIR=work)
+    display = Display(work, a.output)
+    s = display.session
     app = None
 
     def start():
@@ -213,7 +202,7 @@ def main():
         for kept in (dialogue.sent, dialogue.received):
             if os.path.exists(kept):
                 os.remove(kept)
-        app = subprocess.Popen([os.path.join(program, "chessdesk")], stdout=log, stderr=log, env=env, cwd=work)
+        app = display.start(program)
         s.find_window()
         if not wait_for(lambda: "ucciok" in dialogue.lines(dialogue.received) or
                         "uciok" in dialogue.lines(dialogue.received), 120):
@@ -239,14 +228,8 @@ def main():
     try:
         if not start():
             raise SystemExit("undo_walk: the engine never answered in time")
-        s.x("windowmove", s.window, "100", "60")
-        s.x("windowsize", s.window, str(W), str(H))
-        time.sleep(3)
-        # 棋谱编辑: tile 4 of the start page (as tools/walkthrough.py finds it).
-        bw, bh = W - 6, H - 125
-        sc = min((bw - 50) / 540, (bh - 50) / 340)
-        ox, oy = round((bw - round(540 * sc)) / 2), round((bh - round(340 * sc)) / 2)
-        s.click(3 + ox + round(107 * sc), 25 + oy + round(272 * sc))
+        s.place_main_window()
+        s.click_start_tile(4)  # 棋谱编辑
         time.sleep(1)
         s.click(*BLACK_ICON)
         s.shot("engine-plays-black")
@@ -313,8 +296,7 @@ def main():
         if app and app.poll() is None:
             app.kill()
             app.wait()
-        xvfb.terminate()
-        log.close()
+        display.close()
         for p in load:
             p.kill()
             p.wait()

@@ -62,6 +62,24 @@ class Session:
         self.x("click", str(button))
         time.sleep(0.5)
 
+    def place_main_window(self, settle=3, timeout=30):
+        """Finds the main window, puts it at (100, 60) with the client size W x H, and waits for
+        the start-up timer and the news strip."""
+        self.find_window(timeout)
+        self.x("windowmove", self.window, "100", "60")
+        self.x("windowsize", self.window, str(W), str(H))
+        time.sleep(settle)
+
+    def click_start_tile(self, tile):
+        """Clicks the middle of tile 1..6 of the start page: the page is laid out in 540 x 340
+        units, scaled and centred in the board picture at (3, 25) above the news strip."""
+        centres = {1: (107, 99), 2: (284, 99), 3: (458, 99), 4: (107, 272), 5: (284, 272), 6: (458, 272)}
+        bw, bh = W - 6, H - 125
+        sc = min((bw - 50) / 540, (bh - 50) / 340)
+        ox, oy = round((bw - round(540 * sc)) / 2), round((bh - round(340 * sc)) / 2)
+        ux, uy = centres[tile]
+        self.click(3 + ox + round(ux * sc), 25 + oy + round(uy * sc))
+
     def pixel(self, cx, cy):
         """The colour (r, g, b) at client coordinates (cx, cy)."""
         ox, oy = self.origin()
@@ -124,14 +142,59 @@ class Session:
                 self.x("key", "n")
         return asked
 
+def copy_program(program_folder, prefix):
+    """A scratch copy of the program folder, without a settings file from an earlier run: the
+    program starts as on a fresh machine. Returns (work folder, program folder)."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    program = os.path.join(work, "chessdesk")
+    shutil.copytree(program_folder, program, symlinks=True)
+    settings_file = os.path.join(program, SETTINGS)
+    if os.path.exists(settings_file):
+        os.remove(settings_file)
+    return work, program
+
+
+class Display:
+    """A virtual X display with a Session on it; chessdesk started there logs into OUT/chessdesk.log."""
+
+    def __init__(self, work, output, base=90):
+        self.name = ":%d" % (base + os.getpid() % 50)
+        self.xvfb = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.5)
+        self.session = Session(self.name, output)
+        self.log = open(os.path.join(output, "chessdesk.log"), "w")
+        self.env = dict(self.session.env, XDG_RUNTIME_DIR=work)
+        self.work = work
+
+    def start(self, program):
+        return subprocess.Popen([os.path.join(program, "chessdesk")], stdout=self.log, stderr=self.log,
+                                env=self.env, cwd=self.work)
+
+    def close(self):
+        self.xvfb.terminate()
+        self.log.close()
+
+
 def digest(path):
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
 
 
-def engine_processes():
+def engine_processes(work):
+    """The engine processes this run's program started: they inherit its XDG_RUNTIME_DIR (the
+    work folder), which tells them from engines other programs on the machine run."""
     r = run("pgrep", "-f", "fairy-stockfish", check=False)
-    return [p for p in r.stdout.split() if p]
+    mine = []
+    for pid in r.stdout.split():
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                env = f.read().split(b"\0")
+        except OSError:
+            continue
+        if ("XDG_RUNTIME_DIR=" + work).encode() in env:
+            mine.append(pid)
+    return mine
 
 
 def main():
@@ -143,38 +206,21 @@ def main():
     a = ap.parse_args()
     os.makedirs(a.output, exist_ok=True)
 
-    work = tempfile.mkdtemp(prefix="chessdesk-walk-")
-    program = os.path.join(work, "chessdesk")
-    shutil.copytree(a.program_folder, program, symlinks=True)
+    work, program = copy_program(a.program_folder, "chessdesk-walk-")
     # The record is opened from a copy, so nothing the program does can touch the original.
     record = os.path.join(work, os.path.basename(a.record))
     shutil.copyfile(a.record, record)
     settings_file = os.path.join(program, SETTINGS)
-    if os.path.exists(settings_file):
-        os.remove(settings_file)
 
-    display = ":%d" % (90 + os.getpid() % 50)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.5)
-    s = Session(display, a.output)
-    log = open(os.path.join(a.output, "chessdesk.log"), "w")
-    env = dict(s.env, XDG_RUNTIME_DIR=work)
-    app = subprocess.Popen([os.path.join(program, "chessdesk")], stdout=log, stderr=log, env=env, cwd=work)
+    display = Display(work, a.output)
+    s = display.session
+    app = display.start(program)
     ok = False
     try:
-        s.find_window()
-        s.x("windowmove", s.window, "100", "60")
-        s.x("windowsize", s.window, str(W), str(H))
-        time.sleep(3)  # start-up timer, the news strip
+        s.place_main_window()
         s.shot("start-page")
 
-        # 棋谱编辑: tile 4 of the start page. The board picture is at (3, 25), 994 wide and 575
-        # high under the news strip; the tile picture is scaled by s and centred.
-        bw, bh = W - 6, H - 125
-        sc = min((bw - 50) / 540, (bh - 50) / 340)
-        ox, oy = round((bw - round(540 * sc)) / 2), round((bh - round(340 * sc)) / 2)
-        s.click(3 + ox + round(107 * sc), 25 + oy + round(272 * sc))
+        s.click_start_tile(4)  # 棋谱编辑
         s.shot("record-editing")
 
         # 打开棋谱文件 (toolbar command 2), then the path typed into the dialog.
@@ -254,15 +300,14 @@ def main():
                 break
             time.sleep(0.25)
         written = os.path.exists(settings_file)
-        left = engine_processes()
+        left = engine_processes(work)
         print(f"walkthrough: exit code {app.poll()}, settings file {'written' if written else 'missing'}, "
               f"engine processes left {left or 'none'}")
         ok = app.poll() == 0 and written and not left and bool(asked)
     finally:
         if app.poll() is None:
             app.kill()
-        xvfb.terminate()
-        log.close()
+        display.close()
     lines = open(os.path.join(a.output, "chessdesk.log")).read().splitlines()
     warnings = [l for l in lines if "warning" in l.lower() or "critical" in l.lower()]
     print(f"walkthrough: {len(lines)} log lines, {len(warnings)} warnings; screenshots in {a.output}")
