@@ -154,6 +154,7 @@ void BookBuildDialog::BuildWidgets() {
     skipUnknown_->setEnabled(false);  // records of unknown result are always skipped
     build_ = new QPushButton("制作开局库", this);
     build_->setObjectName("build");
+    build_->setDefault(true);
     saveError_ = new QLabel(this);
     saveError_->setStyleSheet("color: red;");
     auto* buttons = new QHBoxLayout;

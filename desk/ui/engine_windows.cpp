@@ -50,6 +50,9 @@ EngineConsole::EngineConsole(EnginePlay& play, QWidget* parent) : QDialog(parent
     command_->setObjectName("command");
     auto* send = new QPushButton("发送", this);
     send->setObjectName("send");
+    // Return in the command box sends it (the box's own signal; the button is not the dialog's
+    // default, so that it is not sent twice).
+    send->setAutoDefault(false);
     log_ = new QPlainTextEdit(this);
     log_->setObjectName("log");
     log_->setReadOnly(true);
@@ -71,6 +74,8 @@ EngineConsole::EngineConsole(EnginePlay& play, QWidget* parent) : QDialog(parent
     connect(&idle_, &QTimer::timeout, this, [this] { ReadIdleOutput(); });
     idle_.start(50);
 
+    command_->setFocus();  // opened to type a command
+
     play_.SetConsoleOpen(true);
     LogChanged(play_.DialogueLog());
 }
@@ -81,6 +86,8 @@ void EngineConsole::LogChanged(const std::string& log) {
     log_->setPlainText(Q(log));
     log_->moveCursor(QTextCursor::End);
     log_->ensureCursorVisible();
+    // The caret stays at the end; the lines are shown from their start.
+    log_->horizontalScrollBar()->setValue(0);
 }
 
 void EngineConsole::Send() {
