@@ -24,6 +24,10 @@
 #include "ui/main_window.h"
 #include "ui/position_editor.h"
 #include "ui/board_dialogs.h"
+#include "ui/book_build_dialog.h"
+#include "ui/level_dialog.h"
+#include "ui/engine_windows.h"
+#include "training/settings_record.h"
 
 namespace desk::ui {
 
@@ -52,9 +56,19 @@ MenuDispatch::MenuDispatch(MainWindow& window) : w_(window) {
     QObject::connect(menu_.get(), &MainMenu::changed, &w_, [this](MenuCommand command) { MenuChanged(command); });
     QObject::connect(menu_.get(), &MainMenu::commandChosen, &w_,
                      [this](MenuCommand command, int index) { MenuCommandChosen(command, index); });
+    w_.engines().dialogueLogChanged = [this](const std::string& log) {
+        if (console_) console_->LogChanged(log);
+    };
 }
 
-MenuDispatch::~MenuDispatch() = default;
+MenuDispatch::~MenuDispatch() {
+    // The engine windows hold on to engine play, which the application core takes down after
+    // this: they go first. A book job still running is stopped and waited for.
+    w_.engines().dialogueLogChanged = nullptr;
+    delete console_.data();
+    delete infoView_.data();
+    delete bookBuild_.data();
+}
 
 void MenuDispatch::LoadMenuLists() {
     加载引擎菜单(engineMenus_, w_.app().play().EngineFolder(), w_.settings().mainEnginePath);
@@ -110,14 +124,14 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
         w_.app().ChooseSecondaryEngine(engineMenus_, index);
         w_.board_->显示(0);
         break;
-    case MenuCommand::EngineOptions: w_.NotAvailable("引擎配置"); break;
-    case MenuCommand::EngineLevel: w_.NotAvailable("设置引擎水平"); break;
-    case MenuCommand::RealTimeDebug: w_.NotAvailable("实时调试"); break;
+    case MenuCommand::EngineOptions: OpenEngineInfoView(); break;
+    case MenuCommand::EngineLevel: OpenLevelDialog(); break;
+    case MenuCommand::RealTimeDebug: OpenEngineConsole(); break;
     case MenuCommand::ChooseBook:
         w_.app().ChooseBook(bookMenu_, index);
         w_.board_->显示(0);
         break;
-    case MenuCommand::BuildBook: w_.NotAvailable("开局库制作"); break;
+    case MenuCommand::BuildBook: OpenBookBuild(); break;
     case MenuCommand::PlayMode:
         w_.SelectPlayMode(index);
         break;
@@ -217,6 +231,45 @@ void MenuDispatch::OpenCalibration() {
 
 void MenuDispatch::OpenPieceOffset() {
     ShowDialog(pieceOffset_, [this] { return new PieceOffsetDialog(*w_.board_, w_.programDir_ / "图像" / "棋子", &w_); });
+}
+
+void MenuDispatch::OpenBookBuild() {
+    ShowDialog(bookBuild_, [this] {
+        return new BookBuildDialog(w_.settings(), w_.programDir_,
+                                   [this] { return SaveSettingsFile(w_.SettingsPath(), w_.settings()); }, &w_);
+    });
+}
+
+void MenuDispatch::OpenEngineConsole() {
+    ShowDialog(console_, [this] { return new EngineConsole(w_.app().play(), &w_); });
+}
+
+void MenuDispatch::OpenEngineInfoView() {
+    // The view shows the engines as they are now: a view left open is made anew.
+    if (infoView_) {
+        infoView_->close();
+        infoView_ = nullptr;
+    }
+    ShowDialog(infoView_, [this] { return new EngineInfoView(w_.app().play(), &w_); });
+}
+
+void MenuDispatch::OpenLevelDialog() {
+    if (w_.startPageShown() || w_.shutDown_) return;
+    if (!LevelDialogAllowed(w_.session().playMode)) {
+        w_.screen_.Tip(kLevelDialogRefused, 3000, kTipBlue);
+        return;
+    }
+    // The slider starts at the main engine's level of the moment: a dialog left open is made anew.
+    if (levelDialog_) {
+        levelDialog_->close();
+        levelDialog_ = nullptr;
+    }
+    LevelDialog* dialog = ShowDialog(levelDialog_, [this] { return new LevelDialog(w_.app().play().Slot(0).level, &w_); });
+    dialog->confirmed = [this](const LevelDialogModel& model) {
+        w_.app().play().ApplyLevelDialog(model);
+        w_.board_->显示(0);
+        w_.RefreshPanels();
+    };
 }
 
 void MenuDispatch::CheckForUpdate() {

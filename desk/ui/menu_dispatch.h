@@ -21,6 +21,10 @@ class PositionEditorWindow;
 class BoardPickerDialog;
 class CalibrationDialog;
 class PieceOffsetDialog;
+class BookBuildDialog;
+class LevelDialog;
+class EngineConsole;
+class EngineInfoView;
 
 class MenuDispatch {
 public:
@@ -32,6 +36,9 @@ public:
     void ToolbarCommand(int n);
     // The main pop-up menu at a global position (nothing on the start page).
     void PopupMainMenu(QPoint global);
+    // 设置引擎水平 (also the level labels on the board): refused with a notice outside the modes
+    // that allow it.
+    void OpenLevelDialog();
 
 private:
     // 加载引擎菜单, 加载开局菜单 and 加载音效菜单, run before a menu that shows their lists pops up.
@@ -48,6 +55,11 @@ private:
     void OpenBoardPicker();
     void OpenCalibration();
     void OpenPieceOffset();
+    // 开启实时调试 and 引擎配置.
+    void OpenEngineConsole();
+    void OpenEngineInfoView();
+    // 开局库制作: modeless; a job runs beside the window.
+    void OpenBookBuild();
 
     MainWindow& w_;
     EngineMenus engineMenus_;
@@ -57,6 +69,10 @@ private:
     QPointer<BoardPickerDialog> boardPicker_;
     QPointer<CalibrationDialog> calibration_;
     QPointer<PieceOffsetDialog> pieceOffset_;
+    QPointer<BookBuildDialog> bookBuild_;
+    QPointer<LevelDialog> levelDialog_;
+    QPointer<EngineConsole> console_;
+    QPointer<EngineInfoView> infoView_;
 };
 
 }  // namespace desk::ui
