@@ -73,6 +73,9 @@ public:
     // cancelled). Runs once; later calls return true.
     bool Shutdown();
     bool shutDown() const { return shutDown_; }
+    // A record named on the command line: opened at the end of the start-up, as if it had been
+    // dropped on the board (an absolute path: the start-up changes the working folder).
+    void OpenAtStartup(std::string path) { startupFile_ = std::move(path); }
 
     // ---- The parts, for the front end and for tests ----
     const std::filesystem::path& programDir() const { return programDir_; }
@@ -175,6 +178,7 @@ private:
     bool AskToKeepRecord();  // true: stop (keep running)
 
     std::filesystem::path programDir_;
+    std::string startupFile_;
     SoundPlayer sound_;
     QtScheduler scheduler_;
     SystemClock clock_;
