@@ -63,7 +63,9 @@ public:
     // The main window load: reads the settings record from the program folder and sizes the
     // window. With startTimer the start-up timer fires 10 ms later; tests run RunStartup
     // themselves.
-    explicit MainWindow(std::filesystem::path programDir, bool startTimer = true, QWidget* parent = nullptr);
+    // The settings file is read from settingsFolder (empty: the program folder).
+    explicit MainWindow(std::filesystem::path programDir, bool startTimer = true, QWidget* parent = nullptr,
+                        std::filesystem::path settingsFolder = {});
     ~MainWindow() override;
 
     // The start-up timer's steps. Returns how it ended; a missing image has already shown its
