@@ -73,7 +73,11 @@ int main(int argc, char** argv) {
             char byte = 0;
             [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
             notifier->setEnabled(false);
-            if (!window.close()) notifier->setEnabled(true);
+            window.close();
+            // Once the shutdown has run the program ends, also when the signal came while a
+            // message box or the start-up had an event loop of its own running.
+            if (window.shutDown()) QCoreApplication::quit();
+            else notifier->setEnabled(true);
         });
     }
     window.show();

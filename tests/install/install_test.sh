@@ -53,7 +53,7 @@ sleep 2
 kill -TERM $pid 2>/dev/null
 i=0
 while kill -0 $pid 2>/dev/null && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
-if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "chessdesk did not end on SIGTERM"; fi
+if kill -0 $pid 2>/dev/null; then kill -KILL $pid; cat "$scratch/window.log"; fail "chessdesk did not end on SIGTERM"; fi
 wait $pid 2>/dev/null
 
 [ -f "$home/.config/chessdesk/鹤溪象棋.配置" ] || { cat "$scratch/window.log"; fail "no settings file in the XDG config folder"; }
