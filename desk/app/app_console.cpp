@@ -166,7 +166,9 @@ MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLi
 }
 
 std::filesystem::path ProgramFolder() {
-    if (std::filesystem::path folder = base::ExecutableFolder(); !folder.empty()) return folder;
+    // Installed, the engines are those of the shipped data folder (the console writes nothing there).
+    if (std::filesystem::path folder = base::ExecutableFolder(); !folder.empty())
+        return base::FindProgramFolders(folder).shipped;
     std::error_code ec;
     return std::filesystem::current_path(ec);
 }

@@ -71,7 +71,9 @@ EnginePlay& DeskApp::play() { return bridge_->play(); }
 
 // ---------------------------------------------------------------- settings
 
-fs::path DeskApp::SettingsPath() const { return setup_.programDir / std::string(SettingsFileName); }
+fs::path DeskApp::SettingsPath() const {
+    return (setup_.settingsFolder.empty() ? setup_.programDir : setup_.settingsFolder) / std::string(SettingsFileName);
+}
 
 void DeskApp::ApplySettings() {
     session_->autoplayInterval = settings_.autoPlayIntervalMs > 0 ? settings_.autoPlayIntervalMs : 2000;

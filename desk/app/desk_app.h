@@ -32,6 +32,8 @@ struct EngineMenus;
 struct DeskAppSetup {
     // The program folder: the settings file, the record folder 棋谱, the books.
     std::filesystem::path programDir;
+    // The folder of the settings file; empty: the program folder.
+    std::filesystem::path settingsFolder;
     // The engines' folder (the program folder's "引擎" for the window).
     std::filesystem::path engineFolder;
     // The settings file of the program folder is read (the window); without it the settings

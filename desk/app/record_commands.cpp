@@ -309,14 +309,16 @@ void RecordFiles::SaveCommand() {
     SaveRecordAs();
 }
 
+bool RecordFiles::TakesDroppedFile(const std::string& file) {
+    const std::string extension = LastFourUpper(file);
+    return extension == ".HXC" || extension == ".PGN" || IsLegacyExtension(extension) || extension == ".CBF" ||
+           extension == ".HTM";
+}
+
 void RecordFiles::DropFiles(const std::vector<std::string>& files) {
     std::vector<std::string> kept;
-    for (const std::string& file : files) {
-        const std::string extension = LastFourUpper(file);
-        if (extension == ".HXC" || extension == ".PGN" || IsLegacyExtension(extension) || extension == ".CBF" ||
-            extension == ".HTM")
-            kept.push_back(file);
-    }
+    for (const std::string& file : files)
+        if (TakesDroppedFile(file)) kept.push_back(file);
     if (kept.empty()) return;
     if (ConfirmDiscard()) return;
     if (kept.front() == session_.record().filePath) return;

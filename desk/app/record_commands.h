@@ -74,6 +74,8 @@ public:
 
     void OpenCommand();   // 打开棋谱文件
     void SaveCommand();   // 保存棋谱文件
+    // Whether a dropped file of this name is opened (by its extension).
+    static bool TakesDroppedFile(const std::string& file);
     void DropFiles(const std::vector<std::string>& files);
 
     enum class PasteKind { Pgn, Ubb, Hxc };

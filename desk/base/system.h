@@ -13,4 +13,32 @@ std::filesystem::path ExecutableFolder();
 // system gives them.
 std::string OsUserName();
 
+// Where the program's files are. Run from its build folder (the executables beside their data
+// folders, the folder writable) everything is in that folder, as always. Installed (the
+// executables in a "bin" folder with the data in ../share/chessdesk), or when the folder of the
+// data cannot be written, the program works in the user's folders: `program` is the user's data
+// folder ($XDG_DATA_HOME/chessdesk, else ~/.local/share/chessdesk), laid out over the shipped
+// one by LayOutUserFolder, and the settings file lives in $XDG_CONFIG_HOME/chessdesk (else
+// ~/.config/chessdesk).
+struct ProgramFolders {
+    std::filesystem::path shipped;   // the data that came with the program (read only when perUser)
+    std::filesystem::path program;   // the folder the program reads and writes
+    std::filesystem::path settings;  // the folder of the settings file
+    bool perUser = false;
+};
+ProgramFolders FindProgramFolders(const std::filesystem::path& executableFolder);
+
+// $XDG_CONFIG_HOME / $XDG_DATA_HOME when set to an absolute path, else ~/.config and
+// ~/.local/share ($HOME, else the user database's home folder); empty when no home is known.
+std::filesystem::path XdgConfigHome();
+std::filesystem::path XdgDataHome();
+
+// Makes `user` a layer over `shipped`: every folder of `shipped` exists in `user` as a real
+// folder (so files the user adds land in the user's folder), and every shipped file the user's
+// folder does not have a file of its own for appears there as a link to the shipped one. Links
+// whose shipped file has gone are removed; the user's own files are never touched. Nothing is
+// written under `shipped`. False (with the reason) when the user's folder cannot be made.
+bool LayOutUserFolder(const std::filesystem::path& shipped, const std::filesystem::path& user,
+                      std::string* error = nullptr);
+
 }  // namespace desk::base

@@ -33,7 +33,7 @@ namespace desk::ui {
 
 namespace fs = std::filesystem;
 
-MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent)
+MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent, fs::path settingsFolder)
     : SkinnedFrame(parent), programDir_(std::move(programDir)), sound_(programDir_), screen_(this, sound_),
       recordUi_(this) {
     InstallFontSubstitutes();
@@ -46,6 +46,7 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent)
     if (QScreen* s = QGuiApplication::primaryScreen()) available = s->availableGeometry();
     DeskAppSetup setup;
     setup.programDir = programDir_;
+    setup.settingsFolder = std::move(settingsFolder);
     setup.engineFolder = programDir_ / "引擎";
     setup.settingsFile = true;
     setup.screenWidthTwips = available.width() * 15;

@@ -63,7 +63,9 @@ public:
     // The main window load: reads the settings record from the program folder and sizes the
     // window. With startTimer the start-up timer fires 10 ms later; tests run RunStartup
     // themselves.
-    explicit MainWindow(std::filesystem::path programDir, bool startTimer = true, QWidget* parent = nullptr);
+    // The settings file is read from settingsFolder (empty: the program folder).
+    explicit MainWindow(std::filesystem::path programDir, bool startTimer = true, QWidget* parent = nullptr,
+                        std::filesystem::path settingsFolder = {});
     ~MainWindow() override;
 
     // The start-up timer's steps. Returns how it ended; a missing image has already shown its
@@ -73,6 +75,9 @@ public:
     // cancelled). Runs once; later calls return true.
     bool Shutdown();
     bool shutDown() const { return shutDown_; }
+    // A record named on the command line: opened at the end of the start-up, as if it had been
+    // dropped on the board (an absolute path: the start-up changes the working folder).
+    void OpenAtStartup(std::string path) { startupFile_ = std::move(path); }
 
     // ---- The parts, for the front end and for tests ----
     const std::filesystem::path& programDir() const { return programDir_; }
@@ -175,6 +180,7 @@ private:
     bool AskToKeepRecord();  // true: stop (keep running)
 
     std::filesystem::path programDir_;
+    std::string startupFile_;
     SoundPlayer sound_;
     QtScheduler scheduler_;
     SystemClock clock_;

@@ -141,6 +141,14 @@ StartupOutcome MainWindow::RunStartup() {
     app_->FinishStartup();
     StartUpdateChecker(programDir_);
     board_->functionHover = -1;
+
+    // A record named on the command line opens the way a dropped one does.
+    // From the start page it goes to record editing first, as the open command does.
+    if (!startupFile_.empty() && RecordFiles::TakesDroppedFile(startupFile_)) {
+        LeaveStartPage();
+        SelectPlayMode(3);
+        DropFiles({startupFile_});
+    }
     return outcome_;
 }
 

@@ -1,6 +1,9 @@
 #include "base/system.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -47,6 +50,117 @@ TEST(ExecutableFolder, IsTheFolderOfTheRunningProgram) {
     const std::filesystem::path folder = ExecutableFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(std::filesystem::exists(folder / "test_base"));
+}
+
+}  // namespace
+}  // namespace desk::base
+
+namespace desk::base {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempTree {
+    TempTree() {
+        char name[] = "/tmp/chessdesk-folders-XXXXXX";
+        root = ::mkdtemp(name);
+    }
+    ~TempTree() {
+        std::error_code ignored;
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (auto& entry : fs::recursive_directory_iterator(root, ignored))
+            if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root, ignored);
+    }
+    void Write(const fs::path& relative, const std::string& text) const {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative) << text;
+    }
+    fs::path root;
+};
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ProgramFolders, BuildFolderInstalledLayoutAndReadOnlyFolder) {
+    TempTree tree;
+    ScopedEnv home("HOME", (tree.root / "home").c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv data("XDG_DATA_HOME", nullptr);
+
+    // The build folder: everything beside the executable.
+    fs::create_directories(tree.root / "build");
+    ProgramFolders build = FindProgramFolders(tree.root / "build");
+    EXPECT_FALSE(build.perUser);
+    EXPECT_EQ(build.program, tree.root / "build");
+    EXPECT_EQ(build.settings, tree.root / "build");
+
+    // Installed (bin beside share/chessdesk), even in a folder the user may write to.
+    fs::create_directories(tree.root / "usr" / "bin");
+    fs::create_directories(tree.root / "usr" / "share" / "chessdesk");
+    ProgramFolders installed = FindProgramFolders(tree.root / "usr" / "bin");
+    EXPECT_TRUE(installed.perUser);
+    EXPECT_EQ(installed.shipped, tree.root / "usr" / "share" / "chessdesk");
+    EXPECT_EQ(installed.program, tree.root / "home" / ".local" / "share" / "chessdesk");
+    EXPECT_EQ(installed.settings, tree.root / "home" / ".config" / "chessdesk");
+
+    // The XDG variables win when absolute; a relative one is ignored.
+    {
+        ScopedEnv c("XDG_CONFIG_HOME", (tree.root / "cfg").c_str());
+        ScopedEnv d("XDG_DATA_HOME", "relative/data");
+        ProgramFolders xdg = FindProgramFolders(tree.root / "usr" / "bin");
+        EXPECT_EQ(xdg.settings, tree.root / "cfg" / "chessdesk");
+        EXPECT_EQ(xdg.program, tree.root / "home" / ".local" / "share" / "chessdesk");
+    }
+
+    // A program folder that cannot be written to (root may write anywhere: then it is skipped).
+    fs::create_directories(tree.root / "ro");
+    fs::permissions(tree.root / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((tree.root / "ro").c_str(), W_OK) != 0) {
+        ProgramFolders ro = FindProgramFolders(tree.root / "ro");
+        EXPECT_TRUE(ro.perUser);
+        EXPECT_EQ(ro.shipped, tree.root / "ro");
+        EXPECT_EQ(ro.program, tree.root / "home" / ".local" / "share" / "chessdesk");
+    }
+}
+
+TEST(ProgramFolders, TheUserFolderLaysItsOwnFilesOverTheShippedOnes) {
+    TempTree tree;
+    const fs::path shipped = tree.root / "share", user = tree.root / "user";
+    tree.Write("share/图像/棋盘/a.png", "shipped a");
+    tree.Write("share/图像/棋盘/b.png", "shipped b");
+    tree.Write("share/鹤溪开局库.OBK", "book");
+    tree.Write("user/图像/棋盘/b.png", "mine b");
+    tree.Write("user/棋谱/mine.pgn", "record");
+
+    ASSERT_TRUE(LayOutUserFolder(shipped, user));
+    // Shipped files appear as links, the user's own file of the same name stays his.
+    EXPECT_TRUE(fs::is_symlink(user / "图像" / "棋盘" / "a.png"));
+    EXPECT_EQ(Read(user / "图像" / "棋盘" / "a.png"), "shipped a");
+    EXPECT_FALSE(fs::is_symlink(user / "图像" / "棋盘" / "b.png"));
+    EXPECT_EQ(Read(user / "图像" / "棋盘" / "b.png"), "mine b");
+    EXPECT_EQ(Read(user / "鹤溪开局库.OBK"), "book");
+    // Folders are real folders: a file added there is the user's.
+    EXPECT_FALSE(fs::is_symlink(user / "图像" / "棋盘"));
+    tree.Write("user/图像/棋盘/c.png", "added");
+    EXPECT_FALSE(fs::exists(shipped / "图像" / "棋盘" / "c.png"));
+
+    // A shipped file that goes away takes its link with it; the user's files stay; a second
+    // layout over the same folder changes nothing else.
+    fs::remove(shipped / "图像" / "棋盘" / "a.png");
+    ASSERT_TRUE(LayOutUserFolder(shipped, user));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(user / "图像" / "棋盘" / "a.png")));
+    EXPECT_EQ(Read(user / "图像" / "棋盘" / "c.png"), "added");
+    EXPECT_EQ(Read(user / "棋谱" / "mine.pgn"), "record");
+    EXPECT_EQ(Read(user / "图像" / "棋盘" / "b.png"), "mine b");
+
+    // A user folder that cannot be made is said, not a crash.
+    tree.Write("file", "x");
+    std::string error;
+    EXPECT_FALSE(LayOutUserFolder(shipped, tree.root / "file" / "sub", &error));
+    EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -903,6 +903,38 @@ TEST(RecordFilesOnTheWindow, OpenDialogAndDroppedFiles) {
     EXPECT_EQ(window.session().playMode, 3);
 }
 
+TEST(RecordFilesOnTheWindow, ARecordNamedAtStartupOpensAsADroppedOneWould) {
+    testsupport::ScratchDir elsewhere;
+    const std::string game = WriteGame(elsewhere.path(), "given.pgn", {"h2e2", "h9g7"});
+    const fs::path text = elsewhere.path() / "notes.txt";
+    std::ofstream(text) << "not a record";
+    {
+        // A record: the start-up ends in record editing with it open.
+        ScratchProgram folder;
+        MainWindow window(folder.path(), false);
+        window.OpenAtStartup(game);
+        ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
+        EXPECT_EQ(window.session().record().filePath, game);
+        EXPECT_EQ(window.session().record().lineEndIndex, 2);
+        EXPECT_EQ(window.session().playMode, 3);
+        EXPECT_FALSE(window.startPageShown());
+        BoxAnswerer discard(QMessageBox::No);
+        window.Shutdown();
+    }
+    {
+        // Anything a drop passes over leaves the start page as it is, without a question.
+        ScratchProgram folder;
+        MainWindow window(folder.path(), false);
+        window.OpenAtStartup(text.string());
+        BoxAnswerer boxes(QMessageBox::Ok);
+        ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
+        EXPECT_TRUE(window.startPageShown());
+        EXPECT_TRUE(window.session().record().filePath.empty());
+        window.Shutdown();
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+}
+
 TEST(RecordFilesOnTheWindow, TheRealSaveDialogAsksOnceAboutTheFileReallyWritten) {
     StartedWindow w;
     MainWindow& window = w.window;
