@@ -69,7 +69,7 @@ void SessionEngineBridge::SetSides(const EngineSides& sides) {
     play_->RecomputeSideLevels();
 }
 
-void SessionEngineBridge::EnterPlayMode(int playMode) {
+void SessionEngineBridge::EnterPlayMode(PlayMode playMode) {
     if (!session_) return;
     session_->playMode = playMode;
     play_->CancelSearchStart();
@@ -198,7 +198,7 @@ void SessionEngineBridge::FireTimer(EngineTimer timer) {
 // ---------------------------------------------------------------- the game
 
 bool SessionEngineBridge::ClockRunning() { return Record().clockRunning; }
-int SessionEngineBridge::PlayMode() { return session_ ? session_->playMode : -1; }
+PlayMode SessionEngineBridge::CurrentPlayMode() { return session_ ? session_->playMode : PlayMode::None; }
 int SessionEngineBridge::Notation() { return Record().notationFormat; }
 const RulesBoard& SessionEngineBridge::Board() { return Record().board; }
 

@@ -124,8 +124,8 @@ void GameSession::NewGameMenu(int item) {
     }
     const NewGameItem* entry = FindNewGameItem(item);
     if (!entry) return;
-    if (hooks_.selectPlayMode) hooks_.selectPlayMode(3);
-    else playMode = 3;
+    if (hooks_.selectPlayMode) hooks_.selectPlayMode(PlayMode::RecordEditing);
+    else playMode = PlayMode::RecordEditing;
     NewGameFromFen(entry->fen);
     screen_.Repaint(0);
     for (Move move : ParseMoveList(entry->moves)) ApplyMove(move, false, false);
@@ -150,7 +150,7 @@ void GameSession::MirrorCommand() {
         return;
     }
     MirrorRecord(record_);
-    if (playMode == 0) RenewResumePosition();
+    if (playMode == PlayMode::HumanVsComputer) RenewResumePosition();
     screen_.Repaint(0);
     screen_.RepaintMoveList();
     PushSnapshot();
@@ -258,7 +258,7 @@ void GameSession::AfterMoveMade(uint32_t status, bool announce, bool byEngine) {
         screen_.RepaintMoveList();
         screen_.RepaintTitlePanel();
         ClassifyOpeningAuto();
-        if (playMode == 0) RenewResumePosition();
+        if (playMode == PlayMode::HumanVsComputer) RenewResumePosition();
     }
 
     const int toMove = r.board.side & 1;
@@ -559,7 +559,7 @@ void GameSession::Undo() {
         screen_.Tip(kEngineBusyText, kTipMs, kTipBlue);
         return;
     }
-    if (playMode >= 0 && playMode <= 2) {
+    if (IsRankedMode(playMode)) {
         screen_.Tip("抱歉，现在你不能使用恢复功能", kTipMs, kTipBlue);
         return;
     }
@@ -586,7 +586,7 @@ void GameSession::Redo() {
         screen_.Tip(kEngineBusyText, kTipMs, kTipBlue);
         return;
     }
-    if (playMode >= 0 && playMode <= 2) {
+    if (IsRankedMode(playMode)) {
         screen_.Tip("抱歉，现在你不能使用重做功能", kTipMs, kTipBlue);
         return;
     }
@@ -614,7 +614,7 @@ void GameSession::GameTick() {
     GameRecord& r = record_;
     if (r.clockRunning) {
         const int32_t tick = static_cast<int32_t>(now);
-        if (!(playMode == 3 && !clockWhileEditing)) r.thinkingTime[static_cast<size_t>(r.board.side & 1)] += tick - r.turnStartTick;
+        if (!(playMode == PlayMode::RecordEditing && !clockWhileEditing)) r.thinkingTime[static_cast<size_t>(r.board.side & 1)] += tick - r.turnStartTick;
         r.turnStartTick = tick;
         if (engine_) engine_->ClockTick();
     }
@@ -634,7 +634,7 @@ void GameSession::StopGameTick() {
 // ---------------------------------------------------------------- move list panel
 
 std::string GameSession::MoveListMouseMove(int x, int y, int panelHeight, int scroll) {
-    if (playMode < 3) return {};  // the panel reacts only in record editing, collection and debugging
+    if (!IsFreeMode(playMode)) return {};  // the panel reacts only in record editing, collection and debugging
     const int item = MoveListHitTest(x, y, panelHeight, scroll, record_.lineEndIndex);
     if (item != listHover_) {
         listHover_ = item;
@@ -645,7 +645,7 @@ std::string GameSession::MoveListMouseMove(int x, int y, int panelHeight, int sc
 }
 
 void GameSession::MoveListMouseDown(int x, int y, int panelHeight, int scroll) {
-    if (playMode < 3) return;
+    if (!IsFreeMode(playMode)) return;
     listHover_ = MoveListHitTest(x, y, panelHeight, scroll, record_.lineEndIndex);
     listPressedItem_ = listHover_;
     listPressed_ = true;
@@ -656,7 +656,7 @@ bool GameSession::MoveListMouseUp(int x, int y, int panelHeight, int scroll, boo
     const bool wasPressed = listPressed_;
     listPressed_ = false;
     if (rightButton) return true;
-    if (playMode < 3) return false;
+    if (!IsFreeMode(playMode)) return false;
     const int item = MoveListHitTest(x, y, panelHeight, scroll, record_.lineEndIndex);
     if (wasPressed && item != kListNothing && item == listPressedItem_) MoveListCommand(item);
     screen_.RepaintMoveList();
@@ -669,7 +669,7 @@ void GameSession::ShowPlyComment() {
 }
 
 void GameSession::MoveListCommand(int item) {
-    if (playMode < 3) return;
+    if (!IsFreeMode(playMode)) return;
     GameRecord& r = record_;
     switch (item) {
         case kListBack:

@@ -75,7 +75,7 @@ int RunAnalyse(const cli::Args& args) {
     }
     bridge.hurry = true;  // no start delay; the move is taken as soon as it is known
     play.engineMoveDelay = 1;
-    session.playMode = 5;
+    session.playMode = desk::PlayMode::EngineDebugging;
     session.NewGameFromFen(fen);
     if (!play.LoadEngine(where.file, 0, false)) {
         Finish("打开引擎文件出错：" + desk::EnginePath(where.folder, where.file).string(), "none");

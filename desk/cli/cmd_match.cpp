@@ -62,7 +62,7 @@ int RunMatch(const cli::Args& args) {
     desk::GameSession& session = console.session();
     bridge.hurry = true;  // nobody watches the board
     play.engineMoveDelay = 1;
-    session.playMode = 5;  // engine debugging: the colours may be given to engines
+    session.playMode = desk::PlayMode::EngineDebugging;  // engine debugging: the colours may be given to engines
     if (!play.LoadEngine(where.file, 0, false)) {
         std::fprintf(stderr, "chessdesk-cli match: %s\n",
                      ("打开引擎文件出错：" + desk::EnginePath(where.folder, where.file).string()).c_str());

@@ -24,7 +24,7 @@ int RunPlay(const cli::Args& args) {
     }
     desk::SilentScreen screen;
     desk::GameSession session(screen);
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     session.NewGameFromFen(fen);
     for (size_t i = first; i < args.size(); ++i) {
         const std::string& iccs = args[i];

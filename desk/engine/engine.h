@@ -16,6 +16,7 @@
 
 #include "core/rules.h"
 #include "engine/analysis.h"
+#include "engine/play_mode.h"
 #include "engine/engine_sides.h"
 #include "engine/levels.h"
 #include "engine/pipe.h"
@@ -84,7 +85,7 @@ public:
 
     // ---- the game ----
     virtual bool ClockRunning() = 0;
-    virtual int PlayMode() = 0;                       // 0..5
+    virtual PlayMode CurrentPlayMode() = 0;
     virtual int Notation() { return kNotationChinese; }  // 记谱格式
     virtual const RulesBoard& Board() = 0;            // the shown position
     virtual std::vector<PlyInfo> PliesToCursor() = 0;  // entries 0..cursor of the current line
@@ -242,8 +243,8 @@ public:
 
     // ---- levels and sides ----
     void RecomputeSideLevels();
-    // The engine effects of entering a main function (PlayMode 0..5).
-    void EnterPlayMode(int playMode);
+    // The engine effects of entering a main function.
+    void EnterPlayMode(PlayMode playMode);
     // 确定 of the level dialog.
     void ApplyLevelDialog(const LevelDialogModel& dialog);
     // A click on a side icon: hands the colour to an engine or back to the human.

@@ -63,7 +63,7 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent)
     app_->bookChanged = [this] {
         if (analysisPanel_) analysisPanel_->Repaint();
     };
-    session().hooks().selectPlayMode = [this](int mode) {
+    session().hooks().selectPlayMode = [this](PlayMode mode) {
         // A record command that switches to record editing from the start page leaves it (the
         // save question has been asked by the command).
         if (startPageShown()) LeaveStartPage();
@@ -189,7 +189,7 @@ void MainWindow::WireBoard() {
     connect(board_, &BoardWidget::startPagePaintRequested, this, [this](QPainter& p, QSize size) { startPage_->Paint(p, size); });
     connect(board_, &BoardWidget::startPageMouse, this,
             [this](int kind, QPoint position, Qt::MouseButton button) { startPage_->Mouse(kind, position, button); });
-    connect(board_, &BoardWidget::playModeRequested, this, [this](int mode) { SelectPlayMode(mode); });
+    connect(board_, &BoardWidget::playModeRequested, this, [this](PlayMode mode) { SelectPlayMode(mode); });
     // Only the clicked colour goes back to the player: the search stops, the other colour's
     // engine keeps playing.
     connect(board_, &BoardWidget::searchStopRequested, this, [this] { engines().StopForSideChange(); });
@@ -237,11 +237,11 @@ void MainWindow::RefreshPanels() {
 
 // ---------------------------------------------------------------- modes and the start page
 
-void MainWindow::SelectPlayMode(int mode) {
-    if (mode < 0 || mode > 5) return;
+void MainWindow::SelectPlayMode(PlayMode mode) {
+    if (mode == PlayMode::None) return;
     if (app_->EnterPlayMode(mode)) ApplyViewOptions();
     Layout();
-    screen_.Tip(kPlayModeCaptions[mode], 3000, kTipBlue);
+    screen_.Tip(kPlayModeCaptions[PlayModeIndex(mode)], 3000, kTipBlue);
 }
 
 void MainWindow::LeaveStartPage() {
@@ -258,7 +258,7 @@ void MainWindow::ChooseStartTile(int tile) {
         return;
     }
     LeaveStartPage();
-    SelectPlayMode(tile - 1);
+    SelectPlayMode(PlayModeOfIndex(tile - 1));
     GameTick();
 }
 

@@ -93,8 +93,8 @@ public:
     std::filesystem::path SettingsPath() const;
 
     // ---- Commands ----
-    // SelectPlayMode(mode 0..5).
-    void SelectPlayMode(int mode);
+    // SelectPlayMode(mode); None is ignored.
+    void SelectPlayMode(PlayMode mode);
     // A start page tile chosen (1..6): the save question, then the main function.
     void ChooseStartTile(int tile);
     // 更多功能: back to the start page.
@@ -123,7 +123,7 @@ public:
 
     // ---- Panels and menus, for tests ----
     QWidget* client() const { return client_; }
-    QWidget* topPanel(int playMode) const;
+    QWidget* topPanel(PlayMode playMode) const;
     MoveListPanel* moveListPanel() const { return moveListPanel_; }
     TitlePanel* titlePanel() const { return titlePanel_; }
     AnalysisPanel* analysisPanel() const { return analysisPanel_; }

@@ -115,7 +115,7 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
         break;
     case MenuCommand::BuildBook: w_.NotAvailable("开局库制作"); break;
     case MenuCommand::PlayMode:
-        w_.SelectPlayMode(index);
+        w_.SelectPlayMode(PlayModeOfIndex(index));
         break;
     case MenuCommand::MirrorPieces:
         w_.session().MirrorCommand();

@@ -205,7 +205,7 @@ TEST(CliEngine, MatchMovesAreHeldToTheSearchLimit) {
         desk::ConsoleApp console(dir.path());
         console.engine().hurry = true;
         console.play().engineMoveDelay = 1;
-        console.session().playMode = 5;
+        console.session().playMode = desk::PlayMode::EngineDebugging;
         ASSERT_TRUE(console.play().LoadEngine(std::string(c.behaviour) + "\\" + c.behaviour + ".py", 0, false));
         console.play().Slot(0).level = 20;  // 1000 ms, never a blind move
         console.session().StartGameTick();

@@ -64,7 +64,7 @@ TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
         GameSession& session = console.session();
         bridge.hurry = true;
         console.play().engineMoveDelay = 1;
-        session.playMode = 5;
+        session.playMode = desk::PlayMode::EngineDebugging;
         ASSERT_TRUE(console.play().LoadEngine(file, 0, false));
         pid = PidOf(console.play());
         ASSERT_TRUE(enginetest::ProcessExists(pid));
@@ -120,7 +120,7 @@ protected:
         console->engine().hurry = true;
         console->play().engineMoveDelay = 1;
         console->play().SetConsoleOpen(true);
-        session().playMode = 3;
+        session().playMode = desk::PlayMode::RecordEditing;
         ASSERT_TRUE(console->play().LoadEngine(InstallFairyStockfish(dir.path()), 0, false));
         session().NewGameFromFen(kStandardStartFen);
     }
@@ -215,7 +215,7 @@ TEST_P(EngineOffer, ReachesTheSessionButtonAndAcceptingItEndsTheGame) {
     SessionEngineBridge& bridge = console.engine();
     bridge.hurry = true;
     console.play().engineMoveDelay = 1;
-    session.playMode = 0;  // human against computer
+    session.playMode = desk::PlayMode::HumanVsComputer;  // human against computer
     session.humanSide = c.humanSide;
     ASSERT_TRUE(console.play().LoadEngine(file, 0, false)) << (screen.tips.empty() ? "" : screen.LastTip());
     console.play().Slot(0).level = 20;  // a timed search and never a blind move
@@ -293,7 +293,7 @@ TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
     book.SetActiveBook("test.obk");
     RecordingSink sink;
     ConnectOpeningBook(bridge, book, sink);
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     ASSERT_TRUE(console.play().LoadEngine(file, 0, false));
     console.play().Slot(0).level = 20;
     session.NewGameFromFen(fen);
@@ -314,7 +314,7 @@ TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
 TEST(SessionEngine, PlayedOpeningsAreNamedByTheEccoClassifier) {
     ConsoleApp console(std::filesystem::path("no-engines-here"));
     GameSession& session = console.session();
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     session.NewGameFromFen(kStandardStartFen);
     ASSERT_TRUE(spinetest::Play(session, {"h2e2", "h9g7", "h0g2", "i9h9"}));
     std::string wxf;
@@ -334,7 +334,7 @@ TEST(SidesAfterTheEnd, HandingAColourToAnEngineKeepsAFinishedGamesClockStill) {
     testsupport::ScratchDir dir;
     ConsoleApp console(dir.path());
     GameSession& session = console.session();
-    session.playMode = 5;
+    session.playMode = desk::PlayMode::EngineDebugging;
     session.NewGameFromFen(kStandardStartFen);
     session.record().Result = 3;
     console.engine().ToggleSide(0);
@@ -485,7 +485,7 @@ TEST_P(OneSearchPerPosition, EngineAgainstEngineAsksOnceForEachPositionAndNeverW
     bridge.play().engineMoveDelay = 1;
     screen.searchesAsked = [&] { return static_cast<int>(CountStartingWith(engine->received, "go")); };
 
-    session.playMode = 5;
+    session.playMode = desk::PlayMode::EngineDebugging;
     session.NewGameFromFen(kStandardStartFen);
     bridge.SetSides({true, true, false, false});
     bridge.StartGameClock();

@@ -142,7 +142,7 @@ public:
 
     // ---- the game ----
     bool clockRunning = true;
-    int playMode = 5;
+    desk::PlayMode playMode = desk::PlayMode::EngineDebugging;
     int notation = desk::kNotationChinese;
     desk::RulesBoard board{};
     std::vector<desk::PlyInfo> plies;
@@ -157,7 +157,7 @@ public:
     desk::EnginePlay* play = nullptr;
 
     bool ClockRunning() override { return clockRunning; }
-    int PlayMode() override { return playMode; }
+    desk::PlayMode CurrentPlayMode() override { return playMode; }
     int Notation() override { return notation; }
     const desk::RulesBoard& Board() override { return board; }
     std::vector<desk::PlyInfo> PliesToCursor() override { return plies; }

@@ -36,7 +36,7 @@ struct NotationTest : ::testing::Test {
     GameSession session{screen};
     GameRecord& r = session.record();
     void SetUp() override {
-        session.playMode = 3;
+        session.playMode = desk::PlayMode::RecordEditing;
         session.NewGameFromFen("");
     }
     // A record with a comment before the first move, comments on plies, two alternatives of
@@ -144,7 +144,7 @@ TEST(ReadMoveText, IllegalTokenIsStoredAndTheBoardStays) {
     RecordingScreen screen;
     GameSession session(screen);
     session.record() = r;
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     for (int i = 0; i < 6; ++i) session.StepForward(true);
     EXPECT_EQ(session.record().cursor, 4);
     EXPECT_EQ(CchessBoard2Fen(session.record().board),

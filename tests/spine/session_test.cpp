@@ -22,7 +22,7 @@ struct SessionTest : ::testing::Test {
     GameSession session{screen, &engine, &classifier, &clock, &scheduler};
     GameRecord& r = session.record();
     void SetUp() override {
-        session.playMode = 3;
+        session.playMode = desk::PlayMode::RecordEditing;
         session.NewGameFromFen("");
         session.PushSnapshot();
         screen.Clear();
@@ -151,7 +151,7 @@ TEST_F(SessionTest, MoveNumberAndLineLimits) {
 }
 
 TEST_F(SessionTest, SilentReplayRecordsButDoesNotAnnounce) {
-    session.playMode = 0;
+    session.playMode = desk::PlayMode::HumanVsComputer;
     int renewed = 0;
     session.hooks().renewResumePosition = [&](const std::string&) { ++renewed; };
     ASSERT_TRUE(Play(session, {"h2e2", "h9g7", "e2e6"}, false));
@@ -173,7 +173,7 @@ TEST_F(SessionTest, OpeningClassificationAndResumePosition) {
     EXPECT_EQ(screen.status.back(), "开局名称：中炮——屏风马(C45)");
     EXPECT_TRUE(plain.empty());  // only in the human-versus-computer game
 
-    session.playMode = 0;
+    session.playMode = desk::PlayMode::HumanVsComputer;
     ASSERT_TRUE(Play(session, {"h0g2"}));
     EXPECT_EQ(plain, "rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C1N2/9/RNBAKAB1R b - - 0 2");
 
@@ -189,7 +189,7 @@ TEST_F(SessionTest, OpeningClassificationAndResumePosition) {
 }
 
 TEST_F(SessionTest, ResignAndOfferButtons) {
-    session.playMode = 0;
+    session.playMode = desk::PlayMode::HumanVsComputer;
     bool postGame = false;
     session.hooks().startPostGameTimer = [&] { postGame = true; };
     screen.answers.push_back(Answer::No);
@@ -384,14 +384,14 @@ TEST_F(SessionTest, AutoplayStepsAndSwitchesItselfOffAtTheEnd) {
 }
 
 TEST_F(SessionTest, ThinkingClocksRunExceptWhileEditing) {
-    session.playMode = 0;
+    session.playMode = desk::PlayMode::HumanVsComputer;
     session.StartGameTick();
     ASSERT_TRUE(Play(session, {"h2e2"}));
     scheduler.Advance(1000);
     EXPECT_EQ(r.thinkingTime[1], 1000);
     EXPECT_EQ(r.thinkingTime[0], 0);
     EXPECT_GT(engine.clockTicks, 0);
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     scheduler.Advance(1000);
     EXPECT_EQ(r.thinkingTime[1], 1000);
     session.clockWhileEditing = true;
@@ -404,14 +404,14 @@ TEST_F(SessionTest, UndoAndRedoRefusals) {
     EXPECT_EQ(screen.LastTip(), "没有可以恢复的内容了");
     session.Redo();
     EXPECT_EQ(screen.LastTip(), "没有可以重做的内容了");
-    for (int mode : {0, 1, 2}) {
+    for (desk::PlayMode mode : {desk::PlayMode::HumanVsComputer, desk::PlayMode::StepByStep, desk::PlayMode::LevelChallenge}) {
         session.playMode = mode;
         session.Undo();
         EXPECT_EQ(screen.LastTip(), "抱歉，现在你不能使用恢复功能");
         session.Redo();
         EXPECT_EQ(screen.LastTip(), "抱歉，现在你不能使用重做功能");
     }
-    session.playMode = 5;
+    session.playMode = desk::PlayMode::EngineDebugging;
     engine.busy = true;
     session.Undo();
     EXPECT_EQ(screen.LastTip(), "引擎正在思考下棋中，请先停止它");
@@ -502,7 +502,7 @@ TEST_F(SessionTest, MoveListClicksRunCommandsOnRelease) {
     ASSERT_EQ(screen.popups.size(), 1u);
     EXPECT_EQ(screen.popups[0].items.size(), 2u);
     // the panel does nothing in the human-versus-computer game
-    session.playMode = 0;
+    session.playMode = desk::PlayMode::HumanVsComputer;
     session.MoveListMouseDown(90, h - 10, h, 0);
     session.MoveListMouseUp(90, h - 10, h, 0, false);
     EXPECT_EQ(r.cursor, 2);
