@@ -143,7 +143,7 @@ void DeskApp::CloseEngines() { bridge_->Detach(); }
 // ---------------------------------------------------------------- main functions
 
 bool DeskApp::EnterPlayMode(PlayMode mode) {
-    session_->record().Result = 0;
+    session_->record().Result = GameResult::Unknown;
     session_->playMode = mode;
     // The engine side of a main function: levels, side flags, hash and threads.
     bridge_->EnterPlayMode(mode);

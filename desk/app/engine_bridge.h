@@ -111,8 +111,8 @@ public:
     const RulesBoard& Board() override;
     std::vector<PlyInfo> PliesToCursor() override;
     int RoundCounter() override;
-    int Result() override;
-    void SetResult(int result) override;
+    GameResult Result() override;
+    void SetResult(GameResult result) override;
     void RefreshTitleComment() override;
     bool ApplyEngineMove(Move move) override;
     bool MoveShowing() override;

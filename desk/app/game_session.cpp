@@ -265,10 +265,10 @@ void GameSession::AfterMoveMade(uint32_t status, bool announce, bool byEngine) {
     bool repaintTitle = false;
     if (status & kStatusMate) {
         r.matedKing = KingSquare(r.board, toMove);
-        const int result = toMove == 1 ? 1 : 3;
-        const int winner = result == 1 ? 0 : 1;
-        r.Result = static_cast<int16_t>(result);
-        lastRuling_ = result == 1 ? "红胜" : "黑胜";
+        const GameResult result = toMove == 1 ? GameResult::RedWins : GameResult::BlackWins;
+        const int winner = result == GameResult::RedWins ? 0 : 1;
+        r.Result = result;
+        lastRuling_ = result == GameResult::RedWins ? "红胜" : "黑胜";
         if (announce) GameOver(sides.MainPlays(winner) ? "输棋" : "胜利", lastRuling_);
         repaintTitle = true;
     } else {
@@ -283,17 +283,17 @@ void GameSession::AfterMoveMade(uint32_t status, bool announce, bool byEngine) {
             }
         }
         if (status & kStatusNaturalDraw) {
-            r.Result = 2;
+            r.Result = GameResult::Draw;
             lastRuling_ = "自然作和";
             if (announce) GameOver("和棋", lastRuling_);
             repaintTitle = true;
         } else if (status & kStatusRepetition) {
-            const int result = RepetitionResult(status, toMove);
-            r.Result = static_cast<int16_t>(result);
+            const GameResult result = RepetitionResult(status, toMove);
+            r.Result = result;
             lastRuling_ = RepetitionText(result);
             if (announce) {
                 std::string_view cue = "和棋";
-                if (result != 2) cue = sides.MainPlays(result == 1 ? 0 : 1) ? "输棋" : "胜利";
+                if (result != GameResult::Draw) cue = sides.MainPlays(result == GameResult::RedWins ? 0 : 1) ? "输棋" : "胜利";
                 GameOver(cue, lastRuling_);
             }
         }
@@ -356,14 +356,14 @@ void GameSession::GameOver(std::string_view cue, std::string_view text) {
 
 void GameSession::NoLegalMove() {
     const int toMove = record_.board.side & 1;
-    record_.Result = toMove == 0 ? 3 : 1;
+    record_.Result = toMove == 0 ? GameResult::BlackWins : GameResult::RedWins;
     screen_.RepaintTitlePanel();
     GameOver("胜利", toMove == 0 ? "红方认输" : "黑方认输");
 }
 
 void GameSession::ResignButton() {
     if (screen_.MessageBox("是否真的要认输？", Buttons::YesNo, Icon::Warning, Answer::No) != Answer::Yes) return;
-    record_.Result = humanSide == 0 ? 3 : 1;
+    record_.Result = humanSide == 0 ? GameResult::BlackWins : GameResult::RedWins;
     screen_.RepaintTitlePanel();
     GameOver("失败", humanSide == 0 ? "红方认输" : "黑方认输");
     if (hooks_.startPostGameTimer) hooks_.startPostGameTimer();
@@ -372,10 +372,10 @@ void GameSession::ResignButton() {
 void GameSession::OfferButton() {
     screen_.SetOfferButton(false, pendingOffer == EngineOffer::Resign ? "胜利" : "和局");
     if (pendingOffer == EngineOffer::Draw) {
-        record_.Result = 2;
+        record_.Result = GameResult::Draw;
         GameOver("和棋", humanSide == 0 ? "红方接受提和" : "黑方接受提和。");
     } else if (pendingOffer == EngineOffer::Resign) {
-        record_.Result = humanSide == 1 ? 3 : 1;
+        record_.Result = humanSide == 1 ? GameResult::BlackWins : GameResult::RedWins;
         GameOver("胜利", humanSide == 1 ? "红方认输" : "黑方认输");
     }
 }

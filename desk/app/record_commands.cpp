@@ -93,7 +93,7 @@ void RecordFiles::Inform(const std::string& text) {
 void RecordFiles::SwitchToRecordEditing() {
     if (session_.hooks().selectPlayMode) session_.hooks().selectPlayMode(PlayMode::RecordEditing);
     else session_.playMode = PlayMode::RecordEditing;
-    session_.record().Result = 0;
+    session_.record().Result = GameResult::Unknown;
 }
 
 void RecordFiles::AfterRead(const std::string& path) {

@@ -103,7 +103,7 @@ int RunAnalyse(const cli::Args& args) {
         Finish("引擎着法不合法：" + line, "none");
         return 1;
     }
-    if (session.record().Result != 0) {  // no legal move: the side to move has lost
+    if (session.record().Result != desk::GameResult::Unknown) {  // no legal move: the side to move has lost
         Finish(session.lastRuling(), "none");
         return 0;
     }

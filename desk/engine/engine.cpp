@@ -508,7 +508,7 @@ void EnginePlay::SearchRequest(int slot) {
     const bool redToMove = analysis_.Board().side == 0;
 
     if (count == 0) {
-        host_.SetResult(redToMove ? 3 : 1);
+        host_.SetResult(redToMove ? GameResult::BlackWins : GameResult::RedWins);
         host_.RefreshTitleComment();
         host_.GameOver("胜利", redToMove ? "红方认输" : "黑方认输");
         thinkingSlot_ = 0;
@@ -641,7 +641,7 @@ void EnginePlay::EngineMoveDone(bool made) {
         }
     }
     thinkingSlot_ = 0;
-    if (host_.Result() != 0) host_.StartResultTimer();
+    if (host_.Result() != GameResult::Unknown) host_.StartResultTimer();
 }
 
 void EnginePlay::CancelSearchStart() { host_.StopTimer(EngineTimer::SearchStart); }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_result.h"
 #include "core/rules.h"
 #include "engine/analysis.h"
 #include "engine/play_mode.h"
@@ -90,8 +91,8 @@ public:
     virtual const RulesBoard& Board() = 0;            // the shown position
     virtual std::vector<PlyInfo> PliesToCursor() = 0;  // entries 0..cursor of the current line
     virtual int RoundCounter() = 0;
-    virtual int Result() = 0;                          // 0 none, 1 red, 2 draw, 3 black
-    virtual void SetResult(int result) = 0;
+    virtual GameResult Result() = 0;
+    virtual void SetResult(GameResult result) = 0;
     virtual void RefreshTitleComment() {}              // 显示标题评注
     // ApplyMove(move, announce, byEngine); true when the move was legal and recorded.
     virtual bool ApplyEngineMove(Move move) = 0;

@@ -73,7 +73,7 @@ void BoardWidget::HandOverColour(int colour) {
     }
     if (const std::optional<int32_t> now = queries_->NowTick()) r.turnStartTick = *now;
     // A finished game keeps its clocks still: no one moves in it, so nothing would stop them.
-    if (r.Result == 0) r.clockRunning = true;
+    if (r.Result == GameResult::Unknown) r.clockRunning = true;
     显示(BoardLayer::Panel);
 }
 

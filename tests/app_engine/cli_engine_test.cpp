@@ -215,7 +215,7 @@ TEST(CliEngine, MatchMovesAreHeldToTheSearchLimit) {
         const int64_t limit = desk::SearchLimitMs(20, 200);
         ASSERT_EQ(limit, 1200);
         const desk::MatchGame game = desk::PlayMatchGame(console, limit, 600000);
-        EXPECT_EQ(game.result, 3);
+        EXPECT_EQ(game.result, desk::GameResult::BlackWins);
         EXPECT_EQ(game.ruling, "红方超时作负");
         EXPECT_TRUE(game.lostOnTime);
         EXPECT_EQ(game.plies, 0);

@@ -77,13 +77,13 @@ TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
         EXPECT_EQ(session.record().blackLevel, 100);
 
         const bool ended = console.RunUntil(
-            [&] { return session.record().Result != 0 || session.record().lineEndIndex >= 400; }, kLongWaitMs);
+            [&] { return session.record().Result != desk::GameResult::Unknown || session.record().lineEndIndex >= 400; }, kLongWaitMs);
         ASSERT_TRUE(ended);
         record = session.record();
         RecordProperty("plies", record.lineEndIndex);
         RecordProperty("ruling", session.lastRuling());
         // A result by mate, a repetition ruling or a natural draw, as the session rules them.
-        ASSERT_NE(record.Result, 0) << "no result after " << record.lineEndIndex << " plies";
+        ASSERT_NE(record.Result, desk::GameResult::Unknown) << "no result after " << record.lineEndIndex << " plies";
         const std::vector<std::string> rulings = {"红胜",         "黑胜",         "自然作和", "黑方长打作负",
                                                  "双方不变作和", "红方长打作负", "红方认输", "黑方认输"};
         EXPECT_NE(std::find(rulings.begin(), rulings.end(), session.lastRuling()), rulings.end()) << session.lastRuling();
@@ -239,7 +239,7 @@ TEST_P(EngineOffer, ReachesTheSessionButtonAndAcceptingItEndsTheGame) {
 
     session.OfferButton();
     EXPECT_FALSE(screen.offerEnabled);
-    EXPECT_EQ(session.record().Result, c.result);
+    EXPECT_EQ(session.record().Result, desk::GameResultOfCode(c.result));
     EXPECT_EQ(session.lastRuling(), c.ruling);
     EXPECT_EQ(screen.LastTip(), std::string(c.ruling) + "！");
     EXPECT_FALSE(session.record().clockRunning);
@@ -336,11 +336,11 @@ TEST(SidesAfterTheEnd, HandingAColourToAnEngineKeepsAFinishedGamesClockStill) {
     GameSession& session = console.session();
     session.playMode = desk::PlayMode::EngineDebugging;
     session.NewGameFromFen(kStandardStartFen);
-    session.record().Result = 3;
+    session.record().Result = desk::GameResult::BlackWins;
     console.engine().ToggleSide(0);
     EXPECT_TRUE(session.sides.mainRed);
     EXPECT_FALSE(session.record().clockRunning);
-    session.record().Result = 0;
+    session.record().Result = desk::GameResult::Unknown;
     console.engine().ToggleSide(1);
     EXPECT_TRUE(session.record().clockRunning);
 }

@@ -538,17 +538,17 @@ TEST(Titles, TheFourLinesAndTheCaption) {
     r.Black = "B";
     r.RedTeam = "甲队";
     r.BlackTeam.clear();
-    r.Result = 1;
+    r.Result = desk::GameResult::RedWins;
     EXPECT_EQ(PlayersTitle(r), "甲队 A (先胜) B");
     r.startSide = 1;
-    r.Result = 3;
+    r.Result = desk::GameResult::BlackWins;
     EXPECT_EQ(PlayersTitle(r), "甲队 A (后负) B");
     r.Black.clear();
     EXPECT_EQ(PlayersTitle(r), "(着法：黑先胜)");
     r.startSide = 0;
-    r.Result = 1;
+    r.Result = desk::GameResult::RedWins;
     EXPECT_EQ(PlayersTitle(r), "(着法：红先胜)");
-    r.Result = 0;
+    r.Result = desk::GameResult::Unknown;
     EXPECT_EQ(PlayersTitle(r), "(着法：红先)");
 
     r.Date = "2026-1-2";

@@ -315,13 +315,13 @@ TEST(FairyStockfishGame, PlaysItselfToAResultWithLegalMovesOnly) {
     bridge.ToggleSide(0);
     bridge.ToggleSide(1);
     const GameRecord& record = session.record();
-    const bool ended = console.RunUntil([&] { return record.Result != 0 || record.lineEndIndex >= 400; }, 300000);
+    const bool ended = console.RunUntil([&] { return record.Result != desk::GameResult::Unknown || record.lineEndIndex >= 400; }, 300000);
     EXPECT_TRUE(ended);
     RecordProperty("plies", record.lineEndIndex);
     RecordProperty("result", session.lastRuling());
     EXPECT_EQ(bridge.engineMovesRefused(), 0);
     EXPECT_GT(record.lineEndIndex, 10);
-    if (record.Result != 0) {
+    if (record.Result != desk::GameResult::Unknown) {
         EXPECT_FALSE(session.lastRuling().empty());
     }
     // Replaying the whole line from the start confirms every move.

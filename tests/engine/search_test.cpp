@@ -491,7 +491,7 @@ TEST_F(Search, NoLegalMoveLosesWithoutAskingTheEngine) {
     play.Sides().mainRed = true;
     play.SearchRequest(0);
     EXPECT_TRUE(link->received.empty());
-    EXPECT_EQ(host.result, 3);
+    EXPECT_EQ(host.result, GameResult::BlackWins);
     EXPECT_EQ(host.gameOvers, (std::vector<std::pair<std::string, std::string>>{{"胜利", "红方认输"}}));
     EXPECT_EQ(play.ThinkingSlot(), 0);
     EXPECT_FALSE(play.Sides().mainRed);

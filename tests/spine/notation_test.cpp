@@ -77,7 +77,7 @@ TEST_F(NotationTest, RoundTripInAllThreeNotations) {
         GameRecord back = Read(text, notation);
         ExpectSameTree(r, back);
         EXPECT_EQ(WriteMoveTokens(back, 1, notation), WriteMoveTokens(r, 1, notation));
-        EXPECT_EQ(back.Result, 1);
+        EXPECT_EQ(back.Result, desk::GameResult::RedWins);
     }
 }
 
@@ -126,7 +126,7 @@ TEST(ReadMoveText, CommentsResultsAndDamagedText) {
         SCOPED_TRACE(c.name);
         GameRecord r = Read(c.text, c.notation);
         EXPECT_EQ(Line(r), c.line);
-        EXPECT_EQ(r.Result, c.result);
+        EXPECT_EQ(r.Result, desk::GameResultOfCode(c.result));
         EXPECT_EQ(r.plies[0].comment, c.startComment);
         EXPECT_EQ(r.plies[1].comment, c.firstComment);
         EXPECT_EQ(r.plies[1].nextAlternative, 0);

@@ -35,12 +35,12 @@ constexpr const char* kRookChecks = "5k3/9/9/9/r8/9/9/9/9/3K5 b";
 TEST_F(SessionTest, PerpetualCheckByBlackLosesForBlack) {
     session.NewGameFromFen(kRookChecks);
     ASSERT_TRUE(Play(session, {"a5a0", "d0d1", "a0a1", "d1d0", "a1a0", "d0d1", "a0a1", "d1d0"}));
-    EXPECT_EQ(r.Result, 0);
+    EXPECT_EQ(r.Result, desk::GameResult::Unknown);
     EXPECT_EQ(screen.LastCue(), "人走");
     ASSERT_TRUE(Play(session, {"a1a0"}));
     EXPECT_EQ(session.lastStatus() & (kStatusRepetition | kStatusMoverAttacking),
               kStatusRepetition | kStatusMoverAttacking);
-    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Result, desk::GameResult::RedWins);
     EXPECT_EQ(screen.LastTip(), "黑方长打作负！");
     EXPECT_EQ(screen.tips.back().ms, 5000);
     EXPECT_EQ(screen.LastCue(), "胜利");
@@ -64,8 +64,8 @@ TEST(Rulings, RepetitionQualifiers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " side " + std::to_string(c.sideToMove));
-        EXPECT_EQ(RepetitionResult(c.status, c.sideToMove), c.result);
-        EXPECT_EQ(RepetitionText(c.result), c.text);
+        EXPECT_EQ(RepetitionResult(c.status, c.sideToMove), desk::GameResultOfCode(c.result));
+        EXPECT_EQ(RepetitionText(desk::GameResultOfCode(c.result)), c.text);
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(SessionTest, EngineMateAgainstHumanPlaysTheLosingCue) {
     session.sides.mainRed = true;
     session.humanSide = 1;
     ASSERT_TRUE(session.ApplyMove(M("a0a9"), true, true));
-    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Result, desk::GameResult::RedWins);
     EXPECT_EQ(screen.LastTip(), "红胜！");
     EXPECT_EQ(screen.LastCue(), "输棋");
     EXPECT_EQ(r.matedKing, KingSquare(r.board, 1));
@@ -121,7 +121,7 @@ TEST_F(SessionTest, NaturalDrawAfterPliesWithoutCapture) {
         if (session.lastStatus() & kStatusNaturalDraw) drawnAt = i + 1;
     }
     EXPECT_EQ(drawnAt, kNaturalDrawPlies);
-    EXPECT_EQ(r.Result, 2);
+    EXPECT_EQ(r.Result, desk::GameResult::Draw);
     EXPECT_EQ(screen.LastTip(), "自然作和！");
     EXPECT_EQ(screen.LastCue(), "和棋");
 }
@@ -194,11 +194,11 @@ TEST_F(SessionTest, ResignAndOfferButtons) {
     session.hooks().startPostGameTimer = [&] { postGame = true; };
     screen.answers.push_back(Answer::No);
     session.ResignButton();
-    EXPECT_EQ(r.Result, 0);
+    EXPECT_EQ(r.Result, desk::GameResult::Unknown);
     EXPECT_EQ(screen.boxes.back(), "是否真的要认输？");
     screen.answers.push_back(Answer::Yes);
     session.ResignButton();
-    EXPECT_EQ(r.Result, 3);
+    EXPECT_EQ(r.Result, desk::GameResult::BlackWins);
     EXPECT_EQ(screen.LastTip(), "红方认输！");
     EXPECT_EQ(screen.LastCue(), "失败");
     EXPECT_TRUE(postGame);
@@ -226,14 +226,14 @@ TEST_F(SessionTest, ResignAndOfferButtons) {
         }
         session.OfferButton();
         EXPECT_FALSE(screen.offerEnabled);
-        EXPECT_EQ(r.Result, c.result);
+        EXPECT_EQ(r.Result, desk::GameResultOfCode(c.result));
         EXPECT_EQ(screen.LastTip(), c.tip);
         EXPECT_EQ(screen.LastCue(), c.cue);
     }
 
     session.NewGameFromFen("4k4/9/9/9/9/9/9/9/9/3K5 b");
     session.NoLegalMove();
-    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Result, desk::GameResult::RedWins);
     EXPECT_EQ(screen.LastTip(), "黑方认输！");
 }
 
@@ -328,12 +328,12 @@ TEST_F(SessionTest, RulingsDoNotDependOnHowTheCursorGotThere) {
             const int n = static_cast<int>(line.moves.size()) - 1;
             for (int i = 0; i < n + (way.lastPlyPlayed ? 1 : 0); ++i)
                 ASSERT_TRUE(session.ApplyMove(M(line.moves[static_cast<size_t>(i)]), false, false)) << i;
-            r.Result = 0;
+            r.Result = desk::GameResult::Unknown;
             way.go(session, n);
             ASSERT_EQ(r.cursor, n);
             ASSERT_TRUE(session.ApplyMove(M(line.moves.back()), true, false));
             EXPECT_EQ(r.cursor, n + 1);
-            EXPECT_EQ(r.Result, line.result);
+            EXPECT_EQ(r.Result, desk::GameResultOfCode(line.result));
             EXPECT_EQ(session.lastRuling(), line.ruling);
         }
     }

@@ -81,7 +81,7 @@ TEST_F(BoardFixture, ComputerPiecesAreNotPickedUpInPlayModes) {
 // still: nothing would stop them in a finished game.
 TEST_F(BoardFixture, SideIconsKeepAFinishedGamesClockStill) {
     desk::GameRecord& r = session->record();
-    r.Result = 3;
+    r.Result = desk::GameResult::BlackWins;
     r.clockRunning = false;
     Click(QPoint(30, 160));
     EXPECT_TRUE(session->sides.mainRed);
@@ -89,7 +89,7 @@ TEST_F(BoardFixture, SideIconsKeepAFinishedGamesClockStill) {
     Click(QPoint(30, 30));
     EXPECT_TRUE(session->sides.mainBlack);
     EXPECT_FALSE(r.clockRunning);
-    r.Result = 0;
+    r.Result = desk::GameResult::Unknown;
     Click(QPoint(30, 30));
     EXPECT_TRUE(r.clockRunning);
 }
