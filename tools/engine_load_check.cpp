@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
         EnginePlay& play = console.play();
         bridge.hurry = true;
         play.engineMoveDelay = 1;
-        session.playMode = 5;
+        session.playMode = desk::PlayMode::EngineDebugging;
 
         const auto t0 = std::chrono::steady_clock::now();
         const bool loaded = play.LoadEngine(engineFile, 0, false);

@@ -33,7 +33,7 @@ const Move kCycle[4] = {IccsToMove("a0a1"), IccsToMove("d9d8"), IccsToMove("a1a0
 // line (another rook move) and a chain of 50 alternatives on the ply `chainPly`. Returns the
 // alternatives (empty when the record could not be built).
 std::vector<Move> BuildRecord(GameSession& session, int plies, int variations, int chainPly) {
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     session.NewGameFromFen(kOpenFen);
     session.PushSnapshot();
     for (int i = 0; i < plies; ++i) session.ApplyMove(kCycle[i % 4], false, false);

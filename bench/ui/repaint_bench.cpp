@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
     desk::SilentScreen screen;
     desk::GameSession session(screen);
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     session.ResetRecord(true, true);
     for (const char* move : {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7"})
         session.ApplyMove(desk::IccsToMove(move), false, false);

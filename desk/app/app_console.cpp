@@ -109,7 +109,7 @@ MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLi
     bool stuck = false, late = false;
     console.RunUntil(
         [&] {
-            if (record.Result != 0) return true;
+            if (record.Result != GameResult::Unknown) return true;
             const bool moved = bridge.engineMovesPlayed() != playedBefore;
             if (moved) {
                 playedBefore = bridge.engineMovesPlayed();
@@ -130,7 +130,7 @@ MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLi
         gameLimitMs);
 
     MatchGame game;
-    if (late && record.Result == 0) {
+    if (late && record.Result == GameResult::Unknown) {
         const int side = record.board.side & 1;
         const int slot = play.ThinkingSlot() != 0 ? play.ThinkingSlot() - 1 : 0;
         const std::string engine = "引擎【" + play.Slot(slot).displayName + "】";
@@ -145,13 +145,13 @@ MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLi
         game.cause = std::string(side == 0 ? "红方" : "黑方") + "第" + std::to_string(record.lineEndIndex / 2 + 1) +
                      "回合超时：" + game.cause;
         play.StopThinking();
-        record.Result = side == 0 ? 3 : 1;
+        record.Result = side == 0 ? GameResult::BlackWins : GameResult::RedWins;
         game.lostOnTime = true;
         session.GameOver("胜利", side == 0 ? "红方超时作负" : "黑方超时作负");
     }
     game.result = record.Result;
     game.plies = record.lineEndIndex;
-    if (game.result != 0) {
+    if (game.result != GameResult::Unknown) {
         game.ruling = session.lastRuling();
     } else {
         const auto& messages = console.silentScreen().messages();

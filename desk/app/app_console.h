@@ -107,7 +107,7 @@ int64_t SearchLimitMs(int level, int64_t marginMs = kSearchMarginMs);
 
 // One game of an engine match as it ended.
 struct MatchGame {
-    int result = 0;      // 1 red wins, 2 draw, 3 black wins; 0 when the game could not go on
+    GameResult result = GameResult::Unknown;  // Unknown when the game could not go on
     std::string ruling;  // the ruling that ended it ("红胜", "红方超时作负", ...); "" for none
     int plies = 0;
     bool lostOnTime = false;

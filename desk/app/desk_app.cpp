@@ -144,12 +144,12 @@ void DeskApp::CloseEngines() { bridge_->Detach(); }
 
 // ---------------------------------------------------------------- main functions
 
-bool DeskApp::EnterPlayMode(int mode) {
-    session_->record().Result = 0;
+bool DeskApp::EnterPlayMode(PlayMode mode) {
+    session_->record().Result = GameResult::Unknown;
     session_->playMode = mode;
     // The engine side of a main function: levels, side flags, hash and threads.
     bridge_->EnterPlayMode(mode);
-    if (mode == 1 && settings_.boardFlipped) {
+    if (mode == PlayMode::StepByStep && settings_.boardFlipped) {
         settings_.boardFlipped = false;
         return true;
     }
@@ -157,7 +157,7 @@ bool DeskApp::EnterPlayMode(int mode) {
 }
 
 void DeskApp::MoveNow() {
-    if (session_->playMode >= 3 && session_->playMode <= 5) {
+    if (IsFreeMode(session_->playMode)) {
         // The engine is told to stop; the move it answers with is played as usual.
         bridge_->play().MoveNow();
         screen_.Tip("已经停止引擎思考，引擎会立即走棋", 3000, kTipBlue);

@@ -91,9 +91,9 @@ public:
     const AchievementCounters& countersAtStart() const { return countersAtStart_; }
 
     // ---- Main functions ----
-    // The record and engine part of SelectPlayMode(mode 0..5). True when the board was turned
+    // The record and engine part of SelectPlayMode(mode). True when the board was turned
     // back (human-versus-computer starts unflipped): the view options are to be applied again.
-    bool EnterPlayMode(int mode);
+    bool EnterPlayMode(PlayMode mode);
     // 停止引擎思考 (toolbar): the engine plays the move it has (modes 3..5), else a tip says no.
     void MoveNow();
     // The engine and book lists of the menu: a choice from them.

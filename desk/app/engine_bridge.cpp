@@ -69,7 +69,7 @@ void SessionEngineBridge::SetSides(const EngineSides& sides) {
     play_->RecomputeSideLevels();
 }
 
-void SessionEngineBridge::EnterPlayMode(int playMode) {
+void SessionEngineBridge::EnterPlayMode(PlayMode playMode) {
     if (!session_) return;
     session_->playMode = playMode;
     play_->CancelSearchStart();
@@ -198,7 +198,7 @@ void SessionEngineBridge::FireTimer(EngineTimer timer) {
 // ---------------------------------------------------------------- the game
 
 bool SessionEngineBridge::ClockRunning() { return Record().clockRunning; }
-int SessionEngineBridge::PlayMode() { return session_ ? session_->playMode : -1; }
+PlayMode SessionEngineBridge::CurrentPlayMode() { return session_ ? session_->playMode : PlayMode::None; }
 int SessionEngineBridge::Notation() { return Record().notationFormat; }
 const RulesBoard& SessionEngineBridge::Board() { return Record().board; }
 
@@ -214,8 +214,8 @@ std::vector<PlyInfo> SessionEngineBridge::PliesToCursor() {
 }
 
 int SessionEngineBridge::RoundCounter() { return Record().roundCounter; }
-int SessionEngineBridge::Result() { return Record().Result; }
-void SessionEngineBridge::SetResult(int result) { Record().Result = static_cast<int16_t>(result); }
+GameResult SessionEngineBridge::Result() { return Record().Result; }
+void SessionEngineBridge::SetResult(GameResult result) { Record().Result = result; }
 void SessionEngineBridge::RefreshTitleComment() { screen_.RepaintTitlePanel(); }
 
 std::string SessionEngineBridge::PositionShown() const {
@@ -292,7 +292,7 @@ void SessionEngineBridge::StartGameClock() {
     GameRecord& r = Record();
     r.turnStartTick = static_cast<int32_t>(clock_.NowMs());
     // A finished game keeps its clocks still: no engine moves in it, so nothing would stop them.
-    if (r.Result != 0) return;
+    if (r.Result != GameResult::Unknown) return;
     r.clockRunning = true;
     if (session_) session_->StartGameTick();
 }

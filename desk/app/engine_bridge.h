@@ -66,7 +66,7 @@ public:
     // Gives the colours to engines directly (a new human-versus-computer game, a puzzle).
     void SetSides(const EngineSides& sides);
     // The engine part of entering a main function: the session's PlayMode, then EnterPlayMode.
-    void EnterPlayMode(int playMode);
+    void EnterPlayMode(PlayMode playMode);
     // The engine turn check now, outside the game tick (used by hurried console loops).
     void TurnCheckNow();
     // A colour was handed back to the player on the board: the search is stopped and a pending
@@ -106,13 +106,13 @@ public:
     void StopTimer(EngineTimer timer) override;
     bool TimerActive(EngineTimer timer) override;
     bool ClockRunning() override;
-    int PlayMode() override;
+    PlayMode CurrentPlayMode() override;
     int Notation() override;
     const RulesBoard& Board() override;
     std::vector<PlyInfo> PliesToCursor() override;
     int RoundCounter() override;
-    int Result() override;
-    void SetResult(int result) override;
+    GameResult Result() override;
+    void SetResult(GameResult result) override;
     void RefreshTitleComment() override;
     bool ApplyEngineMove(Move move) override;
     bool MoveShowing() override;

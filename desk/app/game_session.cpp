@@ -124,8 +124,8 @@ void GameSession::NewGameMenu(int item) {
     }
     const NewGameItem* entry = FindNewGameItem(item);
     if (!entry) return;
-    if (hooks_.selectPlayMode) hooks_.selectPlayMode(3);
-    else playMode = 3;
+    if (hooks_.selectPlayMode) hooks_.selectPlayMode(PlayMode::RecordEditing);
+    else playMode = PlayMode::RecordEditing;
     NewGameFromFen(entry->fen);
     screen_.Repaint(0);
     for (Move move : ParseMoveList(entry->moves)) ApplyMove(move, false, false);
@@ -151,7 +151,7 @@ void GameSession::MirrorCommand() {
         return;
     }
     MirrorRecord(record_);
-    if (playMode == 0) RenewResumePosition();
+    if (playMode == PlayMode::HumanVsComputer) RenewResumePosition();
     screen_.Repaint(0);
     screen_.RepaintMoveList();
     PushSnapshot();
@@ -259,17 +259,17 @@ void GameSession::AfterMoveMade(uint32_t status, bool announce, bool byEngine) {
         screen_.RepaintMoveList();
         screen_.RepaintTitlePanel();
         ClassifyOpeningAuto();
-        if (playMode == 0) RenewResumePosition();
+        if (playMode == PlayMode::HumanVsComputer) RenewResumePosition();
     }
 
     const int toMove = r.board.side & 1;
     bool repaintTitle = false;
     if (status & kStatusMate) {
         r.matedKing = KingSquare(r.board, toMove);
-        const int result = toMove == 1 ? 1 : 3;
-        const int winner = result == 1 ? 0 : 1;
-        r.Result = static_cast<int16_t>(result);
-        lastRuling_ = result == 1 ? "红胜" : "黑胜";
+        const GameResult result = toMove == 1 ? GameResult::RedWins : GameResult::BlackWins;
+        const int winner = result == GameResult::RedWins ? 0 : 1;
+        r.Result = result;
+        lastRuling_ = result == GameResult::RedWins ? "红胜" : "黑胜";
         if (announce) GameOver(sides.MainPlays(winner) ? "输棋" : "胜利", lastRuling_);
         repaintTitle = true;
     } else {
@@ -284,17 +284,17 @@ void GameSession::AfterMoveMade(uint32_t status, bool announce, bool byEngine) {
             }
         }
         if (status & kStatusNaturalDraw) {
-            r.Result = 2;
+            r.Result = GameResult::Draw;
             lastRuling_ = "自然作和";
             if (announce) GameOver("和棋", lastRuling_);
             repaintTitle = true;
         } else if (status & kStatusRepetition) {
-            const int result = RepetitionResult(status, toMove);
-            r.Result = static_cast<int16_t>(result);
+            const GameResult result = RepetitionResult(status, toMove);
+            r.Result = result;
             lastRuling_ = RepetitionText(result);
             if (announce) {
                 std::string_view cue = "和棋";
-                if (result != 2) cue = sides.MainPlays(result == 1 ? 0 : 1) ? "输棋" : "胜利";
+                if (result != GameResult::Draw) cue = sides.MainPlays(result == GameResult::RedWins ? 0 : 1) ? "输棋" : "胜利";
                 GameOver(cue, lastRuling_);
             }
         }
@@ -357,14 +357,14 @@ void GameSession::GameOver(std::string_view cue, std::string_view text) {
 
 void GameSession::NoLegalMove() {
     const int toMove = record_.board.side & 1;
-    record_.Result = toMove == 0 ? 3 : 1;
+    record_.Result = toMove == 0 ? GameResult::BlackWins : GameResult::RedWins;
     screen_.RepaintTitlePanel();
     GameOver("胜利", toMove == 0 ? "红方认输" : "黑方认输");
 }
 
 void GameSession::ResignButton() {
     if (screen_.MessageBox("是否真的要认输？", Buttons::YesNo, Icon::Warning, Answer::No) != Answer::Yes) return;
-    record_.Result = humanSide == 0 ? 3 : 1;
+    record_.Result = humanSide == 0 ? GameResult::BlackWins : GameResult::RedWins;
     screen_.RepaintTitlePanel();
     GameOver("失败", humanSide == 0 ? "红方认输" : "黑方认输");
     if (hooks_.startPostGameTimer) hooks_.startPostGameTimer();
@@ -373,10 +373,10 @@ void GameSession::ResignButton() {
 void GameSession::OfferButton() {
     screen_.SetOfferButton(false, pendingOffer == EngineOffer::Resign ? "胜利" : "和局");
     if (pendingOffer == EngineOffer::Draw) {
-        record_.Result = 2;
+        record_.Result = GameResult::Draw;
         GameOver("和棋", humanSide == 0 ? "红方接受提和" : "黑方接受提和。");
     } else if (pendingOffer == EngineOffer::Resign) {
-        record_.Result = humanSide == 1 ? 3 : 1;
+        record_.Result = humanSide == 1 ? GameResult::BlackWins : GameResult::RedWins;
         GameOver("胜利", humanSide == 1 ? "红方认输" : "黑方认输");
     }
 }
@@ -560,7 +560,7 @@ void GameSession::Undo() {
         screen_.Tip(kEngineBusyText, kTipMs, kTipBlue);
         return;
     }
-    if (playMode >= 0 && playMode <= 2) {
+    if (IsRankedMode(playMode)) {
         screen_.Tip("抱歉，现在你不能使用恢复功能", kTipMs, kTipBlue);
         return;
     }
@@ -587,7 +587,7 @@ void GameSession::Redo() {
         screen_.Tip(kEngineBusyText, kTipMs, kTipBlue);
         return;
     }
-    if (playMode >= 0 && playMode <= 2) {
+    if (IsRankedMode(playMode)) {
         screen_.Tip("抱歉，现在你不能使用重做功能", kTipMs, kTipBlue);
         return;
     }
@@ -615,7 +615,7 @@ void GameSession::GameTick() {
     GameRecord& r = record_;
     if (r.clockRunning) {
         const int32_t tick = static_cast<int32_t>(now);
-        if (!(playMode == 3 && !clockWhileEditing)) r.thinkingTime[static_cast<size_t>(r.board.side & 1)] += tick - r.turnStartTick;
+        if (!(playMode == PlayMode::RecordEditing && !clockWhileEditing)) r.thinkingTime[static_cast<size_t>(r.board.side & 1)] += tick - r.turnStartTick;
         r.turnStartTick = tick;
         if (engine_) engine_->ClockTick();
     }
@@ -635,7 +635,7 @@ void GameSession::StopGameTick() {
 // ---------------------------------------------------------------- move list panel
 
 std::string GameSession::MoveListMouseMove(int x, int y, int panelHeight, int scroll) {
-    if (playMode < 3) return {};  // the panel reacts only in record editing, collection and debugging
+    if (!IsFreeMode(playMode)) return {};  // the panel reacts only in record editing, collection and debugging
     const int item = MoveListHitTest(x, y, panelHeight, scroll, record_.lineEndIndex);
     if (item != listHover_) {
         listHover_ = item;
@@ -646,7 +646,7 @@ std::string GameSession::MoveListMouseMove(int x, int y, int panelHeight, int sc
 }
 
 void GameSession::MoveListMouseDown(int x, int y, int panelHeight, int scroll) {
-    if (playMode < 3) return;
+    if (!IsFreeMode(playMode)) return;
     listHover_ = MoveListHitTest(x, y, panelHeight, scroll, record_.lineEndIndex);
     listPressedItem_ = listHover_;
     listPressed_ = true;
@@ -657,7 +657,7 @@ bool GameSession::MoveListMouseUp(int x, int y, int panelHeight, int scroll, boo
     const bool wasPressed = listPressed_;
     listPressed_ = false;
     if (rightButton) return true;
-    if (playMode < 3) return false;
+    if (!IsFreeMode(playMode)) return false;
     const int item = MoveListHitTest(x, y, panelHeight, scroll, record_.lineEndIndex);
     if (wasPressed && item != kListNothing && item == listPressedItem_) MoveListCommand(item);
     screen_.RepaintMoveList();
@@ -670,7 +670,7 @@ void GameSession::ShowPlyComment() {
 }
 
 void GameSession::MoveListCommand(int item) {
-    if (playMode < 3) return;
+    if (!IsFreeMode(playMode)) return;
     GameRecord& r = record_;
     switch (item) {
         case kListBack:

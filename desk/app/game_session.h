@@ -17,6 +17,7 @@
 #include "core/undo.h"
 #include "engine/analysis.h"
 #include "engine/engine_sides.h"
+#include "engine/play_mode.h"
 
 namespace desk {
 
@@ -38,7 +39,7 @@ public:
     const UndoHistory& undoHistory() const { return undo_; }
 
     // ---- State owned here ----
-    int playMode = -1;             // -1 until the first choice, then 0..5
+    PlayMode playMode = PlayMode::None;  // None until the first choice
     EngineSides sides;             // the four engine side flags (engine play uses these)
     int humanSide = 0;             // HumanSide of the human-versus-computer game
     EngineOffer pendingOffer = EngineOffer::None;  // PendingOffer: a draw offered, or the engine resigned

@@ -8,6 +8,7 @@
 
 #include "core/navigation.h"
 #include "core/record.h"
+#include "engine/play_mode.h"
 #include "records/opening_classifier.h"
 
 namespace desk {
@@ -121,7 +122,7 @@ struct SessionHooks {
     std::function<std::string(const GameRecord&)> openingTitle;
     // SelectPlayMode, for the commands that switch to record editing; without it the session
     // only sets its PlayMode.
-    std::function<void(int mode)> selectPlayMode;
+    std::function<void(PlayMode mode)> selectPlayMode;
     // The post-game timer of a resigned game starts (3 seconds).
     std::function<void()> startPostGameTimer;
 };

@@ -150,7 +150,7 @@ EditorTags TagsOfRecord(const GameRecord& r, std::string_view userName) {
     t.Variation = r.Variation;
     t.Explainer = r.Explainer.empty() ? std::string(userName) : r.Explainer;
     t.Producer = r.Producer.empty() ? t.Explainer : r.Producer;
-    t.Result = r.Result >= 0 && r.Result <= 3 ? r.Result : 0;
+    t.Result = r.Result;
     return t;
 }
 
@@ -282,13 +282,8 @@ void PositionEditModel::Click(int x, int y) {
 
 // ---------------------------------------------------------------- 确定
 
-namespace {
-// The main functions in which the record may be replaced by an edited position.
-bool EditingMode(int playMode) { return playMode >= 3 && playMode <= 5; }
-}  // namespace
-
 bool ApplyEditedPosition(GameSession& session, std::string_view fen, const EditorTags& tags, bool autoEcco) {
-    if (!EditingMode(session.playMode)) return true;
+    if (!IsFreeMode(session.playMode)) return true;  // the record is replaced only in the free modes
     if (!FenProblem(fen).empty()) return false;
     session.NewGameFromFen(base::Trim(fen));
     GameRecord& r = session.record();
@@ -306,14 +301,14 @@ bool ApplyEditedPosition(GameSession& session, std::string_view fen, const Edito
     r.Variation = StoredTag(tags.Variation);
     r.Explainer = StoredTag(tags.Explainer);
     r.Producer = StoredTag(tags.Producer);
-    r.Result = static_cast<int16_t>(tags.Result >= 0 && tags.Result <= 3 ? tags.Result : 0);
+    r.Result = tags.Result;
     session.PushSnapshot();
     return true;
 }
 
-std::string_view EditorRefusal(bool engineBusy, int playMode) {
+std::string_view EditorRefusal(bool engineBusy, PlayMode playMode) {
     if (engineBusy) return kEngineBusyText;
-    if (!EditingMode(playMode)) return "抱歉，现在你不能编辑棋局";
+    if (!IsFreeMode(playMode)) return "抱歉，现在你不能编辑棋局";
     return {};
 }
 

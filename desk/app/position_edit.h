@@ -12,6 +12,7 @@
 
 #include "core/record.h"
 #include "core/rules.h"
+#include "engine/play_mode.h"
 
 namespace desk {
 
@@ -31,7 +32,7 @@ std::string FenProblem(std::string_view fen);
 struct EditorTags {
     std::string Event, Round, Date, Site, RedTeam, Red, BlackTeam, Black;
     std::string ECCO, Opening, Variation, Explainer, Producer;
-    int Result = 0;  // 0 unknown, 1 red wins, 2 draw, 3 black wins
+    GameResult Result = GameResult::Unknown;  // the 结果 list shows them in their code order
     bool operator==(const EditorTags&) const = default;
 };
 // The fields as the editor opens with them: an empty explainer shows the user name, and an
@@ -106,6 +107,6 @@ bool ApplyEditedPosition(GameSession& session, std::string_view fen, const Edito
 
 // The tip that answers the menu item 编辑棋局 instead of opening the editor ("" when it opens):
 // an engine is busy, or the main function (play mode) allows no editing.
-std::string_view EditorRefusal(bool engineBusy, int playMode);
+std::string_view EditorRefusal(bool engineBusy, PlayMode playMode);
 
 }  // namespace desk

@@ -91,9 +91,9 @@ void RecordFiles::Inform(const std::string& text) {
 }
 
 void RecordFiles::SwitchToRecordEditing() {
-    if (session_.hooks().selectPlayMode) session_.hooks().selectPlayMode(3);
-    else session_.playMode = 3;
-    session_.record().Result = 0;
+    if (session_.hooks().selectPlayMode) session_.hooks().selectPlayMode(PlayMode::RecordEditing);
+    else session_.playMode = PlayMode::RecordEditing;
+    session_.record().Result = GameResult::Unknown;
 }
 
 void RecordFiles::AfterRead(const std::string& path) {
@@ -264,7 +264,7 @@ bool RecordFiles::ConfirmReplace(const std::string& path) {
 }
 
 bool RecordFiles::ConfirmDiscard() {
-    if (!session_.recordModified || session_.playMode != 3) return false;
+    if (!session_.recordModified || session_.playMode != PlayMode::RecordEditing) return false;
     const GameRecord& r = session_.record();
     const std::string text = (r.filePath.empty() ? std::string("本次棋局有修改。") : "文件【" + r.filePath + "】已更改。") +
                              "\r\n是否保存更改？";
@@ -336,7 +336,7 @@ void RecordFiles::PasteCommand(PasteKind kind) {
         return;
     }
     if (ConfirmDiscard()) return;
-    if (session_.playMode < 3) SwitchToRecordEditing();
+    if (!IsFreeMode(session_.playMode)) SwitchToRecordEditing();
     const char* name = kind == PasteKind::Pgn ? "粘贴便携式棋谱.PGN" : kind == PasteKind::Ubb ? "粘贴东萍棋盘.UBB" : "粘贴鹤溪棋谱.HXC";
     const std::string path = RecordFolder() + name;
     std::error_code ignored;
@@ -399,7 +399,7 @@ void RecordFiles::PasteFen() {
         return;
     }
     if (ConfirmDiscard()) return;
-    if (session_.playMode < 3) SwitchToRecordEditing();
+    if (!IsFreeMode(session_.playMode)) SwitchToRecordEditing();
     const std::string fen(base::Trim(ui_.ClipboardText()));
     session_.NewGameFromFen(fen);
     session_.PushSnapshot();

@@ -163,12 +163,12 @@ void 棋谱_读着法(std::string_view text, int format, BookBuildRecord& record
             }
             continue;
         }
-        if (c == U'*') { record.result = 0; return; }
+        if (c == U'*') { record.result = GameResult::Unknown; return; }
         if (c == U'.') { ++i; continue; }
         if (c == U'0' || c == U'1') {
-            if (StartsWith(t, i, U"1/2-1/2")) { record.result = 2; return; }
-            if (StartsWith(t, i, U"1-0")) { record.result = 1; return; }
-            if (StartsWith(t, i, U"0-1")) { record.result = 3; return; }
+            if (StartsWith(t, i, U"1/2-1/2")) { record.result = GameResult::Draw; return; }
+            if (StartsWith(t, i, U"1-0")) { record.result = GameResult::RedWins; return; }
+            if (StartsWith(t, i, U"0-1")) { record.result = GameResult::BlackWins; return; }
             ++i;
             continue;
         }
@@ -223,7 +223,10 @@ std::optional<BookBuildRecord> ReadBuildPgnText(std::string_view utf8Text) {
                                 "EXPLAINER", "PRODUCER"})
         TakePgnTag(value, text, ignored);
     if (TakePgnTag(value, text, "RESULT"))
-        record.result = value == "1-0" ? 1 : value == "1/2-1/2" ? 2 : value == "0-1" ? 3 : 0;
+        record.result = value == "1-0"       ? GameResult::RedWins
+                        : value == "1/2-1/2" ? GameResult::Draw
+                        : value == "0-1"     ? GameResult::BlackWins
+                                             : GameResult::Unknown;
     for (const char* ignored : {"ECCO", "OPENING", "VARIATION"}) TakePgnTag(value, text, ignored);
     if (TakePgnTag(value, text, "FORMAT")) {
         const std::string upper = base::AsciiUpper(value);
@@ -256,8 +259,7 @@ std::optional<BookBuildRecord> 棋谱_读鹤溪(std::string_view utf8Text) {
     record.format = 1;
     static constexpr std::string_view kResultKey = "结果=", kFenKey = "FEN=", kMovesKey = "棋谱=";
     if (auto at = firstWith(kResultKey))
-        record.result = static_cast<int>(LeadingInteger(lines[*at].substr(kResultKey.size())));
-    if (record.result < 0 || record.result > 3) record.result = 0;
+        record.result = GameResultOfCode(LeadingInteger(lines[*at].substr(kResultKey.size())));
     record.startFen = kStandardStartFenShort;
     if (auto at = firstWith(kFenKey); at && lines[*at].size() > kFenKey.size())
         record.startFen = lines[*at].substr(kFenKey.size());
@@ -532,10 +534,10 @@ void BookBuilder::写库(const fs::path& path) {
     if (!record) return;
     const auto n = static_cast<int64_t>(record->plies.size());
     const int64_t m = job_->settings.minPlies, plies = job_->settings.plies;
-    if (2 * m >= n || record->result == 0) return;
+    if (2 * m >= n || record->result == GameResult::Unknown) return;
     ++counters_.used;
     Writer& w = *writer_;
-    const int result = record->result;
+    const GameResult result = record->result;
     for (int64_t i = 1; i <= std::min(n, 2 * plies); ++i) {
         ++counters_.pliesWritten;
         const BookBuildPly& ply = record->plies[static_cast<size_t>(i - 1)];
@@ -543,10 +545,10 @@ void BookBuilder::写库(const fs::path& path) {
         const int64_t k2 = booktable::LinkedKeyNumber(ply.mirroredKey);
         const Move move = ply.move, mirrored = MirrorMove(ply.move);
         int score, win = 0, draw = 0, loss = 0;
-        if ((result == 1 && ply.side == 0) || (result == 3 && ply.side == 1)) {
+        if ((result == GameResult::RedWins && ply.side == 0) || (result == GameResult::BlackWins && ply.side == 1)) {
             score = w.win;
             win = 1;
-        } else if ((result == 3 && ply.side == 0) || (result == 1 && ply.side == 1)) {
+        } else if ((result == GameResult::BlackWins && ply.side == 0) || (result == GameResult::RedWins && ply.side == 1)) {
             score = -w.loss;
             loss = 1;
         } else {

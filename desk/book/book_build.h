@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/game_result.h"
 #include "core/rules.h"
 
 namespace booktable {
@@ -81,7 +82,7 @@ struct BookBuildPly {
 struct BookBuildRecord {
     std::string startFen;
     std::vector<BookBuildPly> plies;
-    int result = 0;  // 0 unknown, 1 red wins, 2 draw, 3 black wins
+    GameResult result = GameResult::Unknown;
     int format = 0;  // move texts: 0 Chinese, 1 WXF, 2 ICCS with dash
 };
 

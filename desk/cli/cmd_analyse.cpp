@@ -75,7 +75,7 @@ int RunAnalyse(const cli::Args& args) {
     }
     bridge.hurry = true;  // no start delay; the move is taken as soon as it is known
     play.engineMoveDelay = 1;
-    session.playMode = 5;
+    session.playMode = desk::PlayMode::EngineDebugging;
     session.NewGameFromFen(fen);
     if (!play.LoadEngine(where.file, 0, false)) {
         Finish("打开引擎文件出错：" + desk::EnginePath(where.folder, where.file).string(), "none");
@@ -103,7 +103,7 @@ int RunAnalyse(const cli::Args& args) {
         Finish("引擎着法不合法：" + line, "none");
         return 1;
     }
-    if (session.record().Result != 0) {  // no legal move: the side to move has lost
+    if (session.record().Result != desk::GameResult::Unknown) {  // no legal move: the side to move has lost
         Finish(session.lastRuling(), "none");
         return 0;
     }

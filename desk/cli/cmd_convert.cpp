@@ -69,7 +69,7 @@ int RunMoves(const cli::Args& args) {
         if (i > 1) line += ' ';
         line += desk::MoveToIccs(record.plies[i].move);
     }
-    std::printf("%s\nresult %d\n", line.c_str(), record.Result);
+    std::printf("%s\nresult %d\n", line.c_str(), desk::GameResultCode(record.Result));
     return 0;
 }
 

@@ -62,7 +62,7 @@ int RunMatch(const cli::Args& args) {
     desk::GameSession& session = console.session();
     bridge.hurry = true;  // nobody watches the board
     play.engineMoveDelay = 1;
-    session.playMode = 5;  // engine debugging: the colours may be given to engines
+    session.playMode = desk::PlayMode::EngineDebugging;  // engine debugging: the colours may be given to engines
     if (!play.LoadEngine(where.file, 0, false)) {
         std::fprintf(stderr, "chessdesk-cli match: %s\n",
                      ("打开引擎文件出错：" + desk::EnginePath(where.folder, where.file).string()).c_str());
@@ -76,10 +76,10 @@ int RunMatch(const cli::Args& args) {
         bridge.ToggleSide(0);                              // the main engine takes red,
         bridge.ToggleSide(1);                              // and black as well
         const desk::MatchGame end = desk::PlayMatchGame(console, desk::SearchLimitMs(level), kGameLimitMs);
-        std::printf("game %d: result %d %s (%d plies)\n", game, end.result,
-                    end.result != 0 && !end.ruling.empty() ? end.ruling.c_str() : "-", end.plies);
+        std::printf("game %d: result %d %s (%d plies)\n", game, desk::GameResultCode(end.result),
+                    end.result != desk::GameResult::Unknown && !end.ruling.empty() ? end.ruling.c_str() : "-", end.plies);
         std::fflush(stdout);
-        if (end.result == 0 || end.lostOnTime) {
+        if (end.result == desk::GameResult::Unknown || end.lostOnTime) {
             if (!end.cause.empty()) std::fprintf(stderr, "chessdesk-cli match: %s\n", end.cause.c_str());
             return 1;
         }

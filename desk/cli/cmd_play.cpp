@@ -24,7 +24,7 @@ int RunPlay(const cli::Args& args) {
     }
     desk::SilentScreen screen;
     desk::GameSession session(screen);
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     session.NewGameFromFen(fen);
     for (size_t i = first; i < args.size(); ++i) {
         const std::string& iccs = args[i];
@@ -37,7 +37,7 @@ int RunPlay(const cli::Args& args) {
     }
     const desk::GameRecord& record = session.record();
     std::printf("fen %s\n", desk::CchessBoard2Fen(record.board).c_str());
-    std::printf("result %d %s\n", record.Result, record.Result != 0 ? OrDash(session.lastRuling()).c_str() : "-");
+    std::printf("result %d %s\n", desk::GameResultCode(record.Result), record.Result != desk::GameResult::Unknown ? OrDash(session.lastRuling()).c_str() : "-");
     return 0;
 }
 

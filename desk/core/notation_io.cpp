@@ -149,20 +149,20 @@ struct Reader {
                 ++pos;
                 break;
             } else if (c == '*') {
-                record.Result = 0;
+                record.Result = GameResult::Unknown;
                 stop = true;
                 ++pos;
             } else if (c == '.') {
                 ++pos;
             } else if ((c == '0' || c == '1') && !(notation == 1 && IsOrdinalPawnText(text, pos, end))) {
                 if (StartsWith(text, pos, end, "1/2-1/2")) {
-                    record.Result = 2;
+                    record.Result = GameResult::Draw;
                     stop = true;
                 } else if (StartsWith(text, pos, end, "1-0")) {
-                    record.Result = 1;
+                    record.Result = GameResult::RedWins;
                     stop = true;
                 } else if (StartsWith(text, pos, end, "0-1")) {
-                    record.Result = 3;
+                    record.Result = GameResult::BlackWins;
                     stop = true;
                 }
                 ++pos;

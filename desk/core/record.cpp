@@ -541,7 +541,7 @@ void ResetRecordFields(GameRecord& record, bool resetTags, const RecordDefaults&
         record.Opening.clear();
         record.Variation.clear();
         record.Red = record.Black = record.Explainer = record.Producer = defaults.playerName;
-        record.Result = 0;
+        record.Result = GameResult::Unknown;
         record.startSide = 0;
         record.startRound = 1;
         record.roundCounter = 1;

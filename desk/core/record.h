@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/game_result.h"
 #include "core/rules.h"
 
 namespace desk {
@@ -214,7 +215,7 @@ struct RecordTexts {
 // The small fields of a record.
 struct RecordState {
     int32_t redLevel = -1, blackLevel = -1;
-    int16_t Result = 0;  // 0 unknown or in progress, 1 red wins, 2 draw, 3 black wins
+    GameResult Result = GameResult::Unknown;
     bool standardStart = true;
     int16_t startRound = 1;
     int16_t startSide = 0;

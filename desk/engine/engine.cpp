@@ -508,7 +508,7 @@ void EnginePlay::SearchRequest(int slot) {
     const bool redToMove = analysis_.Board().side == 0;
 
     if (count == 0) {
-        host_.SetResult(redToMove ? 3 : 1);
+        host_.SetResult(redToMove ? GameResult::BlackWins : GameResult::RedWins);
         host_.RefreshTitleComment();
         host_.GameOver("胜利", redToMove ? "红方认输" : "黑方认输");
         thinkingSlot_ = 0;
@@ -626,8 +626,8 @@ void EnginePlay::EngineMoveDone(bool made) {
     if (made) {
         host_.PushSnapshot();
         const int drawMode = std::clamp(static_cast<int>(host_.Random() * 5), 0, 4);
-        const int mode = host_.PlayMode();
-        if (mode == 0 || mode == 3 || mode == 5) {
+        const PlayMode mode = host_.CurrentPlayMode();
+        if (mode == PlayMode::HumanVsComputer || mode == PlayMode::RecordEditing || mode == PlayMode::EngineDebugging) {
             const EngineOffer offer = OfferOf(bestmoveLine_);
             if (offer == EngineOffer::Draw) {
                 Notice(kDrawOfferTexts[static_cast<size_t>(drawMode)]);
@@ -641,7 +641,7 @@ void EnginePlay::EngineMoveDone(bool made) {
         }
     }
     thinkingSlot_ = 0;
-    if (host_.Result() != 0) host_.StartResultTimer();
+    if (host_.Result() != GameResult::Unknown) host_.StartResultTimer();
 }
 
 void EnginePlay::CancelSearchStart() { host_.StopTimer(EngineTimer::SearchStart); }
@@ -685,7 +685,7 @@ void EnginePlay::RecomputeSideLevels() {
     host_.SetSideLevels(levelFor(0), levelFor(1));
 }
 
-void EnginePlay::EnterPlayMode(int playMode) {
+void EnginePlay::EnterPlayMode(PlayMode playMode) {
     const PlayModeLevels levels = LevelsForPlayMode(playMode);
     if (levels.mainLevel != kKeepLevel) slots_[0].level = levels.mainLevel;
     if (levels.secondaryLevel != kKeepLevel) slots_[1].level = levels.secondaryLevel;
@@ -705,7 +705,7 @@ void EnginePlay::ApplyLevelDialog(const LevelDialogModel& dialog) {
 
 void EnginePlay::ToggleSide(int colour) {
     if (loading_ || (colour != 0 && colour != 1)) return;
-    if (host_.PlayMode() <= 2) {
+    if (!IsFreeMode(host_.CurrentPlayMode())) {
         Notice("抱歉，现在你不能更改下棋方");
         return;
     }

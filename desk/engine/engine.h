@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/game_result.h"
 #include "core/rules.h"
 #include "engine/analysis.h"
+#include "engine/play_mode.h"
 #include "engine/engine_sides.h"
 #include "engine/levels.h"
 #include "engine/pipe.h"
@@ -84,13 +86,13 @@ public:
 
     // ---- the game ----
     virtual bool ClockRunning() = 0;
-    virtual int PlayMode() = 0;                       // 0..5
+    virtual PlayMode CurrentPlayMode() = 0;
     virtual int Notation() { return kNotationChinese; }  // 记谱格式
     virtual const RulesBoard& Board() = 0;            // the shown position
     virtual std::vector<PlyInfo> PliesToCursor() = 0;  // entries 0..cursor of the current line
     virtual int RoundCounter() = 0;
-    virtual int Result() = 0;                          // 0 none, 1 red, 2 draw, 3 black
-    virtual void SetResult(int result) = 0;
+    virtual GameResult Result() = 0;
+    virtual void SetResult(GameResult result) = 0;
     virtual void RefreshTitleComment() {}              // 显示标题评注
     // ApplyMove(move, announce, byEngine); true when the move was legal and recorded.
     virtual bool ApplyEngineMove(Move move) = 0;
@@ -242,8 +244,8 @@ public:
 
     // ---- levels and sides ----
     void RecomputeSideLevels();
-    // The engine effects of entering a main function (PlayMode 0..5).
-    void EnterPlayMode(int playMode);
+    // The engine effects of entering a main function.
+    void EnterPlayMode(PlayMode playMode);
     // 确定 of the level dialog.
     void ApplyLevelDialog(const LevelDialogModel& dialog);
     // A click on a side icon: hands the colour to an engine or back to the human.

@@ -81,19 +81,19 @@ const std::array<const char*, kMoveDelayItems> kMoveDelayCaptions = {
 
 int SettledMoveDelay(int storedMs) { return storedMs < 1 ? kDefaultMoveDelayMs : storedMs; }
 
-PlayModeLevels LevelsForPlayMode(int playMode) {
+PlayModeLevels LevelsForPlayMode(PlayMode playMode) {
     switch (playMode) {
-    case 0: return {kKeepLevel, kKeepLevel, false, false};
-    case 1:
-    case 2: return {32, 32, false, false};
-    case 3: return {29, 29, true, false};
-    case 4: return {36, 36, true, false};
-    case 5: return {36, 36, true, true};
+    case PlayMode::HumanVsComputer: return {kKeepLevel, kKeepLevel, false, false};
+    case PlayMode::StepByStep:
+    case PlayMode::LevelChallenge: return {32, 32, false, false};
+    case PlayMode::RecordEditing: return {29, 29, true, false};
+    case PlayMode::EndgameCollection: return {36, 36, true, false};
+    case PlayMode::EngineDebugging: return {36, 36, true, true};
     default: return {kKeepLevel, kKeepLevel, false, false};
     }
 }
 
-bool LevelDialogAllowed(int playMode) { return playMode >= 3 && playMode <= 5; }
+bool LevelDialogAllowed(PlayMode playMode) { return IsFreeMode(playMode); }
 
 int GradeOptionOf(int level) {
     if (level >= kFirstDepthLevel) return 5;

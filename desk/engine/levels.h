@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/play_mode.h"
+
 namespace desk {
 
 inline constexpr int kMinLevel = 0;
@@ -37,7 +39,7 @@ extern const std::array<const char*, kMoveDelayItems> kMoveDelayCaptions;
 // A stored value below 1 is taken as 1500.
 int SettledMoveDelay(int storedMs);
 
-// The levels and engine effects of entering each main function (PlayMode 0..5).
+// The levels and engine effects of entering each main function.
 struct PlayModeLevels {
     int mainLevel;           // kKeepLevel: left to the caller (human-versus-computer)
     int secondaryLevel;      // kKeepLevel: unchanged
@@ -45,12 +47,12 @@ struct PlayModeLevels {
     bool showAnalysisPanel;
 };
 inline constexpr int kKeepLevel = -2;
-PlayModeLevels LevelsForPlayMode(int playMode);
+PlayModeLevels LevelsForPlayMode(PlayMode playMode);
 
 // The level dialog (引擎水平设置) without its widgets: slider, the six grade options and their
 // captions, the time label, the two check boxes.
 inline constexpr const char* kLevelDialogRefused = "抱歉，现在你不能设置引擎的棋力水平";
-bool LevelDialogAllowed(int playMode);  // record editing, endgame collection, engine debugging
+bool LevelDialogAllowed(PlayMode playMode);  // record editing, endgame collection, engine debugging
 
 class LevelDialogModel {
 public:

@@ -591,7 +591,7 @@ bool ReadStraight(GameRecord& record, std::string_view path, const ImportedGame&
     record.Black = TagValueAsRead(game.black);
     record.Explainer = TagValueAsRead(game.commentator);
     record.Producer = TagValueAsRead(game.author);
-    record.Result = static_cast<int16_t>(game.result >= 1 && game.result <= 3 ? game.result : 0);
+    record.Result = GameResultOfCode(game.result);
     record.ECCO = TagValueAsRead(start.ecco.code);
     record.Opening = TagValueAsRead(start.ecco.opening);
     record.Variation = TagValueAsRead(start.ecco.variation);

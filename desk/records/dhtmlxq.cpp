@@ -125,7 +125,7 @@ std::string DhtmlXqText(const GameRecord& record) {
     lines.push_back(Field("red", OneLine(record.Red)));
     lines.push_back(Field("blackteam", OneLine(record.BlackTeam)));
     lines.push_back(Field("black", OneLine(record.Black)));
-    lines.push_back(Field("result", kResults[record.Result >= 0 && record.Result <= 3 ? record.Result : 0]));
+    lines.push_back(Field("result", kResults[GameResultCode(record.Result)]));
     lines.push_back(Field("remark", OneLine(record.Explainer)));
     lines.push_back(Field("author", OneLine(record.Producer)));
 

@@ -66,7 +66,7 @@ std::vector<std::string> HxcLines(const GameRecord& source) {
     key("红方选手=", record.Red);
     key("黑方单位=", record.BlackTeam);
     key("黑方选手=", record.Black);
-    key("结果=", std::to_string(record.Result));
+    key("结果=", std::to_string(GameResultCode(record.Result)));
     key("开局编号=", record.ECCO);
     key("开局=", record.Opening);
     key("变例=", record.Variation);
@@ -171,8 +171,7 @@ RecordReadStatus ReadHxcRecord(GameRecord& record, std::string_view path, std::s
     record.Red = take("红方选手=");
     record.BlackTeam = take("黑方单位=");
     record.Black = take("黑方选手=");
-    const long long result = LeadingInteger(take("结果="));
-    record.Result = static_cast<int16_t>(result >= 0 && result <= 3 ? result : 0);
+    record.Result = GameResultOfCode(LeadingInteger(take("结果=")));
     record.ECCO = take("开局编号=");
     record.Opening = take("开局=");
     record.Variation = take("变例=");

@@ -9,20 +9,20 @@
 
 namespace desk {
 
-std::string_view PgnResultToken(int result) {
+std::string_view PgnResultToken(GameResult result) {
     switch (result) {
-        case 1: return "1-0";
-        case 2: return "1/2-1/2";
-        case 3: return "0-1";
+        case GameResult::RedWins: return "1-0";
+        case GameResult::Draw: return "1/2-1/2";
+        case GameResult::BlackWins: return "0-1";
         default: return "*";
     }
 }
 
-int PgnResultOfToken(std::string_view token) {
-    if (token == "1-0") return 1;
-    if (token == "1/2-1/2") return 2;
-    if (token == "0-1") return 3;
-    return 0;
+GameResult PgnResultOfToken(std::string_view token) {
+    if (token == "1-0") return GameResult::RedWins;
+    if (token == "1/2-1/2") return GameResult::Draw;
+    if (token == "0-1") return GameResult::BlackWins;
+    return GameResult::Unknown;
 }
 
 std::string PgnTagLine(std::string_view name, std::string_view value) {
@@ -289,7 +289,7 @@ RecordReadStatus ReadPgnText(GameRecord& record, std::string_view path, std::str
     field(record.Producer, "PRODUCER");
     if (record.Event.empty()) record.Event = FileNameLessExtension(path);
     // 5. Result.
-    record.Result = TakePgnTag(value, text, "RESULT") ? static_cast<int16_t>(PgnResultOfToken(value)) : 0;
+    record.Result = TakePgnTag(value, text, "RESULT") ? PgnResultOfToken(value) : GameResult::Unknown;
     // 6. Opening.
     bool named = false;
     named |= TakePgnTag(value, text, "ECCO");

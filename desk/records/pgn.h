@@ -20,10 +20,10 @@ inline constexpr std::string_view kPgnGameTag = "[Game \"Chinese Chess\"]";
 inline constexpr std::string_view kPgnSeparator = "======================";
 inline constexpr std::string_view kPgnRecommendation = "推荐用【鹤溪_中国象棋】观赏棋谱";
 
-// "*", "1-0", "1/2-1/2" or "0-1" for Result 0..3.
-std::string_view PgnResultToken(int result);
-// Result 1..3 of "1-0", "1/2-1/2", "0-1"; 0 for anything else.
-int PgnResultOfToken(std::string_view token);
+// "*", "1-0", "1/2-1/2" or "0-1".
+std::string_view PgnResultToken(GameResult result);
+// The result of "1-0", "1/2-1/2", "0-1"; Unknown for anything else.
+GameResult PgnResultOfToken(std::string_view token);
 
 // One tag line: [name "value"], CR and LF removed from the value; quotes are not escaped.
 std::string PgnTagLine(std::string_view name, std::string_view value);

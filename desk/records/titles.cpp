@@ -20,9 +20,9 @@ std::string PlayersTitle(const GameRecord& r) {
     if (!r.Red.empty() && !r.Black.empty()) {
         std::string result;
         switch (r.Result) {
-            case 1: result = redFirst ? " (先胜) " : " (后胜) "; break;
-            case 2: result = redFirst ? " (先和) " : " (后和) "; break;
-            case 3: result = redFirst ? " (先负) " : " (后负) "; break;
+            case GameResult::RedWins: result = redFirst ? " (先胜) " : " (后胜) "; break;
+            case GameResult::Draw: result = redFirst ? " (先和) " : " (后和) "; break;
+            case GameResult::BlackWins: result = redFirst ? " (先负) " : " (后负) "; break;
             default: result = " (对) "; break;
         }
         std::string title = r.RedTeam;
@@ -32,9 +32,9 @@ std::string PlayersTitle(const GameRecord& r) {
         return title + r.Black;
     }
     std::string outcome;
-    if (r.Result == 2) outcome = "和";
-    else if (r.Result == 1) outcome = redFirst ? "胜" : "负";
-    else if (r.Result == 3) outcome = redFirst ? "负" : "胜";
+    if (r.Result == GameResult::Draw) outcome = "和";
+    else if (r.Result == GameResult::RedWins) outcome = redFirst ? "胜" : "负";
+    else if (r.Result == GameResult::BlackWins) outcome = redFirst ? "负" : "胜";
     return std::string("(着法：") + (redFirst ? "红先" : "黑先") + outcome + ")";
 }
 

@@ -20,11 +20,11 @@ int HumanEngineLevel(std::int32_t wins, std::int32_t losses) {
     return static_cast<int>(std::clamp<std::int64_t>(half, INT_MIN, INT_MAX));
 }
 
-void CountFinishedGame(AchievementCounters& counters, std::int32_t& humanSide, int result) {
-    const int playerWins = humanSide == 1 ? 3 : 1;
+void CountFinishedGame(AchievementCounters& counters, std::int32_t& humanSide, GameResult result) {
+    const GameResult playerWins = humanSide == 1 ? GameResult::BlackWins : GameResult::RedWins;
     if (result == playerWins)
         counters.wins.Increment();
-    else if (result == 2)
+    else if (result == GameResult::Draw)
         counters.draws.Increment();
     else
         counters.losses.Increment();

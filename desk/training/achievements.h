@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/game_result.h"
+
 namespace desk {
 
 // ---------------------------------------------------------------------------------------------
@@ -55,10 +57,9 @@ struct AchievementCounters {
 // for the engine is it raised to 0.
 int HumanEngineLevel(std::int32_t wins, std::int32_t losses);
 
-// Counts a finished human-versus-computer game (result 0 none, 1 red won, 2 draw, 3 black won)
-// for the player of `humanSide` (0 red, 1 black): a win, a draw, or otherwise a loss; then the
-// player takes the other colour.
-void CountFinishedGame(AchievementCounters& counters, std::int32_t& humanSide, int result);
+// Counts a finished human-versus-computer game for the player of `humanSide` (0 red, 1 black):
+// a win, a draw, or otherwise a loss; then the player takes the other colour.
+void CountFinishedGame(AchievementCounters& counters, std::int32_t& humanSide, GameResult result);
 
 // ---------------------------------------------------------------------------------------------
 // The saved position of the human-versus-computer game

@@ -264,7 +264,7 @@ bool SaveSettingsAtExit(const std::filesystem::path& path, SettingsRecord& recor
     return SaveSettingsFile(path, record, error);
 }
 
-void CountFinishedGame(SettingsRecord& s, int result) {
+void CountFinishedGame(SettingsRecord& s, GameResult result) {
     CountFinishedGame(s.counters, s.HumanSide, result);
     s.ResumePosition = StartResumePosition();
 }

@@ -136,7 +136,7 @@ bool SaveSettingsAtExit(const std::filesystem::path& path, SettingsRecord& recor
 
 // A finished human-versus-computer game: counts it, gives the player the other colour and puts
 // the start position up for the next game.
-void CountFinishedGame(SettingsRecord& record, int result);
+void CountFinishedGame(SettingsRecord& record, GameResult result);
 
 // Book-building window opened with no record folder yet: the eight numbers get their defaults
 // and the folder becomes `programFolder`.

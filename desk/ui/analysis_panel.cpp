@@ -28,7 +28,7 @@ AnalysisPanel::AnalysisPanel(QWidget* parent) : PanelWidget(parent), scrollBar_(
     scrollBar_->setGeometry(width() - 22, 6, 16, std::max(0, height() - 12));
 }
 
-bool AnalysisPanel::Active() const { return isVisible() && (playMode ? playMode() : 5) != 0; }
+bool AnalysisPanel::Active() const { return isVisible() && (playMode ? playMode() : PlayMode::EngineDebugging) != PlayMode::HumanVsComputer; }
 
 void AnalysisPanel::resizeEvent(QResizeEvent* event) {
     PanelWidget::resizeEvent(event);

@@ -11,7 +11,7 @@
 //   analysis->playMode = [&session] { return session.playMode; };
 //   bridge.analysisChanged = [analysis] { analysis->Repaint(); };
 //   connect(analysis, &PanelWidget::mainMenuRequested, window, ...popup the main menu...);
-//   Layout (mode 5): analysis->setGeometry(3, H - 122, W - 185, 101); analysis->Repaint().
+//   Layout (engine debugging): analysis->setGeometry(3, H - 122, W - 185, 101); analysis->Repaint().
 // The scroll bar places itself on every resize.
 #include <functional>
 #include <string>
@@ -19,6 +19,7 @@
 
 #include <QScrollBar>
 
+#include "engine/play_mode.h"
 #include "ui/panel_background.h"
 
 namespace desk::ui {
@@ -28,12 +29,12 @@ class AnalysisPanel : public PanelWidget {
 public:
     explicit AnalysisPanel(QWidget* parent = nullptr);
 
-    // The data, each may be left empty (no entries, no book text, PlayMode 5).
+    // The data, each may be left empty (no entries, no book text, engine debugging).
     std::function<std::vector<std::string>()> entries;
     std::function<std::string()> bookText;
-    std::function<int()> playMode;
+    std::function<PlayMode()> playMode;
 
-    // 显示分析: nothing unless the panel is visible and PlayMode is not 0. The scroll bar goes
+    // 显示分析: nothing unless the panel is visible and PlayMode is not human versus computer. The scroll bar goes
     // back to value 1 (its maximum the entry count, or the book lines less one) without
     // redrawing through its own change handling.
     void Repaint();

@@ -39,7 +39,7 @@ bool BoardWidget::点击棋盘(Square square) {
     const int piece = r.board.squares[square];
     if (piece & (side == 0 ? 16 : 32)) {
         // An engine's pieces are not the player's to pick up in the play modes.
-        if (session_.playMode >= 0 && session_.playMode <= 2 && session_.sides.AnyPlays(side)) return true;
+        if (IsRankedMode(session_.playMode) && session_.sides.AnyPlays(side)) return true;
         r.selectedSquare = square;
         emit cueRequested("点击", false);
         return true;
@@ -50,7 +50,7 @@ bool BoardWidget::点击棋盘(Square square) {
 
 void BoardWidget::HandOverColour(int colour) {
     if (queries_->EngineLoading()) return;
-    if (session_.playMode >= 0 && session_.playMode <= 2) {
+    if (IsRankedMode(session_.playMode)) {
         提示("抱歉，现在你不能更改下棋方", 3000, kTipBlue);
         return;
     }
@@ -73,7 +73,7 @@ void BoardWidget::HandOverColour(int colour) {
     }
     if (const std::optional<int32_t> now = queries_->NowTick()) r.turnStartTick = *now;
     // A finished game keeps its clocks still: no one moves in it, so nothing would stop them.
-    if (r.Result == 0) r.clockRunning = true;
+    if (r.Result == GameResult::Unknown) r.clockRunning = true;
     显示(BoardLayer::Panel);
 }
 
@@ -184,10 +184,10 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event) {
         if (event->button() != Qt::LeftButton) return;
         const int n = functionHover;
         functionPressed = false;
-        if (n != session_.playMode) {
+        if (PlayModeOfIndex(n) != session_.playMode) {
             functionHover = -1;
             显示功能按钮(2);
-            emit playModeRequested(n);
+            emit playModeRequested(PlayModeOfIndex(n));
         } else {
             显示功能按钮(2);
         }

@@ -149,7 +149,7 @@ void BoardWidget::PaintFunctionButtons(QPainter& p) {
     p.setFont(font);
     for (int n = 0; n < 6; ++n) {
         const int y = FunctionButtonY(n);
-        const bool current = n == session_.playMode;
+        const bool current = PlayModeOfIndex(n) == session_.playMode;
         const bool pressed = n == functionHover && functionPressed;
         int face = 69;
         if (current)

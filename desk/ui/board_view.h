@@ -206,8 +206,8 @@ signals:
     void contextMenuRequested(QPoint globalPosition);
     // A level label clicked: the engine level dialog for that colour (0 red, 1 black).
     void levelDialogRequested(int colour);
-    // A function button released that is not the current play mode: SelectPlayMode(n).
-    void playModeRequested(int mode);
+    // A function button released that is not the current play mode: SelectPlayMode of its mode.
+    void playModeRequested(desk::PlayMode mode);
     // A colour handed back from an engine to the player: stop a running search, engine-busy
     // count 0.
     void searchStopRequested();

@@ -66,7 +66,7 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent, fs
     app_->bookChanged = [this] {
         if (analysisPanel_) analysisPanel_->Repaint();
     };
-    session().hooks().selectPlayMode = [this](int mode) {
+    session().hooks().selectPlayMode = [this](PlayMode mode) {
         // A record command that switches to record editing from the start page leaves it (the
         // save question has been asked by the command).
         if (startPageShown()) LeaveStartPage();
@@ -192,7 +192,7 @@ void MainWindow::WireBoard() {
     connect(board_, &BoardWidget::startPagePaintRequested, this, [this](QPainter& p, QSize size) { startPage_->Paint(p, size); });
     connect(board_, &BoardWidget::startPageMouse, this,
             [this](int kind, QPoint position, Qt::MouseButton button) { startPage_->Mouse(kind, position, button); });
-    connect(board_, &BoardWidget::playModeRequested, this, [this](int mode) { SelectPlayMode(mode); });
+    connect(board_, &BoardWidget::playModeRequested, this, [this](PlayMode mode) { SelectPlayMode(mode); });
     // Only the clicked colour goes back to the player: the search stops, the other colour's
     // engine keeps playing.
     connect(board_, &BoardWidget::searchStopRequested, this, [this] { engines().StopForSideChange(); });
@@ -240,16 +240,16 @@ void MainWindow::RefreshPanels() {
 
 // ---------------------------------------------------------------- modes and the start page
 
-void MainWindow::SelectPlayMode(int mode) {
-    if (mode < 0 || mode > 5) return;
+void MainWindow::SelectPlayMode(PlayMode mode) {
+    if (mode == PlayMode::None) return;
     if (app_->EnterPlayMode(mode)) ApplyViewOptions();
     Layout();
-    if (mode == 4 && endgameBrowser_) endgameBrowser_->Enter();
-    screen_.Tip(kPlayModeCaptions[mode], 3000, kTipBlue);
+    if (mode == PlayMode::EndgameCollection && endgameBrowser_) endgameBrowser_->Enter();
+    screen_.Tip(kPlayModeCaptions[PlayModeIndex(mode)], 3000, kTipBlue);
 }
 
 void MainWindow::ShowEndgameHint(std::int32_t id, const std::string& title) {
-    SelectPlayMode(4);
+    SelectPlayMode(PlayMode::EndgameCollection);
     if (endgameBrowser_) endgameBrowser_->OpenHint(id, QString::fromStdString(title));
 }
 
@@ -267,7 +267,7 @@ void MainWindow::ChooseStartTile(int tile) {
         return;
     }
     LeaveStartPage();
-    SelectPlayMode(tile - 1);
+    SelectPlayMode(PlayModeOfIndex(tile - 1));
     GameTick();
 }
 

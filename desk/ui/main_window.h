@@ -103,8 +103,8 @@ public:
     std::filesystem::path SettingsPath() const;
 
     // ---- Commands ----
-    // SelectPlayMode(mode 0..5).
-    void SelectPlayMode(int mode);
+    // SelectPlayMode(mode); None is ignored.
+    void SelectPlayMode(PlayMode mode);
     // The hint of the challenge modes: 主功能：残局大全 with the problem of that row opened under
     // the title, its position searched for.
     void ShowEndgameHint(std::int32_t id, const std::string& title);
@@ -136,7 +136,7 @@ public:
 
     // ---- Panels and menus, for tests ----
     QWidget* client() const { return client_; }
-    QWidget* topPanel(int playMode) const;
+    QWidget* topPanel(PlayMode playMode) const;
     MoveListPanel* moveListPanel() const { return moveListPanel_; }
     TitlePanel* titlePanel() const { return titlePanel_; }
     AnalysisPanel* analysisPanel() const { return analysisPanel_; }

@@ -133,7 +133,7 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
         break;
     case MenuCommand::BuildBook: OpenBookBuild(); break;
     case MenuCommand::PlayMode:
-        w_.SelectPlayMode(index);
+        w_.SelectPlayMode(PlayModeOfIndex(index));
         break;
     case MenuCommand::MirrorPieces:
         w_.session().MirrorCommand();

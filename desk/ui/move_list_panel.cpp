@@ -103,7 +103,7 @@ void MoveListPanel::UpdateScrollBar(bool keepScroll) {
 }
 
 void MoveListPanel::PaintList() {
-    const bool navigation = session_.playMode >= 3 && session_.playMode <= 5;
+    const bool navigation = IsFreeMode(session_.playMode);
     const int hover = session_.moveListHover();
     const bool pressed = session_.moveListPressed();
     int states[6] = {};
@@ -151,7 +151,7 @@ void MoveListPanel::PaintList() {
         if (y > limit) break;
         const int n = row + scroll;
         if (n == 0) {
-            const QString text = session_.playMode >= 3 ? QStringLiteral("=====棋局开始=====")
+            const QString text = IsFreeMode(session_.playMode) ? QStringLiteral("=====棋局开始=====")
                                                                      : QStringLiteral("===禁止移动着法===");
             const QRect box(23, y - 3, 106, 16);
             const int textX = box.left() + (box.width() - metrics.horizontalAdvance(text)) / 2;

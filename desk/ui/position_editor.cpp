@@ -172,7 +172,7 @@ void PositionEditorWindow::Open(const GameRecord& record, const std::string& use
         {"ECCO", &t.ECCO}, {"Opening", &t.Opening}, {"Variation", &t.Variation},
         {"Explainer", &t.Explainer}, {"Producer", &t.Producer}};
     for (const auto& [tag, text] : texts) field(QString::fromLatin1(tag))->setText(Q(*text));
-    result_->setCurrentIndex(t.Result);
+    result_->setCurrentIndex(GameResultCode(t.Result));
     autoEcco_->setChecked(record.autoEcco);
     autoEcco_->setEnabled(record.standardStart);
 
@@ -208,7 +208,7 @@ EditorTags PositionEditorWindow::Tags() const {
     t.Variation = S(field(QStringLiteral("Variation"))->text());
     t.Explainer = S(field(QStringLiteral("Explainer"))->text());
     t.Producer = S(field(QStringLiteral("Producer"))->text());
-    t.Result = result_->currentIndex() < 0 ? 0 : result_->currentIndex();
+    t.Result = GameResultOfCode(result_->currentIndex());
     return t;
 }
 

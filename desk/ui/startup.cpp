@@ -146,7 +146,7 @@ StartupOutcome MainWindow::RunStartup() {
     // From the start page it goes to record editing first, as the open command does.
     if (!startupFile_.empty() && RecordFiles::TakesDroppedFile(startupFile_)) {
         LeaveStartPage();
-        SelectPlayMode(3);
+        SelectPlayMode(PlayMode::RecordEditing);
         DropFiles({startupFile_});
     }
     return outcome_;

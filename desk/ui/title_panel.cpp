@@ -44,7 +44,7 @@ void TitlePanel::showEvent(QShowEvent* event) {
 
 void TitlePanel::Repaint() {
     emit aboutToRepaint();
-    if (session_.playMode == 0) return;
+    if (session_.playMode == PlayMode::HumanVsComputer) return;
     if (!isVisible()) {
         pending_ = true;
         return;

@@ -28,20 +28,20 @@ namespace desk::ui {
 
 namespace fs = std::filesystem;
 
-int TopPanelHeight(int playMode) {
+int TopPanelHeight(PlayMode playMode) {
     switch (playMode) {
-    case 0: return 320;
-    case 1: case 2: return 420;
-    case 3: return 260;
-    case 4: return 400;
-    case 5: return 200;
+    case PlayMode::HumanVsComputer: return 320;
+    case PlayMode::StepByStep: case PlayMode::LevelChallenge: return 420;
+    case PlayMode::RecordEditing: return 260;
+    case PlayMode::EndgameCollection: return 400;
+    case PlayMode::EngineDebugging: return 200;
     default: return 260;
     }
 }
 
-int CommentBoxHeight(int playMode) { return playMode == 5 ? 115 : 175; }
+int CommentBoxHeight(PlayMode playMode) { return playMode == PlayMode::EngineDebugging ? 115 : 175; }
 
-WindowLayout ComputeWindowLayout(QSize client, int playMode, bool startPage, bool webStripShown) {
+WindowLayout ComputeWindowLayout(QSize client, PlayMode playMode, bool startPage, bool webStripShown) {
     const int w = client.width(), h = client.height();
     WindowLayout l;
     if (startPage) {
@@ -49,13 +49,13 @@ WindowLayout ComputeWindowLayout(QSize client, int playMode, bool startPage, boo
         if (webStripShown) l.webStrip = QRect(20, h - 100, w - 40, 80);
         return l;
     }
-    const bool debugging = playMode == 5;
+    const bool debugging = playMode == PlayMode::EngineDebugging;
     l.board = QRect(3, 50, w - 186, debugging ? h - 172 : h - 72);
     const int top = TopPanelHeight(playMode);
     l.topPanel = QRect(w - 183, 25, 180, top);
     l.moveList = QRect(w - 183, 25 + top, 180, h - 21 - (25 + top));
     if (debugging) l.analysis = QRect(3, h - 122, w - 185, 101);
-    if (playMode == 3 || playMode == 5) l.commentBoxHeight = CommentBoxHeight(playMode);
+    if (playMode == PlayMode::RecordEditing || playMode == PlayMode::EngineDebugging) l.commentBoxHeight = CommentBoxHeight(playMode);
     return l;
 }
 
@@ -119,10 +119,10 @@ void ModePanel::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------- the main window's client area
 
-QWidget* MainWindow::topPanel(int playMode) const {
-    if (playMode == 3 || playMode == 5) return titlePanel_;
-    if (playMode < 0 || playMode > 5) return nullptr;
-    return modePanels_[static_cast<size_t>(playMode)];
+QWidget* MainWindow::topPanel(PlayMode playMode) const {
+    if (playMode == PlayMode::RecordEditing || playMode == PlayMode::EngineDebugging) return titlePanel_;
+    if (playMode == PlayMode::None) return nullptr;
+    return modePanels_[static_cast<size_t>(PlayModeIndex(playMode))];
 }
 
 void MainWindow::BuildPanels() {
@@ -132,13 +132,15 @@ void MainWindow::BuildPanels() {
     titlePanel_ = new TitlePanel(session(), client_);
     moveListPanel_ = new MoveListPanel(session(), client_);
     analysisPanel_ = new AnalysisPanel(client_);
-    for (int mode : {0, 1, 2})
-        modePanels_[static_cast<size_t>(mode)] = new ModePanel(QString::fromUtf8(kPlayModeCaptions[mode]).mid(4), client_);
+    for (PlayMode mode : {PlayMode::HumanVsComputer, PlayMode::StepByStep, PlayMode::LevelChallenge}) {
+        const int n = PlayModeIndex(mode);
+        modePanels_[static_cast<size_t>(n)] = new ModePanel(QString::fromUtf8(kPlayModeCaptions[n]).mid(4), client_);
+    }
     endgameCollection_ = std::make_unique<EndgameCollection>(session(), screen_, programDir_ / EndgameDatabaseFileName,
                                                              &app_->classifier());
     endgameCollection_->confirmDiscard = [this] { return records() && records()->ConfirmDiscard(); };
     endgameBrowser_ = new EndgameBrowser(*endgameCollection_, client_);
-    modePanels_[4] = endgameBrowser_;
+    modePanels_[static_cast<size_t>(PlayModeIndex(PlayMode::EndgameCollection))] = endgameBrowser_;
     for (PanelWidget* panel : Panels()) {
         panel->SetBackground(background);
         connect(panel, &PanelWidget::mainMenuRequested, this, [this](QPoint global) { PopupMainMenu(global); });
@@ -185,7 +187,7 @@ void MainWindow::Layout() {
         resize(std::max(width(), kMinimumWidth), std::max(height(), kMinimumHeight));
     layoutSuspended_ = false;
 
-    const int mode = session().playMode;
+    const PlayMode mode = session().playMode;
     layout_ = ComputeWindowLayout(client_->size(), mode, startPageShown(), !webStrip_->isHidden());
     board_->setGeometry(layout_.board);
     board_->startPageShown = startPageShown();
@@ -196,16 +198,16 @@ void MainWindow::Layout() {
         if (panel) panel->setVisible(panel == top);
     titlePanel_->setVisible(top == titlePanel_);
     if (top) top->setGeometry(layout_.topPanel);
-    moveListPanel_->setVisible(!startPageShown() && mode >= 0);
+    moveListPanel_->setVisible(!startPageShown() && mode != PlayMode::None);
     if (!startPageShown()) moveListPanel_->setGeometry(layout_.moveList);
-    analysisPanel_->setVisible(!startPageShown() && mode == 5);
-    if (mode == 5) analysisPanel_->setGeometry(layout_.analysis);
+    analysisPanel_->setVisible(!startPageShown() && mode == PlayMode::EngineDebugging);
+    if (mode == PlayMode::EngineDebugging) analysisPanel_->setGeometry(layout_.analysis);
     if (layout_.commentBoxHeight > 0) titlePanel_->SetCommentBoxHeight(layout_.commentBoxHeight);
 
     if (!startPageShown()) {
         RefreshMoveListPanel(false);
         RefreshTitlePanel();
-        if (mode == 5) analysisPanel_->Repaint();
+        if (mode == PlayMode::EngineDebugging) analysisPanel_->Repaint();
         for (PanelWidget* panel : modePanels_) {
             if (panel == endgameBrowser_) endgameBrowser_->Repaint();
             else if (panel) static_cast<ModePanel*>(panel)->Repaint();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "engine/play_mode.h"
 #include "ui/panel_background.h"
 
 namespace desk::ui {
@@ -25,9 +26,9 @@ struct WindowLayout {
     int commentBoxHeight = 0;  // the comment box of the title and comment panel (modes 3 and 5)
 };
 // The height of the top panel of the right column for a PlayMode, and of its comment box.
-int TopPanelHeight(int playMode);
-int CommentBoxHeight(int playMode);
-WindowLayout ComputeWindowLayout(QSize client, int playMode, bool startPage, bool webStripShown);
+int TopPanelHeight(PlayMode playMode);
+int CommentBoxHeight(PlayMode playMode);
+WindowLayout ComputeWindowLayout(QSize client, PlayMode playMode, bool startPage, bool webStripShown);
 
 // The window background: the first picture of the 皮肤 folder, scaled to the client area.
 class WindowSkin {

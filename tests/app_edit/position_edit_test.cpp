@@ -212,10 +212,10 @@ TEST(PositionEditor, ClearExchangeAndSide) {
 TEST(EditorTags, OpenWithTheUserNameAndStoreSingleQuotes) {
     GameRecord r{};
     r.Red = "许银川";
-    r.Result = 2;
+    r.Result = GameResult::Draw;
     EditorTags t = TagsOfRecord(r, "lin");
     EXPECT_EQ(t.Red, "许银川");
-    EXPECT_EQ(t.Result, 2);
+    EXPECT_EQ(t.Result, GameResult::Draw);
     EXPECT_EQ(t.Explainer, "lin");
     EXPECT_EQ(t.Producer, "lin");
     r.Explainer = "王";
@@ -229,12 +229,12 @@ TEST(EditorTags, OpenWithTheUserNameAndStoreSingleQuotes) {
 TEST(EditedPosition, ConfirmStartsANewRecordFromThePositionWithTheTags) {
     FakeScreen screen;
     GameSession session(screen);
-    session.playMode = 3;
+    session.playMode = PlayMode::RecordEditing;
     EditorTags tags;
     tags.Event = "全国\"象甲\"联赛";
     tags.Red = "红\"方";
     tags.Black = "黑方";
-    tags.Result = 1;
+    tags.Result = GameResult::RedWins;
     const std::string fen = "4k4/9/9/9/9/9/9/9/4R4/3K5 b - - 0 12";
     ASSERT_TRUE(ApplyEditedPosition(session, fen, tags, false));
     const GameRecord& r = session.record();
@@ -246,7 +246,7 @@ TEST(EditedPosition, ConfirmStartsANewRecordFromThePositionWithTheTags) {
     EXPECT_EQ(r.Event, "全国'象甲'联赛");
     EXPECT_EQ(r.Red, "红'方");
     EXPECT_EQ(r.Black, "黑方");
-    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Result, GameResult::RedWins);
     EXPECT_FALSE(r.autoEcco);
     EXPECT_EQ(r.lineEndIndex, 0);
     session.PushSnapshot();
@@ -256,7 +256,7 @@ TEST(EditedPosition, ConfirmStartsANewRecordFromThePositionWithTheTags) {
     const GameRecord before = session.record();
     EXPECT_FALSE(ApplyEditedPosition(session, "4k4/9/9", tags, true));
     EXPECT_EQ(session.record().plies[0].fen, before.plies[0].fen);
-    for (int mode : {0, 1, 2}) {
+    for (PlayMode mode : {PlayMode::HumanVsComputer, PlayMode::StepByStep, PlayMode::LevelChallenge}) {
         session.playMode = mode;
         EXPECT_TRUE(ApplyEditedPosition(session, kStart, EditorTags{}, true));
         EXPECT_EQ(session.record().plies[0].fen, fen);
@@ -265,7 +265,9 @@ TEST(EditedPosition, ConfirmStartsANewRecordFromThePositionWithTheTags) {
 }
 
 TEST(EditedPosition, TheMenuItemIsRefusedWhileAnEngineThinksAndOutsideEditingModes) {
-    EXPECT_EQ(EditorRefusal(true, 3), "引擎正在思考下棋中，请先停止它");
-    for (int mode : {0, 1, 2}) EXPECT_EQ(EditorRefusal(false, mode), "抱歉，现在你不能编辑棋局");
-    for (int mode : {3, 4, 5}) EXPECT_EQ(EditorRefusal(false, mode), "");
+    EXPECT_EQ(EditorRefusal(true, PlayMode::RecordEditing), "引擎正在思考下棋中，请先停止它");
+    for (PlayMode mode : {PlayMode::None, PlayMode::HumanVsComputer, PlayMode::StepByStep, PlayMode::LevelChallenge})
+        EXPECT_EQ(EditorRefusal(false, mode), "抱歉，现在你不能编辑棋局");
+    for (PlayMode mode : {PlayMode::RecordEditing, PlayMode::EndgameCollection, PlayMode::EngineDebugging})
+        EXPECT_EQ(EditorRefusal(false, mode), "");
 }

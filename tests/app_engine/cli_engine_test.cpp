@@ -205,7 +205,7 @@ TEST(CliEngine, MatchMovesAreHeldToTheSearchLimit) {
         desk::ConsoleApp console(dir.path());
         console.engine().hurry = true;
         console.play().engineMoveDelay = 1;
-        console.session().playMode = 5;
+        console.session().playMode = desk::PlayMode::EngineDebugging;
         ASSERT_TRUE(console.play().LoadEngine(std::string(c.behaviour) + "\\" + c.behaviour + ".py", 0, false));
         console.play().Slot(0).level = 20;  // 1000 ms, never a blind move
         console.session().StartGameTick();
@@ -215,7 +215,7 @@ TEST(CliEngine, MatchMovesAreHeldToTheSearchLimit) {
         const int64_t limit = desk::SearchLimitMs(20, 200);
         ASSERT_EQ(limit, 1200);
         const desk::MatchGame game = desk::PlayMatchGame(console, limit, 600000);
-        EXPECT_EQ(game.result, 3);
+        EXPECT_EQ(game.result, desk::GameResult::BlackWins);
         EXPECT_EQ(game.ruling, "红方超时作负");
         EXPECT_TRUE(game.lostOnTime);
         EXPECT_EQ(game.plies, 0);

@@ -64,7 +64,7 @@ TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
         GameSession& session = console.session();
         bridge.hurry = true;
         console.play().engineMoveDelay = 1;
-        session.playMode = 5;
+        session.playMode = desk::PlayMode::EngineDebugging;
         ASSERT_TRUE(console.play().LoadEngine(file, 0, false));
         pid = PidOf(console.play());
         ASSERT_TRUE(enginetest::ProcessExists(pid));
@@ -77,13 +77,13 @@ TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
         EXPECT_EQ(session.record().blackLevel, 100);
 
         const bool ended = console.RunUntil(
-            [&] { return session.record().Result != 0 || session.record().lineEndIndex >= 400; }, kLongWaitMs);
+            [&] { return session.record().Result != desk::GameResult::Unknown || session.record().lineEndIndex >= 400; }, kLongWaitMs);
         ASSERT_TRUE(ended);
         record = session.record();
         RecordProperty("plies", record.lineEndIndex);
         RecordProperty("ruling", session.lastRuling());
         // A result by mate, a repetition ruling or a natural draw, as the session rules them.
-        ASSERT_NE(record.Result, 0) << "no result after " << record.lineEndIndex << " plies";
+        ASSERT_NE(record.Result, desk::GameResult::Unknown) << "no result after " << record.lineEndIndex << " plies";
         const std::vector<std::string> rulings = {"红胜",         "黑胜",         "自然作和", "黑方长打作负",
                                                  "双方不变作和", "红方长打作负", "红方认输", "黑方认输"};
         EXPECT_NE(std::find(rulings.begin(), rulings.end(), session.lastRuling()), rulings.end()) << session.lastRuling();
@@ -120,7 +120,7 @@ protected:
         console->engine().hurry = true;
         console->play().engineMoveDelay = 1;
         console->play().SetConsoleOpen(true);
-        session().playMode = 3;
+        session().playMode = desk::PlayMode::RecordEditing;
         ASSERT_TRUE(console->play().LoadEngine(InstallFairyStockfish(dir.path()), 0, false));
         session().NewGameFromFen(kStandardStartFen);
     }
@@ -215,7 +215,7 @@ TEST_P(EngineOffer, ReachesTheSessionButtonAndAcceptingItEndsTheGame) {
     SessionEngineBridge& bridge = console.engine();
     bridge.hurry = true;
     console.play().engineMoveDelay = 1;
-    session.playMode = 0;  // human against computer
+    session.playMode = desk::PlayMode::HumanVsComputer;  // human against computer
     session.humanSide = c.humanSide;
     ASSERT_TRUE(console.play().LoadEngine(file, 0, false)) << (screen.tips.empty() ? "" : screen.LastTip());
     console.play().Slot(0).level = 20;  // a timed search and never a blind move
@@ -239,7 +239,7 @@ TEST_P(EngineOffer, ReachesTheSessionButtonAndAcceptingItEndsTheGame) {
 
     session.OfferButton();
     EXPECT_FALSE(screen.offerEnabled);
-    EXPECT_EQ(session.record().Result, c.result);
+    EXPECT_EQ(session.record().Result, desk::GameResultOfCode(c.result));
     EXPECT_EQ(session.lastRuling(), c.ruling);
     EXPECT_EQ(screen.LastTip(), std::string(c.ruling) + "！");
     EXPECT_FALSE(session.record().clockRunning);
@@ -293,7 +293,7 @@ TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
     book.SetActiveBook("test.obk");
     RecordingSink sink;
     ConnectOpeningBook(bridge, book, sink);
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     ASSERT_TRUE(console.play().LoadEngine(file, 0, false));
     console.play().Slot(0).level = 20;
     session.NewGameFromFen(fen);
@@ -314,7 +314,7 @@ TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
 TEST(SessionEngine, PlayedOpeningsAreNamedByTheEccoClassifier) {
     ConsoleApp console(std::filesystem::path("no-engines-here"));
     GameSession& session = console.session();
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     session.NewGameFromFen(kStandardStartFen);
     ASSERT_TRUE(spinetest::Play(session, {"h2e2", "h9g7", "h0g2", "i9h9"}));
     std::string wxf;
@@ -334,13 +334,13 @@ TEST(SidesAfterTheEnd, HandingAColourToAnEngineKeepsAFinishedGamesClockStill) {
     testsupport::ScratchDir dir;
     ConsoleApp console(dir.path());
     GameSession& session = console.session();
-    session.playMode = 5;
+    session.playMode = desk::PlayMode::EngineDebugging;
     session.NewGameFromFen(kStandardStartFen);
-    session.record().Result = 3;
+    session.record().Result = desk::GameResult::BlackWins;
     console.engine().ToggleSide(0);
     EXPECT_TRUE(session.sides.mainRed);
     EXPECT_FALSE(session.record().clockRunning);
-    session.record().Result = 0;
+    session.record().Result = desk::GameResult::Unknown;
     console.engine().ToggleSide(1);
     EXPECT_TRUE(session.record().clockRunning);
 }
@@ -485,7 +485,7 @@ TEST_P(OneSearchPerPosition, EngineAgainstEngineAsksOnceForEachPositionAndNeverW
     bridge.play().engineMoveDelay = 1;
     screen.searchesAsked = [&] { return static_cast<int>(CountStartingWith(engine->received, "go")); };
 
-    session.playMode = 5;
+    session.playMode = desk::PlayMode::EngineDebugging;
     session.NewGameFromFen(kStandardStartFen);
     bridge.SetSides({true, true, false, false});
     bridge.StartGameClock();

@@ -39,7 +39,7 @@ public:
             Move moves[kMaxLegalMoves];
             if (CchessGenMoves(board, moves) > 0) l.Say("bestmove " + MoveToIccs(moves[0]));
         };
-        session.playMode = 3;
+        session.playMode = desk::PlayMode::RecordEditing;
         session.NewGameFromFen(kStandardStartFen);
         session.PushSnapshot();
     }

@@ -108,7 +108,7 @@ TEST_F(Collection, OpeningAProblemMakesItsPositionAndSolutionTheRecord) {
     const GameRecord& r = session_.record();
     EXPECT_EQ(r.Event, "单马类第2局(2步杀)");
     EXPECT_EQ(r.Date, "2026-12-14 06:00:00");
-    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Result, GameResult::RedWins);
     EXPECT_FALSE(r.standardStart);
     EXPECT_EQ(r.plies[0].fen, "9/3kN4/9/9/9/9/9/8B/4K4/3A5 w");
     EXPECT_EQ(r.lineEndIndex, 3);

@@ -113,7 +113,7 @@ TEST(PgnSeveralGames, TheFirstGameTakesOnlyItsOwnHeaderAndMoves) {
         EXPECT_EQ(r.Event, "第一局");
         EXPECT_EQ(r.Red, "甲");
         EXPECT_EQ(r.Black, "");
-        EXPECT_EQ(r.Result, 0);
+        EXPECT_EQ(r.Result, desk::GameResult::Unknown);
         EXPECT_EQ(r.ECCO, "");
         EXPECT_TRUE(r.autoEcco);
         EXPECT_EQ(r.notationFormat, 0);  // the later game's Format does not make these moves WXF

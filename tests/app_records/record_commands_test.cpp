@@ -97,7 +97,7 @@ struct Desk {
     RecordFiles files{session, screen, ui, program.path(), &engine};
     Desk() {
         fs::create_directories(program / "棋谱");
-        session.playMode = 3;
+        session.playMode = desk::PlayMode::RecordEditing;
         screen.caption = [this] { return files.WindowTitle(); };
     }
     GameRecord& record() { return session.record(); }
@@ -372,11 +372,11 @@ TEST(ConfirmDiscard, AsksOnlyForAnEditedRecordInRecordEditing) {
     EXPECT_FALSE(d.files.ConfirmDiscard());
     EXPECT_TRUE(d.screen.boxes.empty());
     d.Edited();
-    d.session.playMode = 0;
+    d.session.playMode = desk::PlayMode::HumanVsComputer;
     EXPECT_FALSE(d.files.ConfirmDiscard());
     EXPECT_TRUE(d.screen.boxes.empty());
 
-    d.session.playMode = 3;
+    d.session.playMode = desk::PlayMode::RecordEditing;
     d.screen.answers = {Answer::Cancel};
     EXPECT_TRUE(d.files.ConfirmDiscard());
     EXPECT_EQ(d.screen.boxes.back(), "本次棋局有修改。\r\n是否保存更改？");
@@ -435,10 +435,10 @@ TEST(DropFiles, FirstSupportedFileOnlyAndNoUbb) {
 
 TEST(PasteCommand, ReadsThroughThePasteFileAndMarksTheRecordChanged) {
     Desk d;
-    d.session.playMode = 0;
+    d.session.playMode = desk::PlayMode::HumanVsComputer;
     d.ui.clipboard = recordtest::Join(PgnLines(recordtest::MakeRecord("C2.5H8+7")));
     d.files.PasteCommand(RecordFiles::PasteKind::Pgn);
-    EXPECT_EQ(d.session.playMode, 3);
+    EXPECT_EQ(d.session.playMode, desk::PlayMode::RecordEditing);
     EXPECT_EQ(d.record().lineEndIndex, 2);
     EXPECT_EQ(d.record().filePath, "");
     EXPECT_TRUE(d.session.recordModified);
@@ -538,17 +538,17 @@ TEST(Titles, TheFourLinesAndTheCaption) {
     r.Black = "B";
     r.RedTeam = "甲队";
     r.BlackTeam.clear();
-    r.Result = 1;
+    r.Result = desk::GameResult::RedWins;
     EXPECT_EQ(PlayersTitle(r), "甲队 A (先胜) B");
     r.startSide = 1;
-    r.Result = 3;
+    r.Result = desk::GameResult::BlackWins;
     EXPECT_EQ(PlayersTitle(r), "甲队 A (后负) B");
     r.Black.clear();
     EXPECT_EQ(PlayersTitle(r), "(着法：黑先胜)");
     r.startSide = 0;
-    r.Result = 1;
+    r.Result = desk::GameResult::RedWins;
     EXPECT_EQ(PlayersTitle(r), "(着法：红先胜)");
-    r.Result = 0;
+    r.Result = desk::GameResult::Unknown;
     EXPECT_EQ(PlayersTitle(r), "(着法：红先)");
 
     r.Date = "2026-1-2";

@@ -89,7 +89,7 @@ TEST(BookBuildRead, MoveTextsInTheThreeFormats) {
         std::vector<Move> got;
         for (const auto& p : record.plies) got.push_back(p.move);
         EXPECT_EQ(got, c.want) << c.text;
-        EXPECT_EQ(record.result, c.result) << c.text;
+        EXPECT_EQ(record.result, GameResultOfCode(c.result)) << c.text;
     }
 }
 
@@ -134,14 +134,14 @@ TEST(BookBuildRead, PgnTagsAndTheGameTag) {
                   "[Format \"wxf\"]\r\n[FEN \"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1\"]\r\n"
                   "1. H8+7 H2+3\r\n");
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->result, 3);  // from the tag; the move text has no result
+    EXPECT_EQ(r->result, GameResult::BlackWins);  // from the tag; the move text has no result
     EXPECT_EQ(r->format, 1);
     ASSERT_EQ(r->plies.size(), 2u);
     EXPECT_EQ(r->plies[0].move, M("h9g7"));
 
     r = read("[GAME \"CHINESE CHESS\"]\n[Result \"1-0\"]\n1. 炮二平五 马8进7 0-1\n");
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->result, 3);  // the result token wins over the tag
+    EXPECT_EQ(r->result, GameResult::BlackWins);  // the result token wins over the tag
     EXPECT_EQ(r->startFen, kStandardStartFenShort);
 
     EXPECT_FALSE(read("[Event \"x\"]\r\n[Game \"Chinese Chess\"]\r\n1. 炮二平五"));
@@ -159,7 +159,7 @@ TEST(BookBuildRead, HxcRecords) {
         "棋谱={开局}C2.5{中炮}H8+7(H2+3)\r\nH2+3R9.8\r\n";
     auto r = 棋谱_读鹤溪(hxc);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->result, 3);
+    EXPECT_EQ(r->result, GameResult::BlackWins);
     std::vector<Move> got;
     for (const auto& p : r->plies) got.push_back(p.move);
     EXPECT_EQ(got, Iccs({"h2e2", "h9g7", "h0g2", "i9h9"}));
@@ -167,7 +167,7 @@ TEST(BookBuildRead, HxcRecords) {
     EXPECT_FALSE(棋谱_读鹤溪("格式=鹤溪中国象棋棋谱文件\r\n结果=1\r\n棋谱=C2.5\r\n"));
     r = 棋谱_读鹤溪("格试=鹤溪中国象棋棋谱文件\r\nFEN=rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1\r\n棋谱=H8+7");
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->result, 0);
+    EXPECT_EQ(r->result, GameResult::Unknown);
     ASSERT_EQ(r->plies.size(), 1u);
     EXPECT_EQ(r->plies[0].side, 1);
 }

@@ -98,7 +98,7 @@ TEST_F(RealEngines, UciOnlyEngineGetsThePositionAndTheUciSearchLine) {
               "option name Hash type spin min 1 max 1024 default 16|option name Threads type spin min 1 max 64 default 1|");
     const int pid = PidOf(play, 0);
     s.level = 20;
-    host.playMode = 3;
+    host.playMode = desk::PlayMode::RecordEditing;
     RunSearch(0);
     EXPECT_EQ(host.applied, (std::vector<Move>{IccsToMove("h2e2")}));
     play.CloseEngine(0);
@@ -147,7 +147,7 @@ TEST_F(RealEngines, SlowStartersEndInTheDialectTheyAnsweredFirst) {
         ASSERT_TRUE(play.LoadEngine(Install(c.behaviour), 0, false));
         EXPECT_EQ(play.Slot(0).protocol, c.protocol);
         play.Slot(0).level = 20;
-        host.playMode = 3;
+        host.playMode = desk::PlayMode::RecordEditing;
         RunSearch(0);
         EXPECT_EQ(host.applied, (std::vector<Move>{IccsToMove("h2e2")}));
         play.CloseEngine(0);
@@ -196,7 +196,7 @@ TEST_F(RealEngines, DrawAndResignOffers) {
         host.offers.clear();
         ASSERT_TRUE(play.LoadEngine(Install(behaviour), 0, false));
         play.Slot(0).level = 20;
-        host.playMode = 0;
+        host.playMode = desk::PlayMode::HumanVsComputer;
         RunSearch(0);
         EXPECT_EQ(host.applied, (std::vector<Move>{IccsToMove("h2e2")}));
         const bool draw = std::string(behaviour) == "offers_draw";
@@ -308,20 +308,20 @@ TEST(FairyStockfishGame, PlaysItselfToAResultWithLegalMovesOnly) {
     EnginePlay& play = console.play();
     bridge.hurry = true;
     play.engineMoveDelay = 1;
-    session.playMode = 5;
+    session.playMode = desk::PlayMode::EngineDebugging;
     ASSERT_TRUE(play.LoadEngine("fairy-stockfish\\fairy-stockfish", 0, false));
     play.Slot(0).level = 100;  // depth 1: quick, and weak enough to end a game
     session.NewGameFromFen(kStart);
     bridge.ToggleSide(0);
     bridge.ToggleSide(1);
     const GameRecord& record = session.record();
-    const bool ended = console.RunUntil([&] { return record.Result != 0 || record.lineEndIndex >= 400; }, 300000);
+    const bool ended = console.RunUntil([&] { return record.Result != desk::GameResult::Unknown || record.lineEndIndex >= 400; }, 300000);
     EXPECT_TRUE(ended);
     RecordProperty("plies", record.lineEndIndex);
     RecordProperty("result", session.lastRuling());
     EXPECT_EQ(bridge.engineMovesRefused(), 0);
     EXPECT_GT(record.lineEndIndex, 10);
-    if (record.Result != 0) {
+    if (record.Result != desk::GameResult::Unknown) {
         EXPECT_FALSE(session.lastRuling().empty());
     }
     // Replaying the whole line from the start confirms every move.

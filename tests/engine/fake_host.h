@@ -142,12 +142,12 @@ public:
 
     // ---- the game ----
     bool clockRunning = true;
-    int playMode = 5;
+    desk::PlayMode playMode = desk::PlayMode::EngineDebugging;
     int notation = desk::kNotationChinese;
     desk::RulesBoard board{};
     std::vector<desk::PlyInfo> plies;
     int roundCounter = 1;
-    int result = 0;
+    desk::GameResult result = desk::GameResult::Unknown;
     std::vector<desk::Move> applied;
     bool refuseMoves = false;
     std::vector<std::pair<std::string, std::string>> gameOvers;
@@ -157,13 +157,13 @@ public:
     desk::EnginePlay* play = nullptr;
 
     bool ClockRunning() override { return clockRunning; }
-    int PlayMode() override { return playMode; }
+    desk::PlayMode CurrentPlayMode() override { return playMode; }
     int Notation() override { return notation; }
     const desk::RulesBoard& Board() override { return board; }
     std::vector<desk::PlyInfo> PliesToCursor() override { return plies; }
     int RoundCounter() override { return roundCounter; }
-    int Result() override { return result; }
-    void SetResult(int r) override { result = r; }
+    desk::GameResult Result() override { return result; }
+    void SetResult(desk::GameResult r) override { result = r; }
     bool ApplyEngineMove(desk::Move m) override {
         if (play) play->StopThinking();
         applied.push_back(m);

@@ -67,15 +67,32 @@ TEST(Levels, SettledMoveDelay) {
 }
 
 TEST(Levels, PlayModeLevels) {
-    EXPECT_EQ(LevelsForPlayMode(0).mainLevel, kKeepLevel);
-    EXPECT_EQ(LevelsForPlayMode(1).mainLevel, 32);
-    EXPECT_EQ(LevelsForPlayMode(2).secondaryLevel, 32);
-    EXPECT_EQ(LevelsForPlayMode(3).mainLevel, 29);
-    EXPECT_TRUE(LevelsForPlayMode(3).freeSides);
-    EXPECT_EQ(LevelsForPlayMode(4).secondaryLevel, 36);
-    EXPECT_TRUE(LevelsForPlayMode(5).showAnalysisPanel);
-    EXPECT_FALSE(LevelsForPlayMode(4).showAnalysisPanel);
-    for (int mode = 0; mode <= 5; ++mode) EXPECT_EQ(LevelDialogAllowed(mode), mode >= 3) << mode;
+    EXPECT_EQ(LevelsForPlayMode(desk::PlayMode::HumanVsComputer).mainLevel, kKeepLevel);
+    EXPECT_EQ(LevelsForPlayMode(desk::PlayMode::StepByStep).mainLevel, 32);
+    EXPECT_EQ(LevelsForPlayMode(desk::PlayMode::LevelChallenge).secondaryLevel, 32);
+    EXPECT_EQ(LevelsForPlayMode(desk::PlayMode::RecordEditing).mainLevel, 29);
+    EXPECT_TRUE(LevelsForPlayMode(desk::PlayMode::RecordEditing).freeSides);
+    EXPECT_EQ(LevelsForPlayMode(desk::PlayMode::EndgameCollection).secondaryLevel, 36);
+    EXPECT_TRUE(LevelsForPlayMode(desk::PlayMode::EngineDebugging).showAnalysisPanel);
+    EXPECT_FALSE(LevelsForPlayMode(desk::PlayMode::EndgameCollection).showAnalysisPanel);
+    for (int mode = 0; mode <= 5; ++mode) EXPECT_EQ(LevelDialogAllowed(PlayModeOfIndex(mode)), mode >= 3) << mode;
+    EXPECT_FALSE(LevelDialogAllowed(PlayMode::None));
+}
+
+TEST(Levels, PlayModeIndexAndGroups) {
+    // Menu items, tiles and buttons 0..5 name the six main functions; anything else none.
+    for (int index = 0; index < kPlayModes; ++index) EXPECT_EQ(PlayModeIndex(PlayModeOfIndex(index)), index);
+    EXPECT_EQ(PlayModeOfIndex(3), PlayMode::RecordEditing);
+    for (int index : {-2, -1, 6, 100}) EXPECT_EQ(PlayModeOfIndex(index), PlayMode::None) << index;
+    EXPECT_EQ(PlayModeIndex(PlayMode::None), -1);
+    // The ranked and the free functions split the six; before the first choice it is neither.
+    for (int index = 0; index < kPlayModes; ++index) {
+        const PlayMode mode = PlayModeOfIndex(index);
+        EXPECT_EQ(IsRankedMode(mode), index <= 2) << index;
+        EXPECT_EQ(IsFreeMode(mode), index >= 3) << index;
+    }
+    EXPECT_FALSE(IsRankedMode(PlayMode::None));
+    EXPECT_FALSE(IsFreeMode(PlayMode::None));
 }
 
 TEST(LevelDialog, SliderSelectsTheGradeAndRenamesOnlyItsOption) {

@@ -334,21 +334,21 @@ TEST_F(Search, ASlowSearchPlaysItsMoveOnTheNextTick) {
 
 TEST_F(Search, OffersFollowTheModeAndTheDrawMode) {
     struct Case {
-        int playMode;
+        PlayMode playMode;
         const char* bestmove;
         double drawRandom;
         const char* notice;
         int offer;
         const char* button;
     } cases[] = {
-        {3, "bestmove h2e2 draw", 0.65, kDrawOfferTexts[3], 1, "和局"},
-        {0, "bestmove h2e2 resign", 0.0, kResignTexts[0], 2, "胜利"},
-        {5, "bestmove h2e2 resign", 0.99, kResignTexts[4], 2, "胜利"},
-        {4, "bestmove h2e2 draw", 0.5, nullptr, 0, nullptr},
-        {1, "bestmove h2e2 resign", 0.5, nullptr, 0, nullptr},
+        {PlayMode::RecordEditing, "bestmove h2e2 draw", 0.65, kDrawOfferTexts[3], 1, "和局"},
+        {PlayMode::HumanVsComputer, "bestmove h2e2 resign", 0.0, kResignTexts[0], 2, "胜利"},
+        {PlayMode::EngineDebugging, "bestmove h2e2 resign", 0.99, kResignTexts[4], 2, "胜利"},
+        {PlayMode::EndgameCollection, "bestmove h2e2 draw", 0.5, nullptr, 0, nullptr},
+        {PlayMode::StepByStep, "bestmove h2e2 resign", 0.5, nullptr, 0, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bestmove + std::string(" in mode ") + std::to_string(c.playMode));
+        SCOPED_TRACE(c.bestmove + std::string(" in mode ") + std::to_string(PlayModeIndex(c.playMode)));
         auto link = Load(0, EngineProtocol::UCCI, c.bestmove);
         play.Slot(0).level = 20;
         host.playMode = c.playMode;
@@ -376,7 +376,7 @@ TEST_F(Search, ARefusedMoveIsDroppedWithoutOffer) {
     Load(0, EngineProtocol::UCCI, "bestmove h2e3 draw");
     host.refuseMoves = true;  // the record refuses the move
     play.Slot(0).level = 20;
-    host.playMode = 3;
+    host.playMode = desk::PlayMode::RecordEditing;
     play.SearchRequest(0);
     RunUntilMove();
     ASSERT_EQ(host.applied.size(), 1u);
@@ -491,7 +491,7 @@ TEST_F(Search, NoLegalMoveLosesWithoutAskingTheEngine) {
     play.Sides().mainRed = true;
     play.SearchRequest(0);
     EXPECT_TRUE(link->received.empty());
-    EXPECT_EQ(host.result, 3);
+    EXPECT_EQ(host.result, GameResult::BlackWins);
     EXPECT_EQ(host.gameOvers, (std::vector<std::pair<std::string, std::string>>{{"胜利", "红方认输"}}));
     EXPECT_EQ(play.ThinkingSlot(), 0);
     EXPECT_FALSE(play.Sides().mainRed);
@@ -577,7 +577,7 @@ TEST_F(Search, NothingIsAskedOfAnEmptySlotOrWhileLoading) {
 TEST_F(Search, SidesFollowTheSideIcons) {
     Load(0, EngineProtocol::UCCI);
     play.Slot(0).level = 36;
-    host.playMode = 3;
+    host.playMode = desk::PlayMode::RecordEditing;
     play.ToggleSide(0);
     play.ToggleSide(1);  // no secondary engine: the main engine takes black too
     EXPECT_TRUE(play.Sides().mainRed);
@@ -599,7 +599,7 @@ TEST_F(Search, SidesFollowTheSideIcons) {
     EXPECT_EQ(host.redLevel, 36);
     EXPECT_EQ(host.blackLevel, 12);
 
-    host.playMode = 1;
+    host.playMode = desk::PlayMode::StepByStep;
     play.ToggleSide(0);
     EXPECT_EQ(host.notices.back(), "抱歉，现在你不能更改下棋方");
     EXPECT_TRUE(play.Sides().mainRed);
@@ -607,7 +607,7 @@ TEST_F(Search, SidesFollowTheSideIcons) {
 
 TEST_F(Search, TakingASideBackStopsItsSearch) {
     auto link = Load(0, EngineProtocol::UCCI, "");
-    host.playMode = 5;
+    host.playMode = desk::PlayMode::EngineDebugging;
     play.Slot(0).level = 20;
     play.ToggleSide(0);
     play.SearchRequest(0);
@@ -623,7 +623,7 @@ TEST_F(Search, EnteringAModeSetsLevelsAndFreesTheSides) {
     play.Sides().mainRed = true;
     play.Sides().mainBlack = true;
     play.Slot(1).level = 7;
-    play.EnterPlayMode(3);
+    play.EnterPlayMode(desk::PlayMode::RecordEditing);
     EXPECT_EQ(play.Slot(0).level, 29);
     EXPECT_EQ(play.Slot(1).level, 29);
     EXPECT_FALSE(play.Sides().mainRed || play.Sides().mainBlack);
@@ -633,10 +633,10 @@ TEST_F(Search, EnteringAModeSetsLevelsAndFreesTheSides) {
     EXPECT_EQ(link->received, (std::vector<std::string>{"setoption hashsize 512", "setoption threads 4"}));
 
     play.Sides().mainRed = true;
-    play.EnterPlayMode(1);
+    play.EnterPlayMode(desk::PlayMode::StepByStep);
     EXPECT_EQ(play.Slot(0).level, 32);
     EXPECT_TRUE(play.Sides().mainRed) << "the training modes set their own sides";
-    play.EnterPlayMode(0);
+    play.EnterPlayMode(desk::PlayMode::HumanVsComputer);
     EXPECT_EQ(play.Slot(0).level, 32);
 }
 

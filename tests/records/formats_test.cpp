@@ -231,7 +231,7 @@ TEST(RoundTrip, DhtmlXqKeepsTheTreeWithTheDocumentedLosses) {
     GameRecord r = MakeRecord(kTreeMoves);
     r.plies.Edit(0).comment = "开始";
     r.plies.Edit(1).comment = "有 空格\r\n和{括号";
-    r.Result = 3;
+    r.Result = desk::GameResult::BlackWins;
     const std::string pgn = UbbToPgnText(DhtmlXqText(r));
     GameRecord back = Fresh("x.UBB");
     ASSERT_EQ(ReadPgnText(back, "x.UBB", pgn, nullptr), RecordReadStatus::Ok);
@@ -273,7 +273,7 @@ TEST(HxcReader, KeysInAnyOrderFirstOneCountsAndEventFallsBackToTheFileName) {
     ASSERT_EQ(ReadHxcRecord(r, "/棋谱/对局一.HXC", text, nullptr), RecordReadStatus::Ok);
     EXPECT_EQ(r.Black, "乙");
     EXPECT_EQ(r.Red, "甲");
-    EXPECT_EQ(r.Result, 3);
+    EXPECT_EQ(r.Result, desk::GameResult::BlackWins);
     EXPECT_EQ(r.Event, "对局一");
     EXPECT_EQ(r.lineEndIndex, 0);
     EXPECT_EQ(r.plies[0].comment, "只有评注");
@@ -286,7 +286,7 @@ TEST(HxcReader, ResultTokenEndsTheMovesAndSetsTheResult) {
     ASSERT_EQ(ReadHxcRecord(r, "", "\r\n格试=鹤溪中国象棋棋谱文件\r\n结果=1\r\n棋谱=C2.5H8+70-1H2+3", nullptr),
               RecordReadStatus::Ok);
     EXPECT_EQ(r.lineEndIndex, 2);
-    EXPECT_EQ(r.Result, 3);
+    EXPECT_EQ(r.Result, desk::GameResult::BlackWins);
 }
 
 class FakeClassifier : public OpeningClassifier {
@@ -367,7 +367,7 @@ TEST(PgnReader, ResultTagFormatAndFen) {
         GameRecord r = Fresh("x.PGN");
         ASSERT_EQ(ReadPgnText(r, "x.PGN", "[Game \"Chinese Chess\"]\r\n" + c.tags + "\r\n" + c.moves, nullptr),
                   RecordReadStatus::Ok);
-        EXPECT_EQ(r.Result, c.result);
+        EXPECT_EQ(r.Result, desk::GameResultOfCode(c.result));
         EXPECT_EQ(r.notationFormat, c.notation);
         EXPECT_EQ(r.lineEndIndex, c.plies);
         EXPECT_EQ(r.standardStart, c.standard);
@@ -409,7 +409,7 @@ TEST(UbbReader, HeaderFieldsResultsAndBinit) {
     ASSERT_EQ(ReadPgnText(r, "x.HTM", UbbToPgnText(block), nullptr), RecordReadStatus::Ok);
     EXPECT_EQ(r.Event, "赛事");
     EXPECT_EQ(r.Producer, "所有者");
-    EXPECT_EQ(r.Result, 2);
+    EXPECT_EQ(r.Result, desk::GameResult::Draw);
     EXPECT_EQ(r.lineEndIndex, 1);  // the second movelist field, the first being empty
     EXPECT_TRUE(r.standardStart);
 
@@ -420,7 +420,7 @@ TEST(UbbReader, HeaderFieldsResultsAndBinit) {
                               UbbToPgnText("[DhtmlXQ_result]" + text + "[/DhtmlXQ_result][DhtmlXQ_movelist]7747[/DhtmlXQ_movelist]"),
                               nullptr),
                   RecordReadStatus::Ok);
-        EXPECT_EQ(g.Result, result) << text;
+        EXPECT_EQ(g.Result, desk::GameResultOfCode(result)) << text;
     }
     EXPECT_EQ(UbbToPgnText("no code here"), "");
     EXPECT_EQ(UbbToPgnText("[DhtmlXQ_binit]123[/DhtmlXQ_binit]"), "");  // a binit must be 64 long
@@ -464,7 +464,7 @@ TEST(CbfReader, HeaderMovesCommentsAndBranches) {
     EXPECT_EQ(r.Event, "比赛 & 杯");  // entities decoded
     EXPECT_EQ(r.Red, "甲");
     EXPECT_EQ(r.RedTeam, "红队");
-    EXPECT_EQ(r.Result, 3);
+    EXPECT_EQ(r.Result, desk::GameResult::BlackWins);
     EXPECT_EQ(r.plies[0].comment, "开局{说明");  // the start comment keeps its braces (the first "}" ends it)
     EXPECT_EQ(r.plies[1].comment, "炮好");
     EXPECT_EQ(Tree(r), "{开局{说明}H2-E2{炮好}H9-G7(H7-E7)H0-G2");

@@ -25,7 +25,7 @@ std::string Dump(const GameRecord& r) {
     std::string out = r.Event + "|" + r.Round + "|" + r.Date + "|" + r.Site + "|" + r.RedTeam + "|" + r.Red + "|" +
                       r.BlackTeam + "|" + r.Black + "|" + r.ECCO + "|" + r.Opening + "|" + r.Variation + "|" +
                       r.Explainer + "|" + r.Producer + "|" + r.filePath + "\n";
-    for (int v : {int{r.Result}, int{r.standardStart}, int{r.startRound}, int{r.startSide}, int{r.roundCounter},
+    for (int v : {desk::GameResultCode(r.Result), int{r.standardStart}, int{r.startRound}, int{r.startSide}, int{r.roundCounter},
                   int{r.notationFormat}, r.cursor, r.lineEndIndex, int{r.autoEcco}, r.readNotes.gamesInFile,
                   r.readNotes.droppedPlies, r.readNotes.firstDroppedPly, r.board.side, r.plies.upperBound()})
         out += std::to_string(v) + ",";

@@ -22,7 +22,7 @@ inline desk::GameRecord MakeRecord(std::string_view wxfMoves, std::string_view f
     r.Red = "甲";
     r.BlackTeam = "黑队";
     r.Black = "乙";
-    r.Result = 1;
+    r.Result = desk::GameResult::RedWins;
     r.Explainer = "讲者";
     r.Producer = "作者";
     if (!fen.empty()) {
@@ -45,7 +45,7 @@ inline std::string Tree(const desk::GameRecord& r) {
 
 inline std::string Header(const desk::GameRecord& r) {
     return r.Event + "|" + r.Round + "|" + r.Date + "|" + r.Site + "|" + r.RedTeam + "|" + r.Red + "|" +
-           r.BlackTeam + "|" + r.Black + "|" + std::to_string(r.Result) + "|" + r.Explainer + "|" + r.Producer;
+           r.BlackTeam + "|" + r.Black + "|" + std::to_string(desk::GameResultCode(r.Result)) + "|" + r.Explainer + "|" + r.Producer;
 }
 
 // A fresh record as the file handling hands it to a reader.

@@ -80,7 +80,7 @@ TEST(TestData, PgnFilesWithTheGameTagOpenAndTheOthersAreRefused) {
         std::string why;
         EXPECT_TRUE(recordtest::MainLineLegal(r, &why)) << why;
         EXPECT_GE(r.lineEndIndex, 20);
-        EXPECT_EQ(r.Result, ExpectedPgnResult(text));
+        EXPECT_EQ(r.Result, desk::GameResultOfCode(ExpectedPgnResult(text)));
         EXPECT_EQ(r.Red, TagValue(text, "Red"));
         EXPECT_EQ(r.Black, TagValue(text, "Black"));
         if (!TagValue(text, "FEN").empty()) {
@@ -107,7 +107,7 @@ TEST(TestData, CbfFilesOpen) {
         std::string why;
         EXPECT_TRUE(recordtest::MainLineLegal(r, &why)) << why;
         EXPECT_GE(r.lineEndIndex, 20);
-        EXPECT_EQ(r.Result, results.at(file.filename().string()));
+        EXPECT_EQ(r.Result, desk::GameResultOfCode(results.at(file.filename().string())));
         EXPECT_FALSE(r.plies[0].comment.empty());
         EXPECT_EQ(r.notationFormat, 0);
         const std::string text = DecodedFile(file);
@@ -136,7 +136,7 @@ TEST(TestData, DhtmlXqFilesOpen) {
         std::string why;
         EXPECT_TRUE(recordtest::MainLineLegal(r, &why)) << why;
         EXPECT_GE(r.lineEndIndex, 20);
-        EXPECT_EQ(r.Result, 0);  // "未知", "W" and "L" are no result texts of the format
+        EXPECT_EQ(r.Result, desk::GameResult::Unknown);  // "未知", "W" and "L" are no result texts of the format
         EXPECT_EQ(r.notationFormat, 0);
     }
     GameRecord page;

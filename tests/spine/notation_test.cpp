@@ -36,7 +36,7 @@ struct NotationTest : ::testing::Test {
     GameSession session{screen};
     GameRecord& r = session.record();
     void SetUp() override {
-        session.playMode = 3;
+        session.playMode = desk::PlayMode::RecordEditing;
         session.NewGameFromFen("");
     }
     // A record with a comment before the first move, comments on plies, two alternatives of
@@ -77,7 +77,7 @@ TEST_F(NotationTest, RoundTripInAllThreeNotations) {
         GameRecord back = Read(text, notation);
         ExpectSameTree(r, back);
         EXPECT_EQ(WriteMoveTokens(back, 1, notation), WriteMoveTokens(r, 1, notation));
-        EXPECT_EQ(back.Result, 1);
+        EXPECT_EQ(back.Result, desk::GameResult::RedWins);
     }
 }
 
@@ -126,7 +126,7 @@ TEST(ReadMoveText, CommentsResultsAndDamagedText) {
         SCOPED_TRACE(c.name);
         GameRecord r = Read(c.text, c.notation);
         EXPECT_EQ(Line(r), c.line);
-        EXPECT_EQ(r.Result, c.result);
+        EXPECT_EQ(r.Result, desk::GameResultOfCode(c.result));
         EXPECT_EQ(r.plies[0].comment, c.startComment);
         EXPECT_EQ(r.plies[1].comment, c.firstComment);
         EXPECT_EQ(r.plies[1].nextAlternative, 0);
@@ -144,7 +144,7 @@ TEST(ReadMoveText, IllegalTokenIsStoredAndTheBoardStays) {
     RecordingScreen screen;
     GameSession session(screen);
     session.record() = r;
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     for (int i = 0; i < 6; ++i) session.StepForward(true);
     EXPECT_EQ(session.record().cursor, 4);
     EXPECT_EQ(CchessBoard2Fen(session.record().board),

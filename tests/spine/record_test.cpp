@@ -19,7 +19,7 @@ struct RecordTest : ::testing::Test {
     GameSession session{screen, nullptr, nullptr, &clock};
     GameRecord& r = session.record();
     void SetUp() override {
-        session.playMode = 3;
+        session.playMode = desk::PlayMode::RecordEditing;
         session.NewGameFromFen("");
         session.PushSnapshot();
     }
@@ -261,7 +261,7 @@ TEST(NewGameMenu, EveryItemReplaysItsMovesSilently) {
         session.recordModified = true;
         session.NewGameMenu(item.item);
         const GameRecord& r = session.record();
-        EXPECT_EQ(session.playMode, 3);
+        EXPECT_EQ(session.playMode, desk::PlayMode::RecordEditing);
         EXPECT_EQ(r.lineEndIndex, static_cast<int>(ParseMoveList(item.moves).size()));
         EXPECT_EQ(r.cursor, r.lineEndIndex);
         EXPECT_FALSE(session.recordModified);

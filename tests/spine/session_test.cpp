@@ -22,7 +22,7 @@ struct SessionTest : ::testing::Test {
     GameSession session{screen, &engine, &classifier, &clock, &scheduler};
     GameRecord& r = session.record();
     void SetUp() override {
-        session.playMode = 3;
+        session.playMode = desk::PlayMode::RecordEditing;
         session.NewGameFromFen("");
         session.PushSnapshot();
         screen.Clear();
@@ -35,12 +35,12 @@ constexpr const char* kRookChecks = "5k3/9/9/9/r8/9/9/9/9/3K5 b";
 TEST_F(SessionTest, PerpetualCheckByBlackLosesForBlack) {
     session.NewGameFromFen(kRookChecks);
     ASSERT_TRUE(Play(session, {"a5a0", "d0d1", "a0a1", "d1d0", "a1a0", "d0d1", "a0a1", "d1d0"}));
-    EXPECT_EQ(r.Result, 0);
+    EXPECT_EQ(r.Result, desk::GameResult::Unknown);
     EXPECT_EQ(screen.LastCue(), "人走");
     ASSERT_TRUE(Play(session, {"a1a0"}));
     EXPECT_EQ(session.lastStatus() & (kStatusRepetition | kStatusMoverAttacking),
               kStatusRepetition | kStatusMoverAttacking);
-    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Result, desk::GameResult::RedWins);
     EXPECT_EQ(screen.LastTip(), "黑方长打作负！");
     EXPECT_EQ(screen.tips.back().ms, 5000);
     EXPECT_EQ(screen.LastCue(), "胜利");
@@ -64,8 +64,8 @@ TEST(Rulings, RepetitionQualifiers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " side " + std::to_string(c.sideToMove));
-        EXPECT_EQ(RepetitionResult(c.status, c.sideToMove), c.result);
-        EXPECT_EQ(RepetitionText(c.result), c.text);
+        EXPECT_EQ(RepetitionResult(c.status, c.sideToMove), desk::GameResultOfCode(c.result));
+        EXPECT_EQ(RepetitionText(desk::GameResultOfCode(c.result)), c.text);
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(SessionTest, EngineMateAgainstHumanPlaysTheLosingCue) {
     session.sides.mainRed = true;
     session.humanSide = 1;
     ASSERT_TRUE(session.ApplyMove(M("a0a9"), true, true));
-    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Result, desk::GameResult::RedWins);
     EXPECT_EQ(screen.LastTip(), "红胜！");
     EXPECT_EQ(screen.LastCue(), "输棋");
     EXPECT_EQ(r.matedKing, KingSquare(r.board, 1));
@@ -121,7 +121,7 @@ TEST_F(SessionTest, NaturalDrawAfterPliesWithoutCapture) {
         if (session.lastStatus() & kStatusNaturalDraw) drawnAt = i + 1;
     }
     EXPECT_EQ(drawnAt, kNaturalDrawPlies);
-    EXPECT_EQ(r.Result, 2);
+    EXPECT_EQ(r.Result, desk::GameResult::Draw);
     EXPECT_EQ(screen.LastTip(), "自然作和！");
     EXPECT_EQ(screen.LastCue(), "和棋");
 }
@@ -151,7 +151,7 @@ TEST_F(SessionTest, MoveNumberAndLineLimits) {
 }
 
 TEST_F(SessionTest, SilentReplayRecordsButDoesNotAnnounce) {
-    session.playMode = 0;
+    session.playMode = desk::PlayMode::HumanVsComputer;
     int renewed = 0;
     session.hooks().renewResumePosition = [&](const std::string&) { ++renewed; };
     ASSERT_TRUE(Play(session, {"h2e2", "h9g7", "e2e6"}, false));
@@ -173,7 +173,7 @@ TEST_F(SessionTest, OpeningClassificationAndResumePosition) {
     EXPECT_EQ(screen.status.back(), "开局名称：中炮——屏风马(C45)");
     EXPECT_TRUE(plain.empty());  // only in the human-versus-computer game
 
-    session.playMode = 0;
+    session.playMode = desk::PlayMode::HumanVsComputer;
     ASSERT_TRUE(Play(session, {"h0g2"}));
     EXPECT_EQ(plain, "rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C1N2/9/RNBAKAB1R b - - 0 2");
 
@@ -189,16 +189,16 @@ TEST_F(SessionTest, OpeningClassificationAndResumePosition) {
 }
 
 TEST_F(SessionTest, ResignAndOfferButtons) {
-    session.playMode = 0;
+    session.playMode = desk::PlayMode::HumanVsComputer;
     bool postGame = false;
     session.hooks().startPostGameTimer = [&] { postGame = true; };
     screen.answers.push_back(Answer::No);
     session.ResignButton();
-    EXPECT_EQ(r.Result, 0);
+    EXPECT_EQ(r.Result, desk::GameResult::Unknown);
     EXPECT_EQ(screen.boxes.back(), "是否真的要认输？");
     screen.answers.push_back(Answer::Yes);
     session.ResignButton();
-    EXPECT_EQ(r.Result, 3);
+    EXPECT_EQ(r.Result, desk::GameResult::BlackWins);
     EXPECT_EQ(screen.LastTip(), "红方认输！");
     EXPECT_EQ(screen.LastCue(), "失败");
     EXPECT_TRUE(postGame);
@@ -226,14 +226,14 @@ TEST_F(SessionTest, ResignAndOfferButtons) {
         }
         session.OfferButton();
         EXPECT_FALSE(screen.offerEnabled);
-        EXPECT_EQ(r.Result, c.result);
+        EXPECT_EQ(r.Result, desk::GameResultOfCode(c.result));
         EXPECT_EQ(screen.LastTip(), c.tip);
         EXPECT_EQ(screen.LastCue(), c.cue);
     }
 
     session.NewGameFromFen("4k4/9/9/9/9/9/9/9/9/3K5 b");
     session.NoLegalMove();
-    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Result, desk::GameResult::RedWins);
     EXPECT_EQ(screen.LastTip(), "黑方认输！");
 }
 
@@ -328,12 +328,12 @@ TEST_F(SessionTest, RulingsDoNotDependOnHowTheCursorGotThere) {
             const int n = static_cast<int>(line.moves.size()) - 1;
             for (int i = 0; i < n + (way.lastPlyPlayed ? 1 : 0); ++i)
                 ASSERT_TRUE(session.ApplyMove(M(line.moves[static_cast<size_t>(i)]), false, false)) << i;
-            r.Result = 0;
+            r.Result = desk::GameResult::Unknown;
             way.go(session, n);
             ASSERT_EQ(r.cursor, n);
             ASSERT_TRUE(session.ApplyMove(M(line.moves.back()), true, false));
             EXPECT_EQ(r.cursor, n + 1);
-            EXPECT_EQ(r.Result, line.result);
+            EXPECT_EQ(r.Result, desk::GameResultOfCode(line.result));
             EXPECT_EQ(session.lastRuling(), line.ruling);
         }
     }
@@ -384,14 +384,14 @@ TEST_F(SessionTest, AutoplayStepsAndSwitchesItselfOffAtTheEnd) {
 }
 
 TEST_F(SessionTest, ThinkingClocksRunExceptWhileEditing) {
-    session.playMode = 0;
+    session.playMode = desk::PlayMode::HumanVsComputer;
     session.StartGameTick();
     ASSERT_TRUE(Play(session, {"h2e2"}));
     scheduler.Advance(1000);
     EXPECT_EQ(r.thinkingTime[1], 1000);
     EXPECT_EQ(r.thinkingTime[0], 0);
     EXPECT_GT(engine.clockTicks, 0);
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     scheduler.Advance(1000);
     EXPECT_EQ(r.thinkingTime[1], 1000);
     session.clockWhileEditing = true;
@@ -404,14 +404,14 @@ TEST_F(SessionTest, UndoAndRedoRefusals) {
     EXPECT_EQ(screen.LastTip(), "没有可以恢复的内容了");
     session.Redo();
     EXPECT_EQ(screen.LastTip(), "没有可以重做的内容了");
-    for (int mode : {0, 1, 2}) {
+    for (desk::PlayMode mode : {desk::PlayMode::HumanVsComputer, desk::PlayMode::StepByStep, desk::PlayMode::LevelChallenge}) {
         session.playMode = mode;
         session.Undo();
         EXPECT_EQ(screen.LastTip(), "抱歉，现在你不能使用恢复功能");
         session.Redo();
         EXPECT_EQ(screen.LastTip(), "抱歉，现在你不能使用重做功能");
     }
-    session.playMode = 5;
+    session.playMode = desk::PlayMode::EngineDebugging;
     engine.busy = true;
     session.Undo();
     EXPECT_EQ(screen.LastTip(), "引擎正在思考下棋中，请先停止它");
@@ -502,7 +502,7 @@ TEST_F(SessionTest, MoveListClicksRunCommandsOnRelease) {
     ASSERT_EQ(screen.popups.size(), 1u);
     EXPECT_EQ(screen.popups[0].items.size(), 2u);
     // the panel does nothing in the human-versus-computer game
-    session.playMode = 0;
+    session.playMode = desk::PlayMode::HumanVsComputer;
     session.MoveListMouseDown(90, h - 10, h, 0);
     session.MoveListMouseUp(90, h - 10, h, 0, false);
     EXPECT_EQ(r.cursor, 2);

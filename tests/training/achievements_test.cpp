@@ -52,7 +52,7 @@ TEST(AchievementCounters, FinishedGameIsCountedAndColoursChange) {
         SettingsRecord s;
         s.HumanSide = c.side;
         s.ResumePosition = "something else";
-        CountFinishedGame(s, c.result);
+        CountFinishedGame(s, desk::GameResultOfCode(c.result));
         EXPECT_EQ(s.counters.wins.Value(), c.wins);
         EXPECT_EQ(s.counters.losses.Value(), c.losses);
         EXPECT_EQ(s.counters.draws.Value(), c.draws);

@@ -104,7 +104,7 @@ protected:
         QObject::connect(view.get(), &desk::ui::BoardWidget::cueRequested, [this](std::string_view name, bool common) {
             viewCues.push_back(std::string(name) + (common ? "@common" : ""));
         });
-        session->playMode = 3;
+        session->playMode = desk::PlayMode::RecordEditing;
         session->ResetRecord(true, true);
         view->显示(0);
     }

@@ -64,7 +64,7 @@ TEST_F(BoardFixture, FlippedBoardMapsTheSamePointToTheRotatedSquare) {
 }
 
 TEST_F(BoardFixture, ComputerPiecesAreNotPickedUpInPlayModes) {
-    session->playMode = 0;
+    session->playMode = desk::PlayMode::HumanVsComputer;
     session->sides.mainRed = true;
     Click(Middle(Sq("h2")));
     EXPECT_EQ(session->record().selectedSquare, 0);
@@ -81,7 +81,7 @@ TEST_F(BoardFixture, ComputerPiecesAreNotPickedUpInPlayModes) {
 // still: nothing would stop them in a finished game.
 TEST_F(BoardFixture, SideIconsKeepAFinishedGamesClockStill) {
     desk::GameRecord& r = session->record();
-    r.Result = 3;
+    r.Result = desk::GameResult::BlackWins;
     r.clockRunning = false;
     Click(QPoint(30, 160));
     EXPECT_TRUE(session->sides.mainRed);
@@ -89,7 +89,7 @@ TEST_F(BoardFixture, SideIconsKeepAFinishedGamesClockStill) {
     Click(QPoint(30, 30));
     EXPECT_TRUE(session->sides.mainBlack);
     EXPECT_FALSE(r.clockRunning);
-    r.Result = 0;
+    r.Result = desk::GameResult::Unknown;
     Click(QPoint(30, 30));
     EXPECT_TRUE(r.clockRunning);
 }
@@ -133,12 +133,12 @@ TEST_F(BoardFixture, TopIconHandsBlackToTheEngineAndTakesItBack) {
     EXPECT_FALSE(session->sides.secondRed);
     EXPECT_EQ(r.Red, "棋手");
     // In the play modes the players cannot be changed.
-    session->playMode = 1;
+    session->playMode = desk::PlayMode::StepByStep;
     Click(topIcon);
     EXPECT_EQ(view->tipText(), "抱歉，现在你不能更改下棋方");
     EXPECT_FALSE(session->sides.AnyPlays(0));
     // A release away from the icon pressed does nothing.
-    session->playMode = 3;
+    session->playMode = desk::PlayMode::RecordEditing;
     Mouse(QEvent::MouseButtonPress, topIcon);
     Mouse(QEvent::MouseButtonRelease, QPoint(200, 300));
     EXPECT_FALSE(session->sides.AnyPlays(0));
@@ -149,7 +149,7 @@ TEST_F(BoardFixture, LevelLabelsOpenTheLevelDialogAndFunctionButtonsSelectModes)
     QObject receiver;
     QObject::connect(view.get(), &desk::ui::BoardWidget::levelDialogRequested, &receiver,
                      [&](int colour) { dialogs.push_back(colour); });
-    QObject::connect(view.get(), &desk::ui::BoardWidget::playModeRequested, &receiver, [&](int mode) { modes.push_back(mode); });
+    QObject::connect(view.get(), &desk::ui::BoardWidget::playModeRequested, &receiver, [&](desk::PlayMode mode) { modes.push_back(desk::PlayModeIndex(mode)); });
     Mouse(QEvent::MouseButtonPress, QPoint(50, 90));   // top label: black
     Mouse(QEvent::MouseButtonPress, QPoint(50, 220));  // bottom label: red
     EXPECT_EQ(dialogs, (std::vector<int>{1, 0}));

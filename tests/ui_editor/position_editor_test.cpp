@@ -46,7 +46,7 @@ TEST(PositionEditorWindow, OpensWithTheShownPositionAndTheRecordsTags) {
     ASSERT_TRUE(session.PlayBoardMove(IccsToMove("h0g2")));
     session.record().Red = "胡荣华";
     session.record().Event = "全国赛";
-    session.record().Result = 3;
+    session.record().Result = GameResult::BlackWins;
     session.record().Explainer.clear();
     session.record().Producer.clear();
 
@@ -197,7 +197,7 @@ TEST(PositionEditorWindow, ConfirmStartsANewRecordFromTheEditedPosition) {
     EXPECT_EQ(r.lineEndIndex, 0);
     EXPECT_EQ(r.Event, "'排局'大赛");
     EXPECT_EQ(r.Red, "甲");
-    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Result, GameResult::RedWins);
     EXPECT_FALSE(r.autoEcco);
     // The main board shows it: a click on the red rook's point picks it up.
     ASSERT_TRUE(window.session().PlayBoardMove(IccsToMove("d5d8")));
@@ -208,8 +208,7 @@ TEST(PositionEditorWindow, TheMenuItemIsRefusedOutsideRecordEditing) {
     StartedWindow w;
     MainWindow& window = w.window;
     window.ChooseStartTile(1);  // a challenge mode
-    const int mode = window.session().playMode;
-    ASSERT_LT(mode, 3);
+    ASSERT_TRUE(IsRankedMode(window.session().playMode));
     EXPECT_EQ(OpenEditor(window), nullptr);
     EXPECT_EQ(window.board().tipText(), "抱歉，现在你不能编辑棋局");
 }

@@ -99,7 +99,7 @@ TEST_F(Browser, OpeningARowLoadsItsPositionAndSolutionToTheMate) {
     EXPECT_EQ(r.Event, row->text().toStdString());
     EXPECT_EQ(r.plies[0].fen, problem.fen);
     EXPECT_EQ(r.lineEndIndex, problem.plies);
-    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Result, GameResult::RedWins);
     // Every problem of the sections has a second source: the source box shows both.
     EXPECT_TRUE(browser().sourceBox()->isVisible());
     EXPECT_TRUE(browser().sourceBox()->toPlainText().startsWith(QStringLiteral("棋局出处：\n")));

@@ -19,7 +19,7 @@ protected:
         session = std::make_unique<desk::GameSession>(screen);
         list = std::make_unique<MoveListPanel>(*session);
         screen.list = list.get();
-        session->playMode = 3;
+        session->playMode = desk::PlayMode::RecordEditing;
         session->ResetRecord(true, true);
         list->SetFixedImages(Artwork());
         list->resize(180, kHeight);
@@ -171,7 +171,7 @@ TEST_F(MoveListTest, ButtonStripStepsThroughTheLine) {
 
     // Outside record editing, collection and debugging the panel does not react, and draws
     // neither the buttons nor the hover.
-    session->playMode = 1;
+    session->playMode = desk::PlayMode::StepByStep;
     list->Repaint(false);
     if (!list->fixedImages().buttons.isNull()) {
         EXPECT_NE(list->picture().copy(back), normal);

@@ -81,7 +81,7 @@ inline bool PlayLongLine(desk::GameSession& session, int plies) {
         bool played = false;
         for (int k = 0; k < count && !played; ++k) {
             const desk::Move move = moves[(i * 7 + k) % count];
-            played = session.ApplyMove(move, false, false) && session.record().Result == 0;
+            played = session.ApplyMove(move, false, false) && session.record().Result == desk::GameResult::Unknown;
         }
         if (!played) return false;
     }

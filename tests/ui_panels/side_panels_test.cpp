@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         EnsureApplication();
         session = std::make_unique<desk::GameSession>(screen);
-        session->playMode = 3;
+        session->playMode = desk::PlayMode::RecordEditing;
         session->ResetRecord(true, true);
         ASSERT_TRUE(spinetest::Play(*session, {"h2e2", "h9g7"}));
         session->PushSnapshot();
@@ -118,13 +118,13 @@ TEST_F(TitlePanelTest, PaintsTitlesRulesAndLetsTheBackgroundShowThroughTheBox) {
     EXPECT_GT(dark, 10);
 
     // Nothing is painted in the human-versus-computer mode.
-    session->playMode = 0;
+    session->playMode = desk::PlayMode::HumanVsComputer;
     TitlePanel fresh(*session);
     fresh.resize(180, 200);
     fresh.show();
     fresh.Repaint();
     EXPECT_TRUE(fresh.picture().isNull());
-    session->playMode = 3;
+    session->playMode = desk::PlayMode::RecordEditing;
 
     QPoint asked(-1, -1);
     QObject::connect(title.get(), &desk::ui::PanelWidget::mainMenuRequested, [&](QPoint at) { asked = at; });
@@ -147,7 +147,7 @@ protected:
     }
     std::vector<std::string> entries;
     std::string book;
-    int mode = 5;
+    desk::PlayMode mode = desk::PlayMode::EngineDebugging;
     std::unique_ptr<AnalysisPanel> panel;
 };
 
@@ -198,7 +198,7 @@ TEST_F(AnalysisPanelTest, BookStatisticsWithoutEntriesAndNothingInModeZero) {
     EXPECT_TRUE(panel->shownRows().empty());
 
     AnalysisPanel idle;
-    idle.playMode = [] { return 0; };
+    idle.playMode = [] { return desk::PlayMode::HumanVsComputer; };
     idle.entries = [] { return Rows{"e1"}; };
     idle.resize(300, 101);
     idle.show();
@@ -238,7 +238,7 @@ TEST(CommentEditor, FollowsTheShownPlyAndWritesChangedText) {
     EnsureApplication();
     PanelScreen screen;
     desk::GameSession session(screen);
-    session.playMode = 3;
+    session.playMode = desk::PlayMode::RecordEditing;
     session.ResetRecord(true, true);
     ASSERT_TRUE(spinetest::Play(session, {"h2e2", "h9g7"}));
     session.record().plies.Edit(1).comment = "第一着\r\n说明";

@@ -30,7 +30,7 @@ TEST(EndgameTile, TheTileShowsTheCollectionPanelWithItsCategories) {
     ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
     window.show();
     window.ChooseStartTile(5);
-    EXPECT_EQ(window.session().playMode, 4);
+    EXPECT_EQ(window.session().playMode, PlayMode::EndgameCollection);
     EndgameBrowser& browser = window.endgameBrowser();
     EXPECT_TRUE(browser.isVisible());
     EXPECT_GE(browser.categoryList()->count(), 12);

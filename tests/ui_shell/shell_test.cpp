@@ -150,7 +150,7 @@ TEST(Startup, FirstRunWithoutSettingsLandsOnTheStartPageWithTheDefaultImages) {
     EXPECT_TRUE(window.startPageShown());
     EXPECT_TRUE(window.board().startPageShown);
     EXPECT_FALSE(window.gameTickRunning());
-    EXPECT_EQ(window.session().playMode, -1);
+    EXPECT_EQ(window.session().playMode, desk::PlayMode::None);
     EXPECT_EQ(window.session().undoHistory().size(), 1);
     EXPECT_EQ(fs::current_path(), folder.path());
     // A settings-less first run has the default window size (or the screen, when smaller).
@@ -327,7 +327,7 @@ TEST(Window, ATileLeavesTheStartPageAndMovesShowInTheList) {
     EXPECT_FALSE(window.startPageShown());
     EXPECT_TRUE(window.ToolbarVisible());
     EXPECT_TRUE(window.TipBarVisible());
-    EXPECT_EQ(window.session().playMode, 3);
+    EXPECT_EQ(window.session().playMode, desk::PlayMode::RecordEditing);
     EXPECT_TRUE(window.gameTickRunning());
     EXPECT_EQ(window.tipBarText(), QStringLiteral("主功能：棋谱编辑"));
     for (const char* move : {"h2e2", "h9g7", "h0g2"}) ASSERT_TRUE(window.session().PlayBoardMove(IccsToMove(move))) << move;
@@ -346,7 +346,7 @@ TEST(Window, ATileLeavesTheStartPageAndMovesShowInTheList) {
     // is given up first).
     BoxAnswerer discard(QMessageBox::No);
     window.ChooseStartTile(6);
-    EXPECT_EQ(window.session().playMode, 5);
+    EXPECT_EQ(window.session().playMode, desk::PlayMode::EngineDebugging);
     EXPECT_TRUE(window.gameTickRunning());
     window.session().record().clockRunning = true;
     window.session().record().turnStartTick = static_cast<int32_t>(SystemClock().NowMs());
@@ -624,7 +624,7 @@ TEST(StartPage, APressReleasedOnAnotherTileSelectsNothing) {
     SendMouse(board, QEvent::MouseMove, two, Qt::NoButton, Qt::LeftButton);
     SendMouse(board, QEvent::MouseButtonRelease, two, Qt::LeftButton, Qt::NoButton);
     EXPECT_TRUE(w.window.startPageShown());
-    EXPECT_EQ(w.window.session().playMode, -1);
+    EXPECT_EQ(w.window.session().playMode, desk::PlayMode::None);
     // Released outside every tile: nothing either.
     SendMouse(board, QEvent::MouseButtonPress, two, Qt::LeftButton, Qt::LeftButton);
     SendMouse(board, QEvent::MouseButtonRelease, QPoint(2, 2), Qt::LeftButton, Qt::NoButton);
@@ -638,7 +638,7 @@ TEST(StartPage, APressReleasedOnAnotherTileSelectsNothing) {
     SendMouse(board, QEvent::MouseButtonPress, four, Qt::LeftButton, Qt::LeftButton);
     SendMouse(board, QEvent::MouseButtonRelease, four, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(w.window.startPageShown());
-    EXPECT_EQ(w.window.session().playMode, 3);
+    EXPECT_EQ(w.window.session().playMode, desk::PlayMode::RecordEditing);
 }
 
 TEST(SideIcons, HandingOneColourBackLeavesTheOtherWithItsEngine) {
@@ -732,15 +732,15 @@ TEST(Layout, EachModeHasItsPanelsWhereTheyBelong) {
         {5, {3, 50, 814, 528}, {817, 25, 180, 200}, {817, 225, 180, 454}, {3, 578, 815, 101}, 115},
     };
     for (const Case& c : cases) {
-        const WindowLayout l = ComputeWindowLayout(client, c.mode, false, false);
+        const WindowLayout l = ComputeWindowLayout(client, desk::PlayModeOfIndex(c.mode), false, false);
         EXPECT_EQ(l.board, c.board) << c.mode;
         EXPECT_EQ(l.topPanel, c.top) << c.mode;
         EXPECT_EQ(l.moveList, c.list) << c.mode;
         EXPECT_EQ(l.analysis, c.analysis) << c.mode;
         EXPECT_EQ(l.commentBoxHeight, c.commentBox) << c.mode;
     }
-    EXPECT_EQ(ComputeWindowLayout(client, 3, true, false).board, QRect(3, 25, 994, 655));
-    const WindowLayout strip = ComputeWindowLayout(client, 3, true, true);
+    EXPECT_EQ(ComputeWindowLayout(client, desk::PlayMode::RecordEditing, true, false).board, QRect(3, 25, 994, 655));
+    const WindowLayout strip = ComputeWindowLayout(client, desk::PlayMode::RecordEditing, true, true);
     EXPECT_EQ(strip.board, QRect(3, 25, 994, 575));
     EXPECT_EQ(strip.webStrip, QRect(20, 600, 960, 80));
     EXPECT_TRUE(strip.moveList.isEmpty());
@@ -749,18 +749,18 @@ TEST(Layout, EachModeHasItsPanelsWhereTheyBelong) {
     StartedWindow w;
     w.window.ChooseStartTile(6);
     QCoreApplication::processEvents();
-    const WindowLayout l = ComputeWindowLayout(w.window.client()->size(), 5, false, false);
+    const WindowLayout l = ComputeWindowLayout(w.window.client()->size(), desk::PlayMode::EngineDebugging, false, false);
     EXPECT_EQ(static_cast<QWidget&>(w.window.board()).geometry(), l.board);
     EXPECT_EQ(static_cast<QWidget*>(w.window.titlePanel())->geometry(), l.topPanel);
     EXPECT_EQ(static_cast<QWidget*>(w.window.moveListPanel())->geometry(), l.moveList);
     EXPECT_EQ(static_cast<QWidget*>(w.window.analysisPanel())->geometry(), l.analysis);
     EXPECT_FALSE(static_cast<QWidget*>(w.window.analysisPanel())->isHidden());
-    for (int mode : {0, 1, 2, 4}) EXPECT_TRUE(w.window.topPanel(mode)->isHidden()) << mode;
-    w.window.SelectPlayMode(0);
+    for (int mode : {0, 1, 2, 4}) EXPECT_TRUE(w.window.topPanel(desk::PlayModeOfIndex(mode))->isHidden()) << mode;
+    w.window.SelectPlayMode(desk::PlayMode::HumanVsComputer);
     EXPECT_TRUE(static_cast<QWidget*>(w.window.analysisPanel())->isHidden());
     EXPECT_TRUE(static_cast<QWidget*>(w.window.titlePanel())->isHidden());
-    EXPECT_FALSE(w.window.topPanel(0)->isHidden());
-    EXPECT_EQ(w.window.topPanel(0)->geometry().height(), 320);
+    EXPECT_FALSE(w.window.topPanel(desk::PlayMode::HumanVsComputer)->isHidden());
+    EXPECT_EQ(w.window.topPanel(desk::PlayMode::HumanVsComputer)->geometry().height(), 320);
     // The window does not shrink below its smallest size.
     w.window.resize(300, 200);
     QCoreApplication::processEvents();
@@ -774,14 +774,14 @@ TEST(Toolbar, CommandsFiveToThirteen) {
     auto tip = [&] { return window.board().tipText(); };
     // The training modes refuse undo, redo and stopping the engine.
     window.ChooseStartTile(1);
-    ASSERT_EQ(window.session().playMode, 0);
+    ASSERT_EQ(window.session().playMode, desk::PlayMode::HumanVsComputer);
     window.ToolbarCommand(5);
     EXPECT_EQ(tip(), "抱歉，现在你不能使用恢复功能");
     window.ToolbarCommand(6);
     EXPECT_EQ(tip(), "抱歉，现在你不能使用重做功能");
     window.ToolbarCommand(11);
     EXPECT_EQ(tip(), "抱歉，现在你不能使用停止引擎思考的功能");
-    window.SelectPlayMode(3);
+    window.SelectPlayMode(desk::PlayMode::RecordEditing);
     window.ToolbarCommand(11);
     EXPECT_EQ(tip(), "已经停止引擎思考，引擎会立即走棋");
 
@@ -842,7 +842,7 @@ TEST(Menus, TheMainMenuPopsUpFromTheCaptionAndFromRightClicks) {
     EXPECT_EQ(w.window.board().tipText().rfind("抱歉，现在你不能", 0), 0u) << w.window.board().tipText();
     // A mode item selects the mode.
     FindAction(w.window.menus().modeMenu(), QStringLiteral("主功能：调试引擎"))->trigger();
-    EXPECT_EQ(w.window.session().playMode, 5);
+    EXPECT_EQ(w.window.session().playMode, desk::PlayMode::EngineDebugging);
 }
 
 namespace {
@@ -900,7 +900,7 @@ TEST(RecordFilesOnTheWindow, OpenDialogAndDroppedFiles) {
     QCoreApplication::sendEvent(&window.board(), &drop);
     EXPECT_TRUE(RunUntil([&] { return window.session().record().filePath == three; }));
     EXPECT_EQ(window.session().record().lineEndIndex, 3);
-    EXPECT_EQ(window.session().playMode, 3);
+    EXPECT_EQ(window.session().playMode, desk::PlayMode::RecordEditing);
 }
 
 TEST(RecordFilesOnTheWindow, ARecordNamedAtStartupOpensAsADroppedOneWould) {
@@ -916,7 +916,7 @@ TEST(RecordFilesOnTheWindow, ARecordNamedAtStartupOpensAsADroppedOneWould) {
         ASSERT_EQ(window.RunStartup(), StartupOutcome::Running);
         EXPECT_EQ(window.session().record().filePath, game);
         EXPECT_EQ(window.session().record().lineEndIndex, 2);
-        EXPECT_EQ(window.session().playMode, 3);
+        EXPECT_EQ(window.session().playMode, PlayMode::RecordEditing);
         EXPECT_FALSE(window.startPageShown());
         BoxAnswerer discard(QMessageBox::No);
         window.Shutdown();
@@ -1012,7 +1012,7 @@ TEST(GameTick, TheClockStandsInRecordEditingWhileTheMenuItemIsTicked) {
     EXPECT_GE(r.thinkingTime[0] + r.thinkingTime[1], 1000);
     // In every other mode the clock runs whatever the item says.
     item->trigger();
-    window.SelectPlayMode(5);
+    window.SelectPlayMode(desk::PlayMode::EngineDebugging);
     r.clockRunning = true;
     const int32_t before = r.thinkingTime[0] + r.thinkingTime[1];
     r.turnStartTick = static_cast<int32_t>(SystemClock().NowMs()) - 1000;
