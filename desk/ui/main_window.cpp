@@ -188,7 +188,7 @@ void MainWindow::WireBoard() {
     board_->SetQueries(std::make_unique<WindowQueries>(*this));
     connect(board_, &BoardWidget::cueRequested, this, [this](std::string_view name, bool common) { sound_.PlayCue(name, common); });
     connect(board_, &BoardWidget::tipChanged, this, [this](const std::string& text, Rgb colour) { SetTipBar(ToQString(text), colour); });
-    connect(board_, &BoardWidget::windowEnabledRequested, this, [this](bool enabled) { setEnabled(enabled); });
+    connect(board_, &BoardWidget::windowEnabledRequested, this, [this](bool enabled) { SetFrameEnabled(enabled); });
     connect(board_, &BoardWidget::startPagePaintRequested, this, [this](QPainter& p, QSize size) { startPage_->Paint(p, size); });
     connect(board_, &BoardWidget::startPageMouse, this,
             [this](int kind, QPoint position, Qt::MouseButton button) { startPage_->Mouse(kind, position, button); });
@@ -304,6 +304,16 @@ void MainWindow::Popup(QMenu* menu, QPoint global) {
     }
     menu->exec(global);
 }
+
+void MainWindow::SetFrameEnabled(bool enabled) {
+    // The frame and all it holds take no input while a move is animated; the windows of their
+    // own (the engine console, the comment editor, the dialogs) stay usable, so that keys typed
+    // there while the engines play are not lost.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow()) child->setEnabled(enabled);
+}
+
+bool MainWindow::FrameEnabled() const { return board_->isEnabled(); }
 
 void MainWindow::NotAvailable(const std::string& what) {
     screen_.Tip("抱歉，现在你不能使用" + what + "的功能（本版还没有提供）", 3000, kTipBlue);

@@ -103,6 +103,10 @@ public:
     std::filesystem::path SettingsPath() const;
 
     // ---- Commands ----
+    // The main window's own widgets enabled or not (a move animation); its tool windows keep
+    // their state.
+    void SetFrameEnabled(bool enabled);
+    bool FrameEnabled() const;
     // SelectPlayMode(mode); None is ignored.
     void SelectPlayMode(PlayMode mode);
     // The hint of the challenge modes: 主功能：残局大全 with the problem of that row opened under

@@ -1055,7 +1055,7 @@ TEST(Window, ACommentTypedWhileAnEngineMovesStaysWithItsPly) {
     ASSERT_TRUE(box->Edited());
 
     ASSERT_TRUE(session.ApplyMove(IccsToMove("h9g7"), true, true));  // as the engine's move comes in
-    ASSERT_TRUE(RunUntil([&] { return window.isEnabled(); }));
+    ASSERT_TRUE(RunUntil([&] { return window.FrameEnabled(); }));
     window.titlePanel()->Repaint();
 
     const GameRecord& r = session.record();
@@ -1065,6 +1065,29 @@ TEST(Window, ACommentTypedWhileAnEngineMovesStaysWithItsPly) {
     EXPECT_TRUE(session.recordModified);
     EXPECT_FALSE(box->Edited());
     EXPECT_EQ(box->toPlainText(), QString());
+}
+
+// While a move is animated the main window takes no input, but a window of its own (here the
+// comment editor; the engine console alike) stays usable: keys typed there are not lost.
+TEST(Window, AMoveAnimationDisablesTheFrameButNotItsToolWindows) {
+    StartedWindow w;
+    MainWindow& window = w.window;
+    window.ChooseStartTile(4);
+    window.show();
+    window.commentEditor()->Open();
+    bool seen = false, frameEnabled = true, toolEnabled = false;
+    QObject::connect(&window.board(), &BoardWidget::windowEnabledRequested, &window, [&](bool enabled) {
+        if (enabled || seen) return;
+        seen = true;
+        frameEnabled = window.FrameEnabled();
+        toolEnabled = window.commentEditor()->isEnabled();
+    });
+    ASSERT_TRUE(window.session().PlayBoardMove(IccsToMove("h2e2")));
+    ASSERT_TRUE(RunUntil([&] { return window.FrameEnabled(); }));
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(frameEnabled);
+    EXPECT_TRUE(toolEnabled);
+    window.commentEditor()->close();
 }
 
 TEST(Menus, SettingsChosenInTheMenuReachTheBoardTheSoundAndTheSession) {
