@@ -202,6 +202,8 @@ public:
     // A search runs, its output is being read, or an engine move waits for its delay or is
     // being shown.
     bool EngineBusy();
+    // A search's output is being read (by PollTick): no one else may read the engines' lines now.
+    bool ReadingSearchOutput() { return host_.TimerActive(EngineTimer::OutputPoll); }
 
     // Menu choices. False (with the busy notice) while an engine is busy.
     bool ChooseMainEngine(EngineMenus& menus, int item);

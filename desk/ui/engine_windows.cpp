@@ -96,7 +96,9 @@ void EngineConsole::Send() {
 }
 
 void EngineConsole::ReadIdleOutput() {
-    if (play_.Loading() || play_.EngineBusy()) return;
+    // Between searches (an engine move waiting for its delay or being shown, a book move) the
+    // answers to typed commands are read here; during a search the search reads them.
+    if (play_.Loading() || play_.ReadingSearchOutput()) return;
     for (int slot = 0; slot < 2; ++slot) {
         EngineSlot& s = play_.Slot(slot);
         if (!s.link) continue;

@@ -147,6 +147,24 @@ TEST(EngineConsole, ShowsTheDialogueBothWaysAndSendsATypedCommandToTheChosenEngi
     EXPECT_FALSE(w.play().ConsoleOpen());
 }
 
+// Engines that play from the book or wait for their move delay are busy but not searching: a
+// command typed then is answered in the console at once, not at the next search.
+TEST(EngineConsole, AnswersAreShownWhileAnEngineMoveWaitsForItsDelay) {
+    EngineWindow w;
+    w.window.ChooseStartTile(4);
+    w.LoadEngine("ucci_only", 0);
+    auto* console = w.Open<EngineConsole>(MenuCommand::RealTimeDebug);
+    ASSERT_NE(console, nullptr);
+    w.window.engines().StartTimer(desk::EngineTimer::EngineMove, 600000);
+    ASSERT_TRUE(w.play().EngineBusy());
+    console->commandBox()->setText("isready");
+    console->findChild<QPushButton*>("send")->click();
+    EXPECT_TRUE(RunUntil([&] { return console->logBox()->toPlainText().contains("主>>readyok"); }))
+        << console->logBox()->toPlainText().toStdString();
+    w.window.engines().StopTimer(desk::EngineTimer::EngineMove);
+    console->close();
+}
+
 TEST(EngineConsole, OpenedWithoutASecondaryEngineOffersOnlyTheMainOne) {
     EngineWindow w;
     w.window.ChooseStartTile(4);

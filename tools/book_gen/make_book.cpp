@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
                 const double expected = 1.0 / (1.0 + std::pow(10.0, -score / 400.0));
                 const double drawShare = 0.45 * std::exp(-std::abs(score) / 250.0);
                 const long draw = std::lround(n * drawShare);
-                long win = std::lround(std::clamp(n * expected - draw / 2.0, 0.0, n - draw));
+                const double drawn = static_cast<double>(draw);
+                long win = std::lround(std::clamp(n * expected - drawn / 2.0, 0.0, n - drawn));
                 const long loss = std::max(0L, std::lround(n) - win - draw);
                 insert.Reset();
                 insert.Bind(1, booktable::LinkedKeyNumber(key))
