@@ -17,13 +17,11 @@ import argparse
 import os
 import shutil
 import sqlite3
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import H, W, Session, run  # noqa: E402
+from walkthrough import W, Display, copy_program, run  # noqa: E402
 from editor_walk import find_window, window_geometry  # noqa: E402
 
 
@@ -61,34 +59,18 @@ def main():
     ap.add_argument("--big", default="", help="a large record folder for a second build that is cancelled")
     a = ap.parse_args()
     os.makedirs(a.output, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="chessdesk-engine-walk-")
-    program = os.path.join(work, "chessdesk")
-    shutil.copytree(a.program_folder, program, symlinks=True)
-    for leftover in ("鹤溪象棋.配置",):
-        if os.path.exists(os.path.join(program, leftover)):
-            os.remove(os.path.join(program, leftover))
+    work, program = copy_program(a.program_folder, "chessdesk-engine-walk-")
     records = os.path.join(work, "records")
     make_record_folder(records, a.records)
     book = os.path.join(work, "walk.obk")
 
-    display = ":%d" % (190 + os.getpid() % 50)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.5)
-    s = Session(display, a.output)
-    log = open(os.path.join(a.output, "chessdesk.log"), "w")
-    env = dict(s.env, XDG_RUNTIME_DIR=work)
-    app = subprocess.Popen([os.path.join(program, "chessdesk")], stdout=log, stderr=log, env=env, cwd=work)
+    display = Display(work, a.output, base=190)
+    s = display.session
+    app = display.start(program)
     console_ok = book_ok = False
     try:
-        s.find_window()
-        s.x("windowmove", s.window, "100", "60")
-        s.x("windowsize", s.window, str(W), str(H))
-        time.sleep(3)
-        bw, bh = W - 6, H - 125
-        sc = min((bw - 50) / 540, (bh - 50) / 340)
-        ox, oy = round((bw - round(540 * sc)) / 2), round((bh - round(340 * sc)) / 2)
-        s.click(3 + ox + round(107 * sc), 25 + oy + round(272 * sc))
+        s.place_main_window()
+        s.click_start_tile(4)  # 棋谱编辑
         time.sleep(2)
         s.shot("record-editing")
 
@@ -206,8 +188,7 @@ def main():
     finally:
         if app.poll() is None:
             app.kill()
-        xvfb.terminate()
-        log.close()
+        display.close()
     print(f"engine_walk: console: see the console-isready screenshot; book {'made' if book_ok else 'FAILED'};"
           f" screenshots in {a.output}")
     return 0 if book_ok else 1
