@@ -117,12 +117,10 @@ def main():
         s.shot("after-plies")
 
         # The caption's close button; engine moves alone leave the record unchanged, so no
-        # question comes. Whatever stays open is ended below.
-        s.click(W - 18, 12)
-        for _ in range(60):
-            if app.poll() is not None:
-                break
-            time.sleep(0.25)
+        # question comes. The engines still play: a click that lands in a move animation is not
+        # taken (the window is disabled then), so it is given again until the program ends.
+        # Whatever stays open is ended below.
+        s.click_until(W - 18, 12, lambda: app.poll() is not None, tries=8, wait=2)
 
         positions, gos = dialogue(log_in)
         plies = max((ply_of(p) for p in positions), default=0)
