@@ -19,7 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import H, W, Display, copy_program, run  # noqa: E402
+from walkthrough import Display, copy_program, run  # noqa: E402
 
 # The placed position: 帅 e0, 将 d9, a red 车 on d5.
 EXPECTED_FEN = "3k5/9/9/9/3R5/9/9/9/9/4K4 w"
@@ -161,16 +161,9 @@ def main():
         fen = m.group(1) if m else None
         print(f"editor_walk: saved FEN tag {fen!r}")
         ok = bool(fen) and fen.startswith(EXPECTED_FEN)
-        s.click(W - 18, 12)
-        s.answer_save_question(app)
-        for _ in range(40):
-            if app.poll() is not None:
-                break
-            time.sleep(0.25)
+        s.close_program(app)
     finally:
-        if app.poll() is None:
-            app.kill()
-        display.close()
+        display.close(app)
     print(f"editor_walk: {'position confirmed and saved' if ok else 'FAILED'}; screenshots in {a.output}")
     return 0 if ok else 1
 

@@ -73,18 +73,11 @@ def main():
             s.shot(f"step-{steps:02d}")
         print(f"endgame walk: {steps} steps shown")
 
-        s.click(W - 18, 12)
-        asked = s.answer_save_question(app, "save-question")
-        for _ in range(40):
-            if app.poll() is not None:
-                break
-            time.sleep(0.25)
+        asked = s.close_program(app, "save-question")
         print(f"endgame walk: save question {'shown' if asked else 'not shown'}, exit code {app.poll()}")
         ok = app.poll() == 0 and steps > 0
     finally:
-        if app.poll() is None:
-            app.kill()
-        display.close()
+        display.close(app)
     print(f"endgame walk: screenshots in {a.output}")
     return 0 if ok else 1
 

@@ -138,9 +138,7 @@ def main():
         ok = plies >= a.plies and gos == len(positions) == distinct and not twice
         result = 0 if ok else 1
     finally:
-        if app.poll() is None:
-            app.kill()
-        display.close()
+        display.close(app)
         for b in busy:
             b.kill()
             b.wait()

@@ -21,7 +21,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import W, Display, copy_program, run  # noqa: E402
+from walkthrough import Display, copy_program, run  # noqa: E402
 from editor_walk import find_window, window_geometry  # noqa: E402
 
 
@@ -179,16 +179,9 @@ def main():
             time.sleep(2)
             s.shot("big-cancelled-summary")
             s.x("key", "Return")
-        s.click(W - 18, 12)
-        s.answer_save_question(app)
-        for _ in range(40):
-            if app.poll() is not None:
-                break
-            time.sleep(0.25)
+        s.close_program(app)
     finally:
-        if app.poll() is None:
-            app.kill()
-        display.close()
+        display.close(app)
     print(f"engine_walk: console: see the console-isready screenshot; book {'made' if book_ok else 'FAILED'};"
           f" screenshots in {a.output}")
     return 0 if book_ok else 1

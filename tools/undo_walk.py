@@ -293,10 +293,7 @@ def main():
         s.click(W - 18, 12)
         s.answer_save_question(app)
     finally:
-        if app and app.poll() is None:
-            app.kill()
-            app.wait()
-        display.close()
+        display.close(app)
         for p in load:
             p.kill()
             p.wait()

@@ -80,6 +80,17 @@ class Session:
         ux, uy = centres[tile]
         self.click(3 + ox + round(ux * sc), 25 + oy + round(uy * sc))
 
+    def close_program(self, app, shot_name=None):
+        """The caption's close button, the save question answered No, and the program given ten
+        seconds to end. True when the question was shown."""
+        self.click(W - 18, 12)
+        asked = self.answer_save_question(app, shot_name)
+        for _ in range(40):
+            if app.poll() is not None:
+                break
+            time.sleep(0.25)
+        return asked
+
     def pixel(self, cx, cy):
         """The colour (r, g, b) at client coordinates (cx, cy)."""
         ox, oy = self.origin()
@@ -171,7 +182,11 @@ class Display:
         return subprocess.Popen([os.path.join(program, "chessdesk")], stdout=self.log, stderr=self.log,
                                 env=self.env, cwd=self.work)
 
-    def close(self):
+    def close(self, app=None):
+        """Ends the display, and first the program `app` if it is still running."""
+        if app is not None and app.poll() is None:
+            app.kill()
+            app.wait()
         self.xvfb.terminate()
         self.log.close()
 
@@ -292,22 +307,15 @@ def main():
         s.x("type", "--delay", "30", "walkthrough")
         s.click(400, 300)
         s.shot("record-editing-again")
-        s.click(W - 18, 12)
-        asked = s.answer_save_question(app, "save-question")
+        asked = s.close_program(app, "save-question")
         print(f"walkthrough: save question {'shown' if asked else 'not shown'}")
-        for _ in range(40):
-            if app.poll() is not None:
-                break
-            time.sleep(0.25)
         written = os.path.exists(settings_file)
         left = engine_processes(work)
         print(f"walkthrough: exit code {app.poll()}, settings file {'written' if written else 'missing'}, "
               f"engine processes left {left or 'none'}")
         ok = app.poll() == 0 and written and not left and bool(asked)
     finally:
-        if app.poll() is None:
-            app.kill()
-        display.close()
+        display.close(app)
     lines = open(os.path.join(a.output, "chessdesk.log")).read().splitlines()
     warnings = [l for l in lines if "warning" in l.lower() or "critical" in l.lower()]
     print(f"walkthrough: {len(lines)} log lines, {len(warnings)} warnings; screenshots in {a.output}")
