@@ -1,5 +1,5 @@
-// A main window started in a scratch program folder under the offscreen platform, for the editor
-// and board dialog tests.
+// A main window started in a scratch program folder under the offscreen platform, for the window
+// tests (editor, board dialogs, tool windows, the shell).
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -47,12 +48,18 @@ public:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             texts.push_back(box->text().toStdString());
+            buttons.push_back(box->standardButtons());
+            icons.push_back(box->icon());
+            defaults.push_back(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton);
             if (QAbstractButton* b = box->button(button)) b->click();
             else box->reject();
         });
         timer_.start(5);
     }
     std::vector<std::string> texts;
+    std::vector<QMessageBox::StandardButtons> buttons;
+    std::vector<QMessageBox::Icon> icons;
+    std::vector<QMessageBox::StandardButton> defaults;
 
 private:
     QTimer timer_;
@@ -63,6 +70,7 @@ class ScratchProgram {
 public:
     ScratchProgram() {
         const fs::path from = testsupport::ProgramDir();
+        // Without the artwork every start-up would stop at the missing-image box.
         if (!fs::exists(from / "图像" / "棋盘" / "WOOD2.3DA.PNG"))
             throw std::runtime_error("the program folder has no artwork: build the artwork target");
         for (const char* data : {"图像", "音效"})
@@ -70,6 +78,7 @@ public:
         fs::create_directories(scratch_.path() / "棋谱");
     }
     const fs::path& path() const { return scratch_.path(); }
+    fs::path boards() const { return path() / "图像" / "棋盘"; }
 
 private:
     testsupport::ScratchDir scratch_;

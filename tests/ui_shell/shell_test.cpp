@@ -44,6 +44,7 @@
 #include "ui/qt_screen.h"
 #include "ui/sound.h"
 #include "ui/startup.h"
+#include "editor_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace desk;
@@ -76,49 +77,8 @@ bool RunUntil(const std::function<bool()>& done) {
     return done();
 }
 
-// Answers every message box that comes up with `button` and keeps its text.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton button) {
-        QObject::connect(&timer_, &QTimer::timeout, [this, button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            texts.push_back(box->text().toStdString());
-            buttons.push_back(box->standardButtons());
-            icons.push_back(box->icon());
-            defaults.push_back(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton);
-            if (QAbstractButton* b = box->button(button)) b->click();
-            else box->reject();
-        });
-        timer_.start(5);
-    }
-    std::vector<std::string> texts;
-    std::vector<QMessageBox::StandardButtons> buttons;
-    std::vector<QMessageBox::Icon> icons;
-    std::vector<QMessageBox::StandardButton> defaults;
-
-private:
-    QTimer timer_;
-};
-
-// A program folder with the artwork and sounds the build laid out, and nothing else.
-class ScratchProgram {
-public:
-    ScratchProgram() {
-        const fs::path from = testsupport::ProgramDir();
-        // Without the artwork every start-up would stop at the missing-image box.
-        if (!fs::exists(from / "图像" / "棋盘" / "WOOD2.3DA.PNG"))
-            throw std::runtime_error("the program folder has no artwork: build the artwork target");
-        for (const char* data : {"图像", "音效"})
-            fs::copy(from / data, scratch_.path() / data, fs::copy_options::recursive);
-        fs::create_directories(scratch_.path() / "棋谱");
-    }
-    const fs::path& path() const { return scratch_.path(); }
-    fs::path boards() const { return path() / "图像" / "棋盘"; }
-
-private:
-    testsupport::ScratchDir scratch_;
-};
+using editortest::BoxAnswerer;
+using editortest::ScratchProgram;
 
 std::string FirstOfFolder(const fs::path& folder, const std::string& tailLower) {
     for (const auto& entry : fs::directory_iterator(folder)) {
