@@ -31,8 +31,7 @@ public:
         const int width = 40;
         const int filled = permille * width / 1000;
         err_ << '\r' << '[' << std::string(static_cast<size_t>(filled), '#')
-             << std::string(static_cast<size_t>(width - filled), '.') << "] " << done << '/' << total
-             << std::flush;
+             << std::string(static_cast<size_t>(width - filled), '.') << "] " << done << '/' << total << std::flush;
         drawn_ = true;
     }
     void Done() {
@@ -98,9 +97,13 @@ int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const Arguments a = Parse(args, 1, {"--from", "--to", "--filter"});
     if (!a.error.empty()) return Refuse(err, a.error + "\n" + kCommandLineUsage);
     if (a.positional.size() != 2) return Refuse(err, kCommandLineUsage);
-    const std::map<std::string, int> inputs = {
-        {"own", kInOwn}, {"cyclone", kInCyclone}, {"yitian", kInYitian}, {"cyclone-bin", kInCycloneBin}, {"v190", kInOwn}};
-    const std::map<std::string, int> outputs = {{"own", kOutOwn}, {"cyclone", kOutCyclone}, {"cyclone-bin", kOutCycloneBin}};
+    const std::map<std::string, int> inputs = {{"own", kInOwn},
+                                               {"cyclone", kInCyclone},
+                                               {"yitian", kInYitian},
+                                               {"cyclone-bin", kInCycloneBin},
+                                               {"v190", kInOwn}};
+    const std::map<std::string, int> outputs = {
+        {"own", kOutOwn}, {"cyclone", kOutCyclone}, {"cyclone-bin", kOutCycloneBin}};
     ConversionChoice choice;
     choice.v190 = a.v190;
     if (auto from = a.options.find("--from"); from != a.options.end()) {

@@ -12,8 +12,7 @@
 namespace bookmill {
 
 // args without the program name. `terminal`: draw the progress bar on err.
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   bool terminal);
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool terminal);
 
 extern const char* const kCommandLineUsage;
 

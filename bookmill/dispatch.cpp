@@ -12,8 +12,9 @@
 namespace bookmill {
 
 // The control characters and the space: what the paths may carry around them.
-static constexpr char kControlsAndSpace[] = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10"
-                                            "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F ";
+static constexpr char kControlsAndSpace[] =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10"
+    "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F ";
 
 std::string Trimmed(const std::string& text) {
     // The terminating NUL of the array counts as a blank too.
@@ -27,7 +28,8 @@ bool SamePath(const std::string& a, const std::string& b) {
 bool SameFile(const std::string& a, const std::string& b) {
     if (SamePath(a, b)) return true;
     // "./a.obk", an absolute spelling, a symbolic or hard link: the same file under another name.
-    struct stat x {}, y {};
+    struct stat x {
+    }, y{};
     if (::stat(Trimmed(a).c_str(), &x) != 0 || ::stat(Trimmed(b).c_str(), &y) != 0) return false;
     return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
@@ -54,7 +56,8 @@ ConversionKinds CheckConversionKinds(const ConversionChoice& choice) {
     }
     if (choice.outputKind == kOutCyclone && choice.inputKind != kInOwn) kinds.refusal = kCycloneOnlyFromOwn;
     else if (choice.inputKind == kInCycloneBin && choice.outputKind != kOutOwn) kinds.refusal = kCycloneBinOnlyToOwn;
-    else if (choice.outputKind == kOutCycloneBin && (choice.inputKind == kInYitian || choice.inputKind == kInCycloneBin))
+    else if (choice.outputKind == kOutCycloneBin &&
+             (choice.inputKind == kInYitian || choice.inputKind == kInCycloneBin))
         kinds.refusal = kCycloneBinOnlyFromOwnOrCyclone;
     return kinds;
 }

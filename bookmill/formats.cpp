@@ -171,8 +171,8 @@ public:
             if (booktable::DetectLayout(db_) != Layout::TenColumn)
                 throw BookError(path + "：这是鹤溪棋谱制作的开局库（九列），其键值不能转换", true);
             total_ = db_.QueryInt(countSql);
-            select_ = db_.Prepare(order == OwnOrder::ByKeyText ? "select * from ylobk order by vkey"
-                                                                : "select * from ylobk");
+            select_ =
+                db_.Prepare(order == OwnOrder::ByKeyText ? "select * from ylobk order by vkey" : "select * from ylobk");
             if (select_.ColumnCount() < 9) throw BookError(path + "：ylobk 表的列数不对", true);
         } catch (const SqliteError& e) {
             throw BookError(path + "：" + SqliteReason(e), true);
@@ -262,11 +262,9 @@ public:
         std::error_code ec;
         const uintmax_t size = fs::file_size(path, ec);
         if (ec || !fs::is_regular_file(path, ec)) throw BookError(path + "：无法打开文件", true);
-        if (size < header)
-            throw BookError(path + "：文件比" + what + "的文件头还短", true);
+        if (size < header) throw BookError(path + "：文件比" + what + "的文件头还短", true);
         if ((size - header) % record != 0)
-            throw BookError(path + "：文件大小不是" + what + "记录长度（" + std::to_string(record) +
-                                "字节）的整数倍",
+            throw BookError(path + "：文件大小不是" + what + "记录长度（" + std::to_string(record) + "字节）的整数倍",
                             true);
         total_ = static_cast<int64_t>((size - header) / record);
         file_ = std::fopen(path.c_str(), "rb");
@@ -281,8 +279,7 @@ public:
     int64_t Total() const override { return total_; }
     bool Next(MillRow& row) override {
         if (read_ >= total_) return false;
-        if (std::fread(buffer_.data(), 1, record_, file_) != record_)
-            throw BookError("读取文件失败：" + path_, false);
+        if (std::fread(buffer_.data(), 1, record_, file_) != record_) throw BookError("读取文件失败：" + path_, false);
         ++read_;
         row = decode_(buffer_.data());
         return true;
@@ -514,9 +511,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowSink> CreateOwnBookSink(const std::string& path) {
-    return std::make_unique<OwnBookSink>(path);
-}
+std::unique_ptr<RowSink> CreateOwnBookSink(const std::string& path) { return std::make_unique<OwnBookSink>(path); }
 std::unique_ptr<RowSink> CreateCycloneBookSink(const std::string& path, int commitEvery, int* commits) {
     return std::make_unique<CycloneBookSink>(path, commitEvery, commits);
 }

@@ -36,6 +36,7 @@ public:
     BookError(std::string message, bool inputUnreadable)
         : std::runtime_error(std::move(message)), inputUnreadable_(inputUnreadable) {}
     bool inputUnreadable() const { return inputUnreadable_; }
+
 private:
     bool inputUnreadable_;
 };
@@ -104,6 +105,7 @@ public:
     const std::string& finalPath() const { return finalPath_; }
     // Renames the temporary file over the final name. Throws BookError.
     void Commit();
+
 private:
     void RemoveTemp() noexcept;
     std::string finalPath_;
@@ -124,6 +126,7 @@ public:
     virtual void Finish() = 0;
     virtual booktable::Database* database() { return nullptr; }
     int64_t written() const { return written_; }
+
 protected:
     int64_t written_ = 0;
 };

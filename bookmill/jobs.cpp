@@ -54,8 +54,7 @@ std::unique_ptr<RowSource> OpenConversionInput(int kind, const std::string& path
 
 }  // namespace
 
-JobResult RunConversion(const ConversionParams& p, const ProgressCallback& progress,
-                        const std::atomic<bool>* stop) {
+JobResult RunConversion(const ConversionParams& p, const ProgressCallback& progress, const std::atomic<bool>* stop) {
     JobResult result;
     result.kind = kConversionJob;
     try {
@@ -104,8 +103,7 @@ JobResult RunConversion(const ConversionParams& p, const ProgressCallback& progr
     } catch (const Cancelled&) {
         return Failure(kConversionJob, kCancelled, "已停止", {});
     } catch (const BookError& e) {
-        if (e.inputUnreadable())
-            return Failure(kConversionJob, kConversionInputUnreadable, kFormatMessage, e.what());
+        if (e.inputUnreadable()) return Failure(kConversionJob, kConversionInputUnreadable, kFormatMessage, e.what());
         return MidwayFailure(kConversionJob, e.what());
     } catch (const SqliteError& e) {
         return Failure(kConversionJob, kFailedMidway, "开局库转换失败：" + p.outputPath, e.what());
@@ -126,10 +124,9 @@ public:
     explicit MergeTarget(Database& db) : db_(db) {
         find_ = db_.Prepare("select * from ylobk where vkey=?1 and vmove=?2 order by id limit 1");
         insert_ = db_.Prepare(booktable::kTenColumnInsert);
-        updateCounts_ = db_.Prepare(
-            "update ylobk set vscore=?1, vwin=?2, vdraw=?3, vlost=?4, vvalid=?5 where id=?6");
-        updateWithMemo_ = db_.Prepare(
-            "update ylobk set vscore=?1, vwin=?2, vdraw=?3, vlost=?4, vvalid=?5, vmemo=?7 where id=?6");
+        updateCounts_ = db_.Prepare("update ylobk set vscore=?1, vwin=?2, vdraw=?3, vlost=?4, vvalid=?5 where id=?6");
+        updateWithMemo_ =
+            db_.Prepare("update ylobk set vscore=?1, vwin=?2, vdraw=?3, vlost=?4, vvalid=?5, vmemo=?7 where id=?6");
     }
 
     // Inserts without looking for an equal row.
@@ -214,8 +211,7 @@ JobResult RunMerge(const MergeParams& p, const ProgressCallback& progress, const
                                    : OpenCycloneBook(inputs[i].path);
         } catch (const BookError& e) {
             // 1 / 2: the first book as own / Cyclone book; 3 / 4 the same for the second.
-            return Failure(kMergeJob, 2 * i + 1 + (inputs[i].kind == kMergeOwn ? 0 : 1), kFormatMessage,
-                           e.what());
+            return Failure(kMergeJob, 2 * i + 1 + (inputs[i].kind == kMergeOwn ? 0 : 1), kFormatMessage, e.what());
         }
     }
 
@@ -249,8 +245,9 @@ JobResult RunMerge(const MergeParams& p, const ProgressCallback& progress, const
                 out.Open(temp.path(), Database::Mode::ReadWrite);
                 for (const char* sql : booktable::kTenColumnOpenPragmas) out.Execute(sql);
                 // The copy is ours until it is renamed; lookups need the key index.
-                out.Execute("PRAGMA synchronous = 0; PRAGMA journal_mode = MEMORY;"
-                            "create index if not exists idxkey on ylobk(vkey);");
+                out.Execute(
+                    "PRAGMA synchronous = 0; PRAGMA journal_mode = MEMORY;"
+                    "create index if not exists idxkey on ylobk(vkey);");
             } catch (const SqliteError& e) {
                 return Failure(kMergeJob, kFailedMidway, "无法写入文件：" + p.outputPath, e.what());
             }

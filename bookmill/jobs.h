@@ -57,7 +57,7 @@ struct ConversionParams {
     std::string outputPath;  // UTF-8; written under a temporary name and renamed at the end
     int inputKind = kInOwn;
     int outputKind = kOutOwn;
-    bool filterOn = false;   // own-book output only: skip rows whose score is below threshold
+    bool filterOn = false;  // own-book output only: skip rows whose score is below threshold
     int32_t threshold = 0;
     int cycloneCommitEvery = 200000;
 };

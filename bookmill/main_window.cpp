@@ -29,8 +29,8 @@ namespace {
 
 const QString kWaitText = QStringLiteral("  请稍候......");
 const QString kIdleText = QString(18, QLatin1Char('.'));
-const QString kBookFilter = QStringLiteral(
-    "OBK开局库(*.obk)|*.obk|BIN开局库(*.bin)|*.bin|ABS开局库(*.abs)|*.abs|所有文件(*.*) |*.*");
+const QString kBookFilter =
+    QStringLiteral("OBK开局库(*.obk)|*.obk|BIN开局库(*.bin)|*.bin|ABS开局库(*.abs)|*.abs|所有文件(*.*) |*.*");
 const QString kMergeInputFilter = QStringLiteral("OBK开局库(*.obk)|*.obk|所有文件(*.*) |*.*");
 const QString kMergeOutputFilter = QStringLiteral("开局库(*.obk)|*.obk|所有文件(*.*) |*.*");
 
@@ -141,13 +141,13 @@ QWidget* MainWindow::buildConversionPage() {
     outputKind_ = KindList({QStringLiteral("鹤溪云垒库"), QStringLiteral("旋风开局库"), QStringLiteral("旋风BIN库")},
                            QStringLiteral("outputKindBox"), QStringLiteral("请选择输出开局库类型"));
     grid->addWidget(inputKind_, 0, 0);
-    grid->addWidget(pathRow(inputPath_, QStringLiteral("inputPath"), QStringLiteral("打开待转换开局库文件"), false,
-                            kBookFilter),
-                    0, 1);
+    grid->addWidget(
+        pathRow(inputPath_, QStringLiteral("inputPath"), QStringLiteral("打开待转换开局库文件"), false, kBookFilter), 0,
+        1);
     grid->addWidget(outputKind_, 1, 0);
-    grid->addWidget(pathRow(outputPath_, QStringLiteral("outputPath"), QStringLiteral("选择输出开局库文件"), true,
-                            kBookFilter),
-                    1, 1);
+    grid->addWidget(
+        pathRow(outputPath_, QStringLiteral("outputPath"), QStringLiteral("选择输出开局库文件"), true, kBookFilter), 1,
+        1);
     status_ = new QLabel(QString(34, QLatin1Char('.')));
     status_->setObjectName(QStringLiteral("statusLabel"));
     grid->addWidget(status_, 2, 0, 1, 2);
@@ -169,7 +169,8 @@ QWidget* MainWindow::buildConversionPage() {
     conversionProgress_->setRange(0, 100);
     conversionProgress_->setValue(0);
     grid->addWidget(conversionProgress_, 5, 0, 1, 2);
-    auto* note = new QLabel(QStringLiteral("注：转换为旋风BIN库时，原库中分数范围应为-32768~32767，否则自动调整！    "));
+    auto* note =
+        new QLabel(QStringLiteral("注：转换为旋风BIN库时，原库中分数范围应为-32768~32767，否则自动调整！    "));
     note->setObjectName(QStringLiteral("noteLabel"));
     note->setWordWrap(true);
     grid->addWidget(note, 6, 0, 1, 2);
@@ -204,15 +205,16 @@ QWidget* MainWindow::buildNotesPage() {
     auto* notes = new QPlainTextEdit;
     notes->setObjectName(QStringLiteral("notesText"));
     notes->setReadOnly(true);
-    notes->setPlainText(QStringLiteral("\n"
-                                       "1、必须同类合并（红好+红好，黑好+黑好，综合+综合）。\n"
-                                       "\n"
-                                       "2、云垒190版本开局库必须先转换成新版开局库后方可用来合并。\n"
-                                       "\n"
-                                       "3、开局库合并的具体组合方式包括：\n"
-                                       "      a、云垒+云垒；b、云垒+旋风；c、旋风+云垒；d、旋风+旋风；\n"
-                                       "\n"
-                                       "4、合并后的开局库不是完全对称开局库，请谨慎使用。"));
+    notes->setPlainText(
+        QStringLiteral("\n"
+                       "1、必须同类合并（红好+红好，黑好+黑好，综合+综合）。\n"
+                       "\n"
+                       "2、云垒190版本开局库必须先转换成新版开局库后方可用来合并。\n"
+                       "\n"
+                       "3、开局库合并的具体组合方式包括：\n"
+                       "      a、云垒+云垒；b、云垒+旋风；c、旋风+云垒；d、旋风+旋风；\n"
+                       "\n"
+                       "4、合并后的开局库不是完全对称开局库，请谨慎使用。"));
     return notes;
 }
 

@@ -41,8 +41,7 @@ private:
     QWidget* buildConversionPage();
     QWidget* buildMergePage();
     QWidget* buildNotesPage();
-    QWidget* pathRow(QLineEdit*& edit, const QString& name, const QString& hint, bool save,
-                     const QString& filter);
+    QWidget* pathRow(QLineEdit*& edit, const QString& name, const QString& hint, bool save, const QString& filter);
     void showNotice(const QString& text);
     void startConversion();
     void startMerge();

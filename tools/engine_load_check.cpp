@@ -95,9 +95,7 @@ std::string PonderOf(const std::string& bestmoveLine) {
     return rest.substr(0, rest.find(' '));
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 }  // namespace
 
@@ -120,7 +118,8 @@ int main(int argc, char** argv) {
         }
     }
     if (argc % 2 == 0 || runs < 1 || delayMin < 0 || delayMax < delayMin) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--busy N] [--delay-min S] [--delay-max S] [--engine PATH] [--seed N]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--runs N] [--busy N] [--delay-min S] [--delay-max S] [--engine PATH] [--seed N]\n",
                      argv[0]);
         return 2;
     }
@@ -191,7 +190,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(folder, ec);
 
-    std::printf("%d of %d loads ended in UCCI xiangqi mode; %.0f s in all (%d busy processes, start delay %.1f-%.1f s)\n",
-                good, runs, took, busy, delayMin, delayMax);
+    std::printf(
+        "%d of %d loads ended in UCCI xiangqi mode; %.0f s in all (%d busy processes, start delay %.1f-%.1f s)\n", good,
+        runs, took, busy, delayMin, delayMax);
     return good == runs ? 0 : 1;
 }

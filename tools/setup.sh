@@ -5,7 +5,8 @@ set -euo pipefail
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-multimedia-dev
           libsqlite3-dev sqlite3 libgtest-dev libgmock-dev fonts-noto-cjk xvfb xauth
-          xdotool imagemagick fairy-stockfish espeak-ng sox)
+          xdotool imagemagick fairy-stockfish espeak-ng sox
+          clang-format)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -17,6 +17,7 @@ public:
         std::filesystem::remove_all(path_, ec);
     }
     const std::filesystem::path& path() const { return path_; }
+
 private:
     std::filesystem::path path_;
 };

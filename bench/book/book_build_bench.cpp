@@ -47,8 +47,14 @@ double InsertAll(const std::vector<StoredRow>& rows, const std::filesystem::path
     auto insert = db.Prepare(
         "insert into ylobk(vkey,vmove,vscore,vwin,vdraw,vlost,vvalid,vindex) values (?1,?2,?3,?4,?5,?6,?7,?8)");
     for (const StoredRow& r : rows) {
-        insert.Bind(1, r.key).Bind(2, r.move).Bind(3, r.score).Bind(4, r.win).Bind(5, r.draw).Bind(6, r.loss)
-            .Bind(7, r.valid).Bind(8, r.index);
+        insert.Bind(1, r.key)
+            .Bind(2, r.move)
+            .Bind(3, r.score)
+            .Bind(4, r.win)
+            .Bind(5, r.draw)
+            .Bind(6, r.loss)
+            .Bind(7, r.valid)
+            .Bind(8, r.index);
         insert.Run();
         insert.Reset();
     }
@@ -94,9 +100,9 @@ int main(int argc, char** argv) {
     }
     ours /= 2;
     reference /= 2;
-    std::printf("book build: %d games x %d plies, N=50: %lld plies -> %zu rows in %.2f s; SQLite inserting "
-                "the %zu rows in one transaction: %.2f s; ratio %.2f (aim <= 2)\n",
-                games, kPlies, static_cast<long long>(plies), rowCount, ours, rowCount, reference,
-                ours / reference);
+    std::printf(
+        "book build: %d games x %d plies, N=50: %lld plies -> %zu rows in %.2f s; SQLite inserting "
+        "the %zu rows in one transaction: %.2f s; ratio %.2f (aim <= 2)\n",
+        games, kPlies, static_cast<long long>(plies), rowCount, ours, rowCount, reference, ours / reference);
     return 0;
 }

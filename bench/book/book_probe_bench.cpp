@@ -53,8 +53,10 @@ int main() {
                     const bool mirrored = (i + r) % 2 == 1;
                     const uint64_t k = mirrored ? booktable::PositionKey(*board, true) : key;
                     const Move m = mirrored ? MirrorMove(game[i]) : game[i];
-                    insert.Bind(1, booktable::LinkedKeyNumber(k)).Bind(2, int64_t{m})
-                        .Bind(3, static_cast<int64_t>(rng() % 100)).Bind(4, static_cast<int64_t>(i + 1));
+                    insert.Bind(1, booktable::LinkedKeyNumber(k))
+                        .Bind(2, int64_t{m})
+                        .Bind(3, static_cast<int64_t>(rng() % 100))
+                        .Bind(4, static_cast<int64_t>(i + 1));
                     insert.Run();
                     insert.Reset();
                     ++rows;
@@ -64,8 +66,10 @@ int main() {
             }
         }
         for (; rows < kRows; ++rows) {
-            insert.Bind(1, static_cast<int64_t>(rng() >> 1) / 10000).Bind(2, int64_t{0x5443})
-                .Bind(3, int64_t{1}).Bind(4, int64_t{1});
+            insert.Bind(1, static_cast<int64_t>(rng() >> 1) / 10000)
+                .Bind(2, int64_t{0x5443})
+                .Bind(3, int64_t{1})
+                .Bind(4, int64_t{1});
             insert.Run();
             insert.Reset();
         }
@@ -103,8 +107,9 @@ int main() {
     reader.Close();
 
     const double n = static_cast<double>(probeKeys.size());
-    std::printf("book probe: %zu positions in a %d-row book: %.0f probes/s (%zu candidates); bare indexed "
-                "select: %.0f probes/s (%zu rows); ratio %.2f (aim <= 2)\n",
-                probeKeys.size(), kRows, n / ours, found, n / reference, bare, (n / reference) / (n / ours));
+    std::printf(
+        "book probe: %zu positions in a %d-row book: %.0f probes/s (%zu candidates); bare indexed "
+        "select: %.0f probes/s (%zu rows); ratio %.2f (aim <= 2)\n",
+        probeKeys.size(), kRows, n / ours, found, n / reference, bare, (n / reference) / (n / ours));
     return 0;
 }

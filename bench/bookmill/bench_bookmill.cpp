@@ -55,7 +55,8 @@ struct Timing {
     double wall = 0, cpu = 0;
 };
 
-template <typename F> Timing Measure(F&& work, int who = RUSAGE_SELF) {
+template <typename F>
+Timing Measure(F&& work, int who = RUSAGE_SELF) {
     const auto start = Clock::now();
     const double cpu = CpuSeconds(who);
     work();
@@ -94,9 +95,8 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / ("bench-bookmill-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string own = (dir / "own.obk").string(), bin = (dir / "own.bin").string(),
-                      back = (dir / "back.obk").string(), a = (dir / "a.obk").string(),
-                      b = (dir / "b.obk").string(), merged = (dir / "merged.obk").string(),
-                      ref = (dir / "ref.obk").string();
+                      back = (dir / "back.obk").string(), a = (dir / "a.obk").string(), b = (dir / "b.obk").string(),
+                      merged = (dir / "merged.obk").string(), ref = (dir / "ref.obk").string();
     MakeBook(own, rows, 1, 0);
     MakeBook(a, rows / 2, 2, rows / 10);
     MakeBook(b, rows / 2, 3, rows / 10);
@@ -120,10 +120,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Ratios of processor time; wall-clock seconds in brackets.
-    std::printf("bookmill vs sqlite3 INSERT..SELECT (cpu ratio, wall s): own->cyclone-bin %.2fx (%.1fs), "
-                "cyclone-bin->own %.2fx (%.1fs) against copying %d rows (%.1fs); merge 2x%d %.2fx (%.1fs) "
-                "against copying both (%.1fs)\n",
-                toBin.cpu / copyAll.cpu, toBin.wall, fromBin.cpu / copyAll.cpu, fromBin.wall, rows, copyAll.wall,
-                rows / 2, merge.cpu / copyBoth.cpu, merge.wall, copyBoth.wall);
+    std::printf(
+        "bookmill vs sqlite3 INSERT..SELECT (cpu ratio, wall s): own->cyclone-bin %.2fx (%.1fs), "
+        "cyclone-bin->own %.2fx (%.1fs) against copying %d rows (%.1fs); merge 2x%d %.2fx (%.1fs) "
+        "against copying both (%.1fs)\n",
+        toBin.cpu / copyAll.cpu, toBin.wall, fromBin.cpu / copyAll.cpu, fromBin.wall, rows, copyAll.wall, rows / 2,
+        merge.cpu / copyBoth.cpu, merge.wall, copyBoth.wall);
     return 0;
 }

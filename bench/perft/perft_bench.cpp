@@ -119,7 +119,8 @@ int main() {
             engine.Send("go perft 5");
             const std::string line = engine.WaitFor("Nodes searched:");
             theirSeconds = Since(t0);
-            if (std::strtoull(line.c_str() + std::strlen("Nodes searched:"), nullptr, 10) != kExpected) theirSeconds = 0;
+            if (std::strtoull(line.c_str() + std::strlen("Nodes searched:"), nullptr, 10) != kExpected)
+                theirSeconds = 0;
         }
     }
     if (theirSeconds <= 0) {

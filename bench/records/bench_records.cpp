@@ -65,9 +65,10 @@ void ReadCorpus(const fs::path& shared) {
     }
     const double cpu = CpuSeconds() - cpuStart;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("records corpus: %zu XQF files (%d read, %d refused, %ld main-line plies): %.2f s CPU "
-                "(%.2f s wall), %.0f records/s (aim: under 15 s CPU)\n",
-                files.size(), loaded, refused, plies, cpu, wall, static_cast<double>(files.size()) / cpu);
+    std::printf(
+        "records corpus: %zu XQF files (%d read, %d refused, %ld main-line plies): %.2f s CPU "
+        "(%.2f s wall), %.0f records/s (aim: under 15 s CPU)\n",
+        files.size(), loaded, refused, plies, cpu, wall, static_cast<double>(files.size()) / cpu);
 }
 
 }  // namespace
@@ -113,10 +114,11 @@ int main(int argc, char** argv) {
     const double total = static_cast<double>(files.size()) * rounds;
     const double recordsPerSecond = total / loadSeconds;
     const double filesPerSecond = total / readSeconds;
-    std::printf("records: %zu files x %d rounds (%d read, %d refused, %.1f MB): %.0f records/s; bytes only %.0f files/s; "
-                "ratio %.1f\n",
-                files.size(), rounds, loaded, refused, static_cast<double>(bytes) / 1e6, recordsPerSecond, filesPerSecond,
-                filesPerSecond / recordsPerSecond);
+    std::printf(
+        "records: %zu files x %d rounds (%d read, %d refused, %.1f MB): %.0f records/s; bytes only %.0f files/s; "
+        "ratio %.1f\n",
+        files.size(), rounds, loaded, refused, static_cast<double>(bytes) / 1e6, recordsPerSecond, filesPerSecond,
+        filesPerSecond / recordsPerSecond);
     std::fflush(stdout);
     ReadCorpus(shared);
     return 0;

@@ -149,9 +149,10 @@ int main(int argc, char** argv) {
             }
             const double usPer = f.seconds * 1e6 / n;
             const double bytesPer = static_cast<double>(f.peakKb) * 1024.0 / n;
-            std::printf("record_scale: %-20s N=%6d: %8.3f s, %8.2f us/variation, peak %8.1f MB, %8.0f bytes/variation "
-                        "(%d blocks)\n",
-                        c.name, n, f.seconds, usPer, static_cast<double>(f.peakKb) / 1024.0, bytesPer, f.plies);
+            std::printf(
+                "record_scale: %-20s N=%6d: %8.3f s, %8.2f us/variation, peak %8.1f MB, %8.0f bytes/variation "
+                "(%d blocks)\n",
+                c.name, n, f.seconds, usPer, static_cast<double>(f.peakKb) / 1024.0, bytesPer, f.plies);
             std::fflush(stdout);
             if (n == sizes.front()) firstTime = usPer, firstMem = bytesPer;
             if (n == sizes.back()) lastTime = usPer, lastMem = bytesPer;

@@ -121,8 +121,7 @@ MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLi
             if (searching && !nowSearching && !moved && !bridge.TimerActive(EngineTimer::EngineMove))
                 ++searchesWithoutMove;
             searching = nowSearching;
-            stuck = !play.Slot(0).Loaded() ||
-                    bridge.engineMovesRefused() - refusedBefore >= kMatchRefusalsInARow ||
+            stuck = !play.Slot(0).Loaded() || bridge.engineMovesRefused() - refusedBefore >= kMatchRefusalsInARow ||
                     (!session.sides.AnyPlays(0) && !session.sides.AnyPlays(1));
             late = !stuck && clock.NowMs() - turnStart > moveLimitMs;
             return stuck || late;
@@ -140,8 +139,7 @@ MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLi
         else if (searchesWithoutMove > 0)
             game.cause = engine + limit + "内" + std::to_string(searchesWithoutMove) +
                          "次回答没有着法（nobestmove），没有给出着法";
-        else
-            game.cause = engine + limit + "内没有给出着法（bestmove）";
+        else game.cause = engine + limit + "内没有给出着法（bestmove）";
         game.cause = std::string(side == 0 ? "红方" : "黑方") + "第" + std::to_string(record.lineEndIndex / 2 + 1) +
                      "回合超时：" + game.cause;
         play.StopThinking();
@@ -157,10 +155,8 @@ MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLi
         const auto& messages = console.silentScreen().messages();
         if (bridge.engineMovesRefused() - refusedBefore >= kMatchRefusalsInARow)
             game.cause = "引擎着法不合法：" + play.BestmoveLine();
-        else if (!messages.empty())
-            game.cause = messages.back();
-        else
-            game.cause = "对局超过" + std::to_string(gameLimitMs) + "毫秒没有结束";
+        else if (!messages.empty()) game.cause = messages.back();
+        else game.cause = "对局超过" + std::to_string(gameLimitMs) + "毫秒没有结束";
     }
     return game;
 }

@@ -36,7 +36,8 @@ DeskApp::DeskApp(DeskAppSetup setup, Screen& screen, Clock& clock, Scheduler& sc
     : setup_(std::move(setup)), screen_(screen), clock_(clock), scheduler_(scheduler) {
     // The settings record sizes the window (first run: the default size).
     if (setup_.settingsFile)
-        settings_ = LoadSettingsFile(SettingsPath(), setup_.screenWidthTwips, setup_.screenHeightTwips, &settingsCheck_);
+        settings_ =
+            LoadSettingsFile(SettingsPath(), setup_.screenWidthTwips, setup_.screenHeightTwips, &settingsCheck_);
 
     classifier_ = std::make_unique<EccoLibraryClassifier>();
     // The engine link first, then the session that calls it, then the link to the session.
@@ -96,10 +97,8 @@ void DeskApp::BeginStartup() {
     // A damaged settings file is said once, with where its copy was kept.
     if (settingsCheck_.damaged) {
         std::string text = "配置文件已损坏：\r\n" + SettingsPath().string() + "\r\n\r\n";
-        if (settingsCheck_.backup.empty())
-            text += "无法另存损坏的文件，退出时不会覆盖它。";
-        else
-            text += "损坏的文件已另存为：\r\n" + settingsCheck_.backup.string();
+        if (settingsCheck_.backup.empty()) text += "无法另存损坏的文件，退出时不会覆盖它。";
+        else text += "损坏的文件已另存为：\r\n" + settingsCheck_.backup.string();
         text += "\r\n\r\n完整的设置已读出，其余的设置使用默认值。";
         screen_.MessageBox(text, Buttons::Ok, Icon::Warning, Answer::Ok);
         settingsCheck_.damaged = false;

@@ -76,9 +76,7 @@ void SessionEngineBridge::EnterPlayMode(PlayMode playMode) {
     play_->EnterPlayMode(playMode);
 }
 
-void SessionEngineBridge::TurnCheckNow() {
-    play_->EngineTurnCheck();
-}
+void SessionEngineBridge::TurnCheckNow() { play_->EngineTurnCheck(); }
 
 // ---------------------------------------------------------------- EngineHooks
 
@@ -96,9 +94,7 @@ void SessionEngineBridge::StopSearch() {
 
 void SessionEngineBridge::SendNewGameCommands() { play_->SendNewGameCommands(); }
 
-void SessionEngineBridge::ClearBusyCount() {
-    play_->OnGameOver();
-}
+void SessionEngineBridge::ClearBusyCount() { play_->OnGameOver(); }
 
 void SessionEngineBridge::CancelSearchStart() { play_->CancelSearchStart(); }
 
@@ -111,9 +107,7 @@ void SessionEngineBridge::StopForSideChange() {
 int SessionEngineBridge::MainLevel() const { return play_->Slot(0).Loaded() ? play_->Slot(0).level : -1; }
 int SessionEngineBridge::SecondaryLevel() const { return play_->Slot(1).Loaded() ? play_->Slot(1).level : -1; }
 
-void SessionEngineBridge::ClockTick() {
-    play_->EngineTurnCheck();
-}
+void SessionEngineBridge::ClockTick() { play_->EngineTurnCheck(); }
 
 // ---------------------------------------------------------------- time
 

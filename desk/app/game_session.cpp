@@ -33,7 +33,6 @@ namespace {
 
 constexpr int kTipMs = 3000;
 
-
 std::string SecondsText(int ms) {
     std::string text = std::to_string(ms / 1000);
     if (ms % 1000 != 0) {
@@ -294,7 +293,8 @@ void GameSession::AfterMoveMade(uint32_t status, bool announce, bool byEngine) {
             lastRuling_ = RepetitionText(result);
             if (announce) {
                 std::string_view cue = "和棋";
-                if (result != GameResult::Draw) cue = sides.MainPlays(result == GameResult::RedWins ? 0 : 1) ? "输棋" : "胜利";
+                if (result != GameResult::Draw)
+                    cue = sides.MainPlays(result == GameResult::RedWins ? 0 : 1) ? "输棋" : "胜利";
                 GameOver(cue, lastRuling_);
             }
         }
@@ -540,8 +540,8 @@ void GameSession::SetAutoplayIntervalItem(int item) {
 void GameSession::DeleteCommand() {
     GameRecord& r = record_;
     if (r.cursor < r.lineEndIndex) {
-        Answer answer = screen_.MessageBox("必须清除以后所有的着法。\n是否继续？", Buttons::YesNo, Icon::Question,
-                                           Answer::Yes);
+        Answer answer =
+            screen_.MessageBox("必须清除以后所有的着法。\n是否继续？", Buttons::YesNo, Icon::Question, Answer::Yes);
         if (answer != Answer::Yes) return;
     }
     if (engine_ && engine_->MainLoaded() && engine_->Busy()) engine_->StopSearch();
@@ -615,7 +615,8 @@ void GameSession::GameTick() {
     GameRecord& r = record_;
     if (r.clockRunning) {
         const int32_t tick = static_cast<int32_t>(now);
-        if (!(playMode == PlayMode::RecordEditing && !clockWhileEditing)) r.thinkingTime[static_cast<size_t>(r.board.side & 1)] += tick - r.turnStartTick;
+        if (!(playMode == PlayMode::RecordEditing && !clockWhileEditing))
+            r.thinkingTime[static_cast<size_t>(r.board.side & 1)] += tick - r.turnStartTick;
         r.turnStartTick = tick;
         if (engine_) engine_->ClockTick();
     }
@@ -673,45 +674,41 @@ void GameSession::MoveListCommand(int item) {
     if (!IsFreeMode(playMode)) return;
     GameRecord& r = record_;
     switch (item) {
-        case kListBack:
-            StepBack();
-            ShowPlyComment();
-            break;
-        case kListForward:
-            StepForward(false);
-            screen_.Repaint(1);
-            ShowPlyComment();
-            break;
-        case kListFirst:
-        case kListStartLine:
-            r.matedKing = r.lastFrom = r.lastTo = 0;
-            GoToPly(0);
-            ShowPlyComment();
-            break;
-        case kListLast:
-            GoToPly(r.lineEndIndex);
-            ShowPlyComment();
-            break;
-        case kListAutoplay:
-            ToggleAutoplay();
-            break;
-        case kListDelete:
-            DeleteCommand();
-            break;
-        default:
-            if (!IsPlyItem(item)) return;
-            {
-                const int index = PlyOfItem(item);
-                if (index > r.lineEndIndex) return;
-                if (r.plies[index].nextAlternative != 0) {
-                    screen_.PopupVariationMenu(SetVariationMenu(index));
-                } else if (index != r.cursor) {
-                    r.matedKing = r.checkedKing = r.selectedSquare = r.lastFrom = r.lastTo = 0;
-                    GoToPly(index);
-                }
-                ShowPlyComment();
+    case kListBack:
+        StepBack();
+        ShowPlyComment();
+        break;
+    case kListForward:
+        StepForward(false);
+        screen_.Repaint(1);
+        ShowPlyComment();
+        break;
+    case kListFirst:
+    case kListStartLine:
+        r.matedKing = r.lastFrom = r.lastTo = 0;
+        GoToPly(0);
+        ShowPlyComment();
+        break;
+    case kListLast:
+        GoToPly(r.lineEndIndex);
+        ShowPlyComment();
+        break;
+    case kListAutoplay: ToggleAutoplay(); break;
+    case kListDelete: DeleteCommand(); break;
+    default:
+        if (!IsPlyItem(item)) return;
+        {
+            const int index = PlyOfItem(item);
+            if (index > r.lineEndIndex) return;
+            if (r.plies[index].nextAlternative != 0) {
+                screen_.PopupVariationMenu(SetVariationMenu(index));
+            } else if (index != r.cursor) {
+                r.matedKing = r.checkedKing = r.selectedSquare = r.lastFrom = r.lastTo = 0;
+                GoToPly(index);
             }
-            break;
+            ShowPlyComment();
+        }
+        break;
     }
 }
 

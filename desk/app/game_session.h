@@ -39,14 +39,14 @@ public:
     const UndoHistory& undoHistory() const { return undo_; }
 
     // ---- State owned here ----
-    PlayMode playMode = PlayMode::None;  // None until the first choice
-    EngineSides sides;             // the four engine side flags (engine play uses these)
-    int humanSide = 0;             // HumanSide of the human-versus-computer game
+    PlayMode playMode = PlayMode::None;            // None until the first choice
+    EngineSides sides;                             // the four engine side flags (engine play uses these)
+    int humanSide = 0;                             // HumanSide of the human-versus-computer game
     EngineOffer pendingOffer = EngineOffer::None;  // PendingOffer: a draw offered, or the engine resigned
-    bool recordModified = false;   // RecordModified
+    bool recordModified = false;                   // RecordModified
     bool quietNavigation = false;
     bool autoplay = false;
-    int autoplayInterval = 2000;   // ms
+    int autoplayInterval = 2000;     // ms
     bool clockWhileEditing = false;  // the clocks run in record editing
 
     // ---- Game record (start, reset, editing) ----

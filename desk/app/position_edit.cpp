@@ -32,14 +32,16 @@ constexpr std::array<const char*, 7> kBlackNames = {"将", "士", "象", "马", 
 
 Kind KindOfLetter(char c) {
     switch (c | 0x20) {
-        case 'k': return kKing;
-        case 'a': return kAdvisor;
-        case 'b': case 'e': return kBishop;
-        case 'n': case 'h': return kKnight;
-        case 'r': return kRook;
-        case 'c': return kCannon;
-        case 'p': return kPawn;
-        default: return kNoKind;
+    case 'k': return kKing;
+    case 'a': return kAdvisor;
+    case 'b':
+    case 'e': return kBishop;
+    case 'n':
+    case 'h': return kKnight;
+    case 'r': return kRook;
+    case 'c': return kCannon;
+    case 'p': return kPawn;
+    default: return kNoKind;
     }
 }
 
@@ -72,19 +74,15 @@ bool PlacementAllowed(PieceNumber piece, Square square) {
     const char file = static_cast<char>('a' + square % 16 - 3);
     const int rank = 12 - square / 16;
     switch (KindOf(piece)) {
-        case kKing:
-            return file >= 'd' && file <= 'f' && (red ? rank <= 2 : rank >= 7);
-        case kAdvisor:
-            return InList(red ? "d0 f0 e1 d2 f2" : "d7 f7 e8 d9 f9", file, rank);
-        case kBishop:
-            return InList(red ? "c0 g0 a2 e2 i2 c4 g4" : "c5 g5 a7 e7 i7 c9 g9", file, rank);
-        case kPawn: {
-            const bool evenFile = (file - 'a') % 2 == 0;
-            if (red) return rank >= 5 || ((rank == 3 || rank == 4) && evenFile);
-            return rank <= 4 || ((rank == 5 || rank == 6) && evenFile);
-        }
-        default:
-            return true;
+    case kKing: return file >= 'd' && file <= 'f' && (red ? rank <= 2 : rank >= 7);
+    case kAdvisor: return InList(red ? "d0 f0 e1 d2 f2" : "d7 f7 e8 d9 f9", file, rank);
+    case kBishop: return InList(red ? "c0 g0 a2 e2 i2 c4 g4" : "c5 g5 a7 e7 i7 c9 g9", file, rank);
+    case kPawn: {
+        const bool evenFile = (file - 'a') % 2 == 0;
+        if (red) return rank >= 5 || ((rank == 3 || rank == 4) && evenFile);
+        return rank <= 4 || ((rank == 5 || rank == 6) && evenFile);
+    }
+    default: return true;
     }
 }
 
@@ -128,8 +126,7 @@ std::string FenProblem(std::string_view fen) {
         const std::string_view rest = base::Trim(fen.substr(end));
         if (!rest.empty()) {
             const std::string_view side = rest.substr(0, rest.find(' '));
-            if (side.size() != 1 || std::strchr("wWrRbB", side[0]) == nullptr)
-                return "FEN串的走子方应为 w 或 b";
+            if (side.size() != 1 || std::strchr("wWrRbB", side[0]) == nullptr) return "FEN串的走子方应为 w 或 b";
         }
     }
     return {};
@@ -188,9 +185,7 @@ bool PositionEditModel::SetFenText(std::string_view text, std::string* problem) 
     return true;
 }
 
-void PositionEditModel::SetSide(int side) {
-    board_.side = side == 1 ? 1 : 0;
-}
+void PositionEditModel::SetSide(int side) { board_.side = side == 1 ? 1 : 0; }
 
 void PositionEditModel::ClearBoard() {
     CchessClearBoard(board_);

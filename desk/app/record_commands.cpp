@@ -71,7 +71,11 @@ std::string NormaliseLineBreaks(std::string_view text) {
 
 RecordFiles::RecordFiles(GameSession& session, Screen& screen, RecordFileUi& ui, std::filesystem::path programDir,
                          EngineHooks* engine, OpeningClassifier* classifier)
-    : session_(session), screen_(screen), ui_(ui), programDir_(std::move(programDir)), engine_(engine),
+    : session_(session),
+      screen_(screen),
+      ui_(ui),
+      programDir_(std::move(programDir)),
+      engine_(engine),
       classifier_(classifier) {}
 
 std::string RecordFiles::RecordFolder() const { return (programDir_ / "棋谱").string() + "/"; }
@@ -82,9 +86,7 @@ std::string RecordFiles::ConvertedPath(const std::string& path) const {
     return RecordFolder() + name;
 }
 
-void RecordFiles::Warn(const std::string& text) {
-    screen_.MessageBox(text, Buttons::Ok, Icon::Warning, Answer::Ok);
-}
+void RecordFiles::Warn(const std::string& text) { screen_.MessageBox(text, Buttons::Ok, Icon::Warning, Answer::Ok); }
 
 void RecordFiles::Inform(const std::string& text) {
     screen_.MessageBox(text, Buttons::Ok, Icon::Information, Answer::Ok);
@@ -118,8 +120,7 @@ bool RecordFiles::ReadHxc(const std::string& path, std::string_view text) {
     session_.quietNavigation = false;
     if (status == RecordReadStatus::NotThisFormat && IsPastePath(path))
         screen_.Tip("输入失败！！粘贴板中不是鹤溪象棋的棋谱", kTipMs, kTipBlue);
-    else
-        Warn(status == RecordReadStatus::TooLarge ? UnreadableMessage(path) : NotHxcMessage(path));
+    else Warn(status == RecordReadStatus::TooLarge ? UnreadableMessage(path) : NotHxcMessage(path));
     screen_.RefreshWindowTitle();
     ui_.SetBusyCursor(false);
     return false;
@@ -266,17 +267,15 @@ bool RecordFiles::ConfirmReplace(const std::string& path) {
 bool RecordFiles::ConfirmDiscard() {
     if (!session_.recordModified || session_.playMode != PlayMode::RecordEditing) return false;
     const GameRecord& r = session_.record();
-    const std::string text = (r.filePath.empty() ? std::string("本次棋局有修改。") : "文件【" + r.filePath + "】已更改。") +
-                             "\r\n是否保存更改？";
+    const std::string text =
+        (r.filePath.empty() ? std::string("本次棋局有修改。") : "文件【" + r.filePath + "】已更改。") +
+        "\r\n是否保存更改？";
     switch (screen_.MessageBox(text, Buttons::YesNoCancel, Icon::Warning, Answer::Yes)) {
-        case Answer::Yes:
-            if (r.filePath.empty()) return !SaveRecordAs();
-            return !SaveRecord(r.filePath);
-        case Answer::No:
-            session_.recordModified = false;
-            return false;
-        default:
-            return true;
+    case Answer::Yes:
+        if (r.filePath.empty()) return !SaveRecordAs();
+        return !SaveRecord(r.filePath);
+    case Answer::No: session_.recordModified = false; return false;
+    default: return true;
     }
 }
 
@@ -337,11 +336,14 @@ void RecordFiles::PasteCommand(PasteKind kind) {
     }
     if (ConfirmDiscard()) return;
     if (!IsFreeMode(session_.playMode)) SwitchToRecordEditing();
-    const char* name = kind == PasteKind::Pgn ? "粘贴便携式棋谱.PGN" : kind == PasteKind::Ubb ? "粘贴东萍棋盘.UBB" : "粘贴鹤溪棋谱.HXC";
+    const char* name = kind == PasteKind::Pgn   ? "粘贴便携式棋谱.PGN"
+                       : kind == PasteKind::Ubb ? "粘贴东萍棋盘.UBB"
+                                                : "粘贴鹤溪棋谱.HXC";
     const std::string path = RecordFolder() + name;
     std::error_code ignored;
     std::filesystem::create_directories(RecordFolder(), ignored);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+                                 ignored);
     std::filesystem::remove(path, ignored);
     const std::string text = ui_.ClipboardText();
     bool read = false;
@@ -361,25 +363,25 @@ void RecordFiles::PasteCommand(PasteKind kind) {
 void RecordFiles::CopyCommand(CopyKind kind) {
     const GameRecord& r = session_.record();
     switch (kind) {
-        case CopyKind::Hxc:
-            ui_.SetClipboardText(HxcText(r));
-            Inform("鹤溪棋谱已复制到剪贴板。");
-            break;
-        case CopyKind::Pgn: {
-            std::string text;
-            const std::vector<std::string> lines = PgnLines(r);
-            for (size_t i = 0; i < lines.size(); ++i) {
-                if (i > 0) text += kCrLf;
-                text += lines[i];
-            }
-            ui_.SetClipboardText(text);
-            Inform("便携式棋谱已复制到剪贴板。");
-            break;
+    case CopyKind::Hxc:
+        ui_.SetClipboardText(HxcText(r));
+        Inform("鹤溪棋谱已复制到剪贴板。");
+        break;
+    case CopyKind::Pgn: {
+        std::string text;
+        const std::vector<std::string> lines = PgnLines(r);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) text += kCrLf;
+            text += lines[i];
         }
-        case CopyKind::DhtmlXq:
-            ui_.SetClipboardText(DhtmlXqText(r));
-            Inform("东萍棋盘已复制到剪贴板。");
-            break;
+        ui_.SetClipboardText(text);
+        Inform("便携式棋谱已复制到剪贴板。");
+        break;
+    }
+    case CopyKind::DhtmlXq:
+        ui_.SetClipboardText(DhtmlXqText(r));
+        Inform("东萍棋盘已复制到剪贴板。");
+        break;
     }
 }
 

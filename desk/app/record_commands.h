@@ -72,8 +72,8 @@ public:
     // The save-changes prompt; true means stop.
     bool ConfirmDiscard();
 
-    void OpenCommand();   // 打开棋谱文件
-    void SaveCommand();   // 保存棋谱文件
+    void OpenCommand();  // 打开棋谱文件
+    void SaveCommand();  // 保存棋谱文件
     // Whether a dropped file of this name is opened (by its extension).
     static bool TakesDroppedFile(const std::string& file);
     void DropFiles(const std::vector<std::string>& files);
@@ -82,10 +82,10 @@ public:
     void PasteCommand(PasteKind kind);
     enum class CopyKind { Hxc, Pgn, DhtmlXq };
     void CopyCommand(CopyKind kind);
-    void CopyIframe();       // 复制为：IFRAME 东萍动态棋盘(论坛发贴需要)
-    void CopyFen();          // 复制当前棋局的FEN串
-    void PasteFen();         // 粘贴：棋局FEN串
-    void CopyTextBoard();    // 复制为：带文本显示出棋局的PGN棋谱
+    void CopyIframe();     // 复制为：IFRAME 东萍动态棋盘(论坛发贴需要)
+    void CopyFen();        // 复制当前棋局的FEN串
+    void PasteFen();       // 粘贴：棋局FEN串
+    void CopyTextBoard();  // 复制为：带文本显示出棋局的PGN棋谱
 
     // The caption for the main window.
     std::string WindowTitle() const;

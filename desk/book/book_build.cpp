@@ -94,8 +94,7 @@ void MakeLegalMove(RulesBoard& board, KeyPair& keys, Move move) {
 }
 
 int64_t NowNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -110,8 +109,7 @@ void BookBuildSettings::ApplyDefaults(const fs::path& programDir) {
 }
 
 void BookBuildSettings::Clamp() {
-    for (int* v : {&plies, &minPlies, &winWeight, &drawWeight, &lossWeight, &threshold1, &threshold2,
-                   &threshold3})
+    for (int* v : {&plies, &minPlies, &winWeight, &drawWeight, &lossWeight, &threshold1, &threshold2, &threshold3})
         *v = Clamp999(*v);
 }
 
@@ -149,35 +147,68 @@ void 棋谱_读着法(std::string_view text, int format, BookBuildRecord& record
     };
     while (i < n) {
         const char32_t c = t[i];
-        if (c == U'{') { skipTo(U'}'); continue; }
-        if (c == U'[') { skipTo(U']'); continue; }
+        if (c == U'{') {
+            skipTo(U'}');
+            continue;
+        }
+        if (c == U'[') {
+            skipTo(U']');
+            continue;
+        }
         if (c == U'(') {
             // An alternative, with the alternatives and comments inside it: nested parentheses
             // are counted, or the rest of an outer alternative would be read as the main line.
             int depth = 0;
             while (i < n) {
-                if (t[i] == U'{') { skipTo(U'}'); continue; }
+                if (t[i] == U'{') {
+                    skipTo(U'}');
+                    continue;
+                }
                 if (t[i] == U'(') ++depth;
-                else if (t[i] == U')' && --depth == 0) { ++i; break; }
+                else if (t[i] == U')' && --depth == 0) {
+                    ++i;
+                    break;
+                }
                 ++i;
             }
             continue;
         }
-        if (c == U'*') { record.result = GameResult::Unknown; return; }
-        if (c == U'.') { ++i; continue; }
+        if (c == U'*') {
+            record.result = GameResult::Unknown;
+            return;
+        }
+        if (c == U'.') {
+            ++i;
+            continue;
+        }
         if (c == U'0' || c == U'1') {
-            if (StartsWith(t, i, U"1/2-1/2")) { record.result = GameResult::Draw; return; }
-            if (StartsWith(t, i, U"1-0")) { record.result = GameResult::RedWins; return; }
-            if (StartsWith(t, i, U"0-1")) { record.result = GameResult::BlackWins; return; }
+            if (StartsWith(t, i, U"1/2-1/2")) {
+                record.result = GameResult::Draw;
+                return;
+            }
+            if (StartsWith(t, i, U"1-0")) {
+                record.result = GameResult::RedWins;
+                return;
+            }
+            if (StartsWith(t, i, U"0-1")) {
+                record.result = GameResult::BlackWins;
+                return;
+            }
             ++i;
             continue;
         }
         size_t length;
         if (format == 1 || format == 2) {
-            if (!IsAsciiLetter(c) && c != U'+' && c != U'-' && c != U'=') { ++i; continue; }
+            if (!IsAsciiLetter(c) && c != U'+' && c != U'-' && c != U'=') {
+                ++i;
+                continue;
+            }
             length = format == 1 ? 4 : 5;
         } else {
-            if (c < 0x80) { ++i; continue; }
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
             length = 4;
         }
         if (n - i < length) return;
@@ -219,8 +250,8 @@ std::optional<BookBuildRecord> ReadBuildPgnText(std::string_view utf8Text) {
 
     BookBuildRecord record;
     std::string value;
-    for (const char* ignored : {"EVENT", "ROUND", "DATE", "SITE", "REDTEAM", "RED", "BLACKTEAM", "BLACK",
-                                "EXPLAINER", "PRODUCER"})
+    for (const char* ignored :
+         {"EVENT", "ROUND", "DATE", "SITE", "REDTEAM", "RED", "BLACKTEAM", "BLACK", "EXPLAINER", "PRODUCER"})
         TakePgnTag(value, text, ignored);
     if (TakePgnTag(value, text, "RESULT"))
         record.result = value == "1-0"       ? GameResult::RedWins
@@ -295,8 +326,7 @@ bool IsBuildRecordFile(const std::string& fileName) {
                                                   ".CHN", ".CCM", ".CBF", ".HTM"};
     if (fileName.size() <= 4) return false;  // a name that is only an extension
     const std::string tail = UpperTail4(fileName);
-    return std::any_of(std::begin(kExtensions), std::end(kExtensions),
-                       [&tail](const char* e) { return tail == e; });
+    return std::any_of(std::begin(kExtensions), std::end(kExtensions), [&tail](const char* e) { return tail == e; });
 }
 
 // ---- Summary ----
@@ -305,15 +335,15 @@ std::string ElapsedClock(double seconds) {
     int64_t s = seconds > 0 ? static_cast<int64_t>(seconds) : 0;
     s %= 24 * 3600;  // a time of day
     char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(s / 3600),
-                  static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
+                  static_cast<int>(s % 60));
     return text;
 }
 
 std::string BookBuildSummary(const BookBuildCounters& c, double seconds) {
     return "棋谱总数.." + std::to_string(c.found) + "\n\n完成：" + std::to_string(c.processed) +
-           "\n\n过滤:" + std::to_string(c.processed - c.used) + "\n\n着法:" +
-           std::to_string(c.pliesWritten) + "\n\n化费时间:" + ElapsedClock(seconds);
+           "\n\n过滤:" + std::to_string(c.processed - c.used) + "\n\n着法:" + std::to_string(c.pliesWritten) +
+           "\n\n化费时间:" + ElapsedClock(seconds);
 }
 
 // ---- The book being written ----
@@ -437,8 +467,7 @@ struct BookBuilder::Writer {
         inTransaction = false;
         try {
             db.Execute("rollback transaction;");
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     // After each record written: commit every `batch` records.
     void RecordDone() {
@@ -487,8 +516,8 @@ struct BookBuilder::Writer {
         insert = db.Prepare(
             "insert into ylobk(vkey,vmove,vscore,vwin,vdraw,vlost,vvalid,vindex) values "
             "(?1,?2,?3,?4,?5,?6,?7,?8)");
-        update = db.Prepare(
-            "update ylobk set vscore=vscore+?1,vwin=vwin+?2,vdraw=vdraw+?3,vlost=vlost+?4 where  ID=?5");
+        update =
+            db.Prepare("update ylobk set vscore=vscore+?1,vwin=vwin+?2,vdraw=vdraw+?3,vlost=vlost+?4 where  ID=?5");
     }
 };
 
@@ -509,8 +538,7 @@ double BookBuilder::Elapsed() const { return static_cast<double>(NowNanoseconds(
 
 std::optional<BookBuildRecord> BookBuilder::棋谱_读N(const fs::path& path) const {
     const std::string tail = UpperTail4(path.filename().string());
-    if (tail == ".XQF" || tail == ".MXQ" || tail == ".CHE" || tail == ".CHN" || tail == ".CCM" ||
-        tail == ".CBF") {
+    if (tail == ".XQF" || tail == ".MXQ" || tail == ".CHE" || tail == ".CHN" || tail == ".CCM" || tail == ".CBF") {
         if (!convert_) return std::nullopt;
         std::optional<std::string> pgn;
         try {
@@ -548,7 +576,8 @@ void BookBuilder::写库(const fs::path& path) {
         if ((result == GameResult::RedWins && ply.side == 0) || (result == GameResult::BlackWins && ply.side == 1)) {
             score = w.win;
             win = 1;
-        } else if ((result == GameResult::BlackWins && ply.side == 0) || (result == GameResult::RedWins && ply.side == 1)) {
+        } else if ((result == GameResult::BlackWins && ply.side == 0) ||
+                   (result == GameResult::RedWins && ply.side == 1)) {
             score = -w.loss;
             loss = 1;
         } else {
@@ -562,13 +591,22 @@ void BookBuilder::写库(const fs::path& path) {
         }
         const bool exists = id != 0;
         if (exists) {
-            w.update.Bind(1, int64_t{score}).Bind(2, int64_t{win}).Bind(3, int64_t{draw})
-                .Bind(4, int64_t{loss}).Bind(5, id);
+            w.update.Bind(1, int64_t{score})
+                .Bind(2, int64_t{win})
+                .Bind(3, int64_t{draw})
+                .Bind(4, int64_t{loss})
+                .Bind(5, id);
             w.update.Run();
             w.update.Reset();
         } else {
-            w.insert.Bind(1, k1).Bind(2, int64_t{move}).Bind(3, int64_t{score}).Bind(4, int64_t{win})
-                .Bind(5, int64_t{draw}).Bind(6, int64_t{loss}).Bind(7, w.descriptionId).Bind(8, i);
+            w.insert.Bind(1, k1)
+                .Bind(2, int64_t{move})
+                .Bind(3, int64_t{score})
+                .Bind(4, int64_t{win})
+                .Bind(5, int64_t{draw})
+                .Bind(6, int64_t{loss})
+                .Bind(7, w.descriptionId)
+                .Bind(8, i);
             w.insert.Run();
             w.insert.Reset();
             w.inserted.Add(k1, move, w.db.LastInsertRowId());
@@ -619,9 +657,9 @@ void BookBuilder::查找棋谱文件(const fs::path& folder, bool secondPass) {
                 p.maximum = counters_.found;
                 p.value = counters_.processed;
                 p.title = "棋谱总数.." + std::to_string(counters_.found) + "|完成：" +
-                          std::to_string(counters_.processed) + " |过滤:" +
-                          std::to_string(counters_.processed - counters_.used) + " |着法:" +
-                          std::to_string(counters_.pliesWritten) + " |" + ElapsedClock(Elapsed());
+                          std::to_string(counters_.processed) +
+                          " |过滤:" + std::to_string(counters_.processed - counters_.used) +
+                          " |着法:" + std::to_string(counters_.pliesWritten) + " |" + ElapsedClock(Elapsed());
                 Report(p);
                 Pump();
             }
@@ -655,13 +693,11 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
     entriesSeen_ = 0;
 
     try {
-        const fs::path root = settled.settings.recordFolder.empty()
-                                  ? fs::path(".")
-                                  : fs::u8path(settled.settings.recordFolder);
+        const fs::path root =
+            settled.settings.recordFolder.empty() ? fs::path(".") : fs::u8path(settled.settings.recordFolder);
         // A folder that is not there would give an empty book and look like success.
         std::error_code ec;
-        if (!fs::is_directory(root, ec))
-            throw std::runtime_error(kRecordFolderMissing + settled.settings.recordFolder);
+        if (!fs::is_directory(root, ec)) throw std::runtime_error(kRecordFolderMissing + settled.settings.recordFolder);
 
         // The book: noted whether it exists, opened (created when absent), checked.
         const bool existed = fs::exists(settled.bookFile, ec);
@@ -698,8 +734,7 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
         } catch (const booktable::SqliteError& e) {
             try {
                 writer.db.Execute("rollback transaction;");
-            } catch (...) {
-            }
+            } catch (...) {}
             throw std::runtime_error(kBookNotWritable + settled.bookFile.string() + "\n" + e.what());
         }
 

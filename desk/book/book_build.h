@@ -23,13 +23,12 @@
 namespace booktable {
 class Database;
 class Statement;
-}
+}  // namespace booktable
 
 namespace desk {
 
 inline constexpr const char* kDefaultBookDescription = "开局_常用开局着法";
-inline constexpr const char* kStandardStartFenShort =
-    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w";
+inline constexpr const char* kStandardStartFenShort = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w";
 inline constexpr const char* kCancelBuildQuestion = "正在为你制作开局库中，你确定要终止制作吗？？";
 
 // Fixed texts of the dialog 开局库制作.
@@ -75,9 +74,9 @@ std::filesystem::path DefaultBuildBookFile(const std::filesystem::path& programD
 // One record as the builder reads it: only the main line.
 struct BookBuildPly {
     Move move = 0;
-    int side = 0;               // side to move in the position before the ply
-    uint64_t key = 0;           // PositionKey of that position
-    uint64_t mirroredKey = 0;   // its MirroredPositionKey
+    int side = 0;              // side to move in the position before the ply
+    uint64_t key = 0;          // PositionKey of that position
+    uint64_t mirroredKey = 0;  // its MirroredPositionKey
 };
 struct BookBuildRecord {
     std::string startFen;
@@ -108,15 +107,15 @@ std::optional<std::string> ConvertRecordToPgn(const std::filesystem::path& path)
 bool IsBuildRecordFile(const std::string& fileName);
 
 struct BookBuildCounters {
-    int64_t found = 0;         // record files found in the first pass
-    int64_t processed = 0;     // record files reached in the second pass
-    int64_t used = 0;          // records that passed the filters
+    int64_t found = 0;      // record files found in the first pass
+    int64_t processed = 0;  // record files reached in the second pass
+    int64_t used = 0;       // records that passed the filters
     int64_t pliesWritten = 0;
 };
 
 struct BookBuildProgress {
     std::string title;
-    bool endless = false;   // endless mode (first pass): maximum 100, no value
+    bool endless = false;  // endless mode (first pass): maximum 100, no value
     int64_t maximum = 100;
     int64_t value = 0;
 };
@@ -146,8 +145,8 @@ class BookBuilder {
 public:
     struct Job {
         BookBuildSettings settings;
-        std::filesystem::path bookFile;  // 开局库文件
-        int64_t startNumber = 0;         // 从第 … 个棋谱开始提取
+        std::filesystem::path bookFile;                     // 开局库文件
+        int64_t startNumber = 0;                            // 从第 … 个棋谱开始提取
         std::string description = kDefaultBookDescription;  // 本次开局库说明
         // Records written between two commits of the second pass (at least 1). Each commit
         // rewrites every page the batch touched, spread all over the key index, so batches are

@@ -42,20 +42,17 @@ struct BookReader::Open {
     Layout layout = Layout::LinkedText;
     booktable::Statement query;
     // Result columns of the query, found once by name.
-    int cPart = -1, cId = -1, cMove = -1, cScore = -1, cWin = -1, cDraw = -1, cLost = -1, cValid = -1,
-        cMemo = -1, cIndex = -1;
+    int cPart = -1, cId = -1, cMove = -1, cScore = -1, cWin = -1, cDraw = -1, cLost = -1, cValid = -1, cMemo = -1,
+        cIndex = -1;
 
-    int32_t Int(int column) const {
-        return column < 0 ? 0 : static_cast<int32_t>(query.Int(column));
-    }
+    int32_t Int(int column) const { return column < 0 ? 0 : static_cast<int32_t>(query.Int(column)); }
 
     // Reads the rows of the key and then those of the mirrored key (their moves mirrored), up
     // to the cap. One statement, so one read transaction, for both keys.
     void Take(uint64_t key, uint64_t mirroredKey, std::vector<BookRow>& rows) {
         if (layout == Layout::TenColumn)
             query.Bind(1, booktable::KeyText(key, layout)).Bind(2, booktable::KeyText(mirroredKey, layout));
-        else
-            query.Bind(1, booktable::LinkedKeyNumber(key)).Bind(2, booktable::LinkedKeyNumber(mirroredKey));
+        else query.Bind(1, booktable::LinkedKeyNumber(key)).Bind(2, booktable::LinkedKeyNumber(mirroredKey));
         while (static_cast<int>(rows.size()) < kMaxBookCandidates && query.Step()) {
             BookRow row;
             row.id = Int(cId);
@@ -96,16 +93,16 @@ std::vector<BookRow> BookReader::Lookup(const fs::path& bookFile, const RulesBoa
             fresh->layout = booktable::DetectLayout(fresh->db);
             // The rows of the key (part 0), then those of the mirrored key (part 1), each in the
             // order the key index gives them; a symmetric position reads its rows twice.
-            fresh->query = fresh->db.Prepare(
-                fresh->layout == Layout::TenColumn
-                    ? "select * from (select 0 as part, ylobk.* from ylobk where vkey=?1 limit 50) "
-                      "union all "
-                      "select * from (select 1 as part, ylobk.* from ylobk where vkey=?2 limit 50)"
-                    : "select * from (select 0 as part, ylobk.*, ltext.lma from ylobk,ltext "
-                      "where ylobk.vkey=?1 and ltext.id=ylobk.vvalid limit 50) "
-                      "union all "
-                      "select * from (select 1 as part, ylobk.*, ltext.lma from ylobk,ltext "
-                      "where ylobk.vkey=?2 and ltext.id=ylobk.vvalid limit 50)");
+            fresh->query =
+                fresh->db.Prepare(fresh->layout == Layout::TenColumn
+                                      ? "select * from (select 0 as part, ylobk.* from ylobk where vkey=?1 limit 50) "
+                                        "union all "
+                                        "select * from (select 1 as part, ylobk.* from ylobk where vkey=?2 limit 50)"
+                                      : "select * from (select 0 as part, ylobk.*, ltext.lma from ylobk,ltext "
+                                        "where ylobk.vkey=?1 and ltext.id=ylobk.vvalid limit 50) "
+                                        "union all "
+                                        "select * from (select 1 as part, ylobk.*, ltext.lma from ylobk,ltext "
+                                        "where ylobk.vkey=?2 and ltext.id=ylobk.vvalid limit 50)");
             auto& q = fresh->query;
             fresh->cPart = q.ColumnIndex("part");
             fresh->cId = q.ColumnIndex("id");
@@ -178,12 +175,10 @@ std::string BookEntryText(const BookRow& row, const RulesBoard& board, int notat
     return entry;
 }
 
-std::vector<std::string> BookEntries(const std::vector<BookRow>& candidates, const RulesBoard& board,
-                                     int notation) {
+std::vector<std::string> BookEntries(const std::vector<BookRow>& candidates, const RulesBoard& board, int notation) {
     std::vector<std::string> entries;
     entries.reserve(candidates.size());
-    for (size_t i = candidates.size(); i-- > 0;)
-        entries.push_back(BookEntryText(candidates[i], board, notation));
+    for (size_t i = candidates.size(); i-- > 0;) entries.push_back(BookEntryText(candidates[i], board, notation));
     return entries;
 }
 

@@ -78,7 +78,7 @@ struct HintArrow {
 
 // One item of the book list in the menu.
 struct BookMenuItem {
-    std::string caption;   // file name & "  ," & whole megabytes & "MB"
+    std::string caption;  // file name & "  ," & whole megabytes & "MB"
     bool checked = false;
 };
 // The list under 开局库: the placeholder item "开局库列" and the book items after it.
@@ -108,7 +108,9 @@ public:
     // becomes the default book.
     const std::string& ActiveBook() const { return activeBook_; }
     void SetActiveBook(const std::string& name) { activeBook_ = name; }
-    void ApplyStartupDefault() { if (activeBook_.empty()) activeBook_ = kDefaultBookFile; }
+    void ApplyStartupDefault() {
+        if (activeBook_.empty()) activeBook_ = kDefaultBookFile;
+    }
     bool BookOption() const { return bookOption_; }
     void SetBookOption(bool on) { bookOption_ = on; }
     std::filesystem::path ActiveBookPath() const;
@@ -149,7 +151,6 @@ private:
 Move ChooseBookMove(const std::vector<BookRow>& candidates, const std::function<double()>& random01);
 std::vector<HintArrow> HintArrows(const std::vector<BookRow>& candidates);
 // The entry lines of BookStats for candidates, worst first (best last).
-std::vector<std::string> BookEntries(const std::vector<BookRow>& candidates, const RulesBoard& board,
-                                     int notation);
+std::vector<std::string> BookEntries(const std::vector<BookRow>& candidates, const RulesBoard& board, int notation);
 
 }  // namespace desk

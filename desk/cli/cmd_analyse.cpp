@@ -99,7 +99,8 @@ int RunAnalyse(const cli::Args& args) {
         return 0;
     }
     if (bridge.engineMovesRefused() > 0) {
-        const std::string line = play.BestmoveLine().empty() ? desk::MoveToIccs(play.ChosenMove()) : play.BestmoveLine();
+        const std::string line =
+            play.BestmoveLine().empty() ? desk::MoveToIccs(play.ChosenMove()) : play.BestmoveLine();
         Finish("引擎着法不合法：" + line, "none");
         return 1;
     }

@@ -4,9 +4,9 @@
 // analysis panel's lines without their line breaks); nothing when the book does not know it.
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -34,8 +34,7 @@ bool SplitFields(const std::string& text, size_t count, std::vector<int>& out) {
 }
 
 bool ReadCount(const std::string& text, int64_t& value) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 12)
-        return false;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 12) return false;
     value = std::strtoll(text.c_str(), nullptr, 10);
     return true;
 }

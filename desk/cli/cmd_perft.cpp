@@ -13,12 +13,9 @@ int RunPerft(const cli::Args& args) {
     std::string fen = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
     std::string depthText;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--fen" && i + 1 < args.size())
-            fen = args[++i];
-        else if (depthText.empty())
-            depthText = args[i];
-        else
-            return cli::UsageError("perft");
+        if (args[i] == "--fen" && i + 1 < args.size()) fen = args[++i];
+        else if (depthText.empty()) depthText = args[i];
+        else return cli::UsageError("perft");
     }
     char* end = nullptr;
     const long depth = depthText.empty() ? -1 : std::strtol(depthText.c_str(), &end, 10);

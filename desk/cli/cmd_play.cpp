@@ -37,7 +37,8 @@ int RunPlay(const cli::Args& args) {
     }
     const desk::GameRecord& record = session.record();
     std::printf("fen %s\n", desk::CchessBoard2Fen(record.board).c_str());
-    std::printf("result %d %s\n", desk::GameResultCode(record.Result), record.Result != desk::GameResult::Unknown ? OrDash(session.lastRuling()).c_str() : "-");
+    std::printf("result %d %s\n", desk::GameResultCode(record.Result),
+                record.Result != desk::GameResult::Unknown ? OrDash(session.lastRuling()).c_str() : "-");
     return 0;
 }
 

@@ -21,16 +21,16 @@ std::string CheckBoardInvariants(const RulesBoard& board) {
         if (!OnBoard(s)) return "piece " + std::to_string(n) + " off the board at " + std::to_string(s);
         if (n < 16 || n > 47) return "square " + std::to_string(s) + " holds " + std::to_string(n);
         if (board.pieces[n] != s)
-            return "square " + std::to_string(s) + " holds piece " + std::to_string(n) + ", which the piece table puts at " +
-                   std::to_string(board.pieces[n]);
+            return "square " + std::to_string(s) + " holds piece " + std::to_string(n) +
+                   ", which the piece table puts at " + std::to_string(board.pieces[n]);
     }
     for (int n = 0; n < 48; ++n) {
         const int s = board.pieces[n];
         if (s == 0) continue;
         if (n < 16) return "piece number " + std::to_string(n) + " has square " + std::to_string(s);
         if (board.squares[s] != n)
-            return "piece " + std::to_string(n) + " is at " + std::to_string(s) + " in the piece table, the square holds " +
-                   std::to_string(board.squares[s]);
+            return "piece " + std::to_string(n) + " is at " + std::to_string(s) +
+                   " in the piece table, the square holds " + std::to_string(board.squares[s]);
     }
     return {};
 }

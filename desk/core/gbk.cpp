@@ -113,7 +113,8 @@ constexpr uint32_t kRejected = 0xFFFFFFFFu;
 uint32_t Packed(const std::string& bytes) {
     if (bytes.empty() || bytes.size() > 3) return kRejected;
     uint32_t packed = static_cast<uint32_t>(bytes.size()) << 24;
-    for (size_t i = 0; i < bytes.size(); ++i) packed |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << (8 * i);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        packed |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << (8 * i);
     return packed;
 }
 
@@ -231,11 +232,20 @@ bool IsValidUtf8(std::string_view text) {
         auto c = static_cast<unsigned char>(text[i]);
         size_t len;
         unsigned int cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else return false;
         if (i + len > n) return false;
         for (size_t k = 1; k < len; ++k) {
             auto cc = static_cast<unsigned char>(text[i + k]);

@@ -27,13 +27,13 @@ int MoveListHitTest(int x, int y, int panelHeight, int scroll, int lineEndIndex)
 
 std::string_view MoveListButtonTip(int item) {
     switch (item) {
-        case kListBack: return "着法后退一步";
-        case kListForward: return "着法前进一步";
-        case kListFirst: return "着法到最前面";
-        case kListLast: return "着法到最后面";
-        case kListAutoplay: return "自动播放着法";
-        case kListDelete: return "删除当前选中的和之后着法";
-        default: return "";
+    case kListBack: return "着法后退一步";
+    case kListForward: return "着法前进一步";
+    case kListFirst: return "着法到最前面";
+    case kListLast: return "着法到最后面";
+    case kListAutoplay: return "自动播放着法";
+    case kListDelete: return "删除当前选中的和之后着法";
+    default: return "";
     }
 }
 

@@ -10,9 +10,9 @@ namespace desk {
 
 std::string_view NotationCaption(int notation) {
     switch (notation) {
-        case 1: return "WXF 纵线格式：C2.5";
-        case 2: return "ICCS坐标格式：H2-E2";
-        default: return "中文纵线格式：炮二平五";
+    case 1: return "WXF 纵线格式：C2.5";
+    case 2: return "ICCS坐标格式：H2-E2";
+    default: return "中文纵线格式：炮二平五";
     }
 }
 
@@ -68,9 +68,7 @@ bool IsIccsShaped(std::string_view text, size_t pos, size_t end) {
     return file(text[pos]) && rank(text[pos + 1]) && text[pos + 2] == '-' && file(text[pos + 3]) && rank(text[pos + 4]);
 }
 
-bool IsWxfLead(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '+' || c == '-' || c == '=';
-}
+bool IsWxfLead(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '+' || c == '-' || c == '='; }
 
 // A WXF text that opens with a digit: one of four or five pawns on a file, counted from the
 // front ("2P.4"). Only the whole form counts, so that a move number written without its dot
@@ -91,8 +89,7 @@ struct Reader {
     bool stop = false;
 
     // One line: entries from lineFirst on, the first of which is game ply firstPly.
-    void Line(int& writeIndex, RulesBoard& board, size_t& pos, size_t end, int lineFirst, int firstPly,
-              int depth) {
+    void Line(int& writeIndex, RulesBoard& board, size_t& pos, size_t end, int lineFirst, int firstPly, int depth) {
         const bool mainLine = depth == 0;
         // A line may not run past game ply 1000 (it must fit block 0 when it is shown).
         const int lastEntry = lineFirst + (kMaxLinePly - firstPly);
@@ -243,7 +240,8 @@ struct Reader {
         } else if (tokenNotation == 1) {
             ply.wxf = token;
             if (ply.chinese.empty()) {
-                if (const ChineseMoveText chinese = CchessFile2Chin(PackWxf(token), board.side == 1 ? 1 : 0); chinese != 0)
+                if (const ChineseMoveText chinese = CchessFile2Chin(PackWxf(token), board.side == 1 ? 1 : 0);
+                    chinese != 0)
                     ply.chinese = UnpackChinese(chinese);
             }
         } else {
@@ -333,8 +331,8 @@ std::string_view PlyWriteText(const PlyRecord& ply, int notation) {
     return text.empty() && notation == 1 ? ply.iccs.view() : text;
 }
 
-bool ReadMoveText(GameRecord& record, std::string_view text, int& writeIndex, RulesBoard& board,
-                  size_t& pos, size_t end) {
+bool ReadMoveText(GameRecord& record, std::string_view text, int& writeIndex, RulesBoard& board, size_t& pos,
+                  size_t end) {
     if (end > text.size()) end = text.size();
     if (writeIndex < 1) writeIndex = 1;
     if (record.plies.upperBound() < LastEntryOfBlock(BlockOf(writeIndex)))

@@ -33,8 +33,8 @@ inline constexpr int kNotationKinds = 3;
 // out and counted in record.readNotes.
 // The last entry written in each line gets endOfLine. pos is left after what was read.
 // Returns true when a result or "*" ended the reading.
-bool ReadMoveText(GameRecord& record, std::string_view text, int& writeIndex, RulesBoard& board,
-                  size_t& pos, size_t end);
+bool ReadMoveText(GameRecord& record, std::string_view text, int& writeIndex, RulesBoard& board, size_t& pos,
+                  size_t end);
 
 // Reads a whole move list into a record that holds only its start position (the board is
 // taken from the start FEN) and sets lineEndIndex; the cursor stays at 0.

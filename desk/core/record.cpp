@@ -40,7 +40,7 @@ private:
     static constexpr size_t kPerSlab = 128;
     void Refill() {
         // Slabs are never released: their objects are on the free list or in use.
-        auto* slab = static_cast<char*>(::operator new(size_ * kPerSlab));
+        auto* slab = static_cast<char*>(::operator new(size_* kPerSlab));
         for (size_t i = kPerSlab; i-- > 0;) {
             auto* node = reinterpret_cast<FreeNode*>(slab + i * size_);
             node->next = free_;
@@ -186,9 +186,7 @@ int RoundOfFen(std::string_view fen) {
     return std::clamp(value, 1, 999);
 }
 
-bool IsStandardStartFen(std::string_view fen) {
-    return fen.find(kStandardPlacementAndSide) != std::string_view::npos;
-}
+bool IsStandardStartFen(std::string_view fen) { return fen.find(kStandardPlacementAndSide) != std::string_view::npos; }
 
 Square KingSquare(const RulesBoard& board, int side) { return board.pieces[side == 0 ? 16 : 32]; }
 
@@ -263,8 +261,7 @@ std::vector<int> ChainMembers(const GameRecord& record, int index) {
     return members;
 }
 
-ChainWalk::ChainWalk(const GameRecord& record)
-    : freshFrom_(std::max(1, record.plies.upperBound() / kBlockSize)) {}
+ChainWalk::ChainWalk(const GameRecord& record) : freshFrom_(std::max(1, record.plies.upperBound() / kBlockSize)) {}
 
 const std::vector<int>& ChainWalk::Members(const GameRecord& record, int index) {
     if (index != index_ || !trusted_) {
@@ -315,9 +312,7 @@ int NextFreeBlock(const GameRecord& record) {
     return block >= 1 && block <= kMaxBlocks ? block : 0;
 }
 
-void GrowForBlock(GameRecord& record, int block) {
-    record.plies.GrowTo(block * kBlockSize + kBlockSize + 1);
-}
+void GrowForBlock(GameRecord& record, int block) { record.plies.GrowTo(block * kBlockSize + kBlockSize + 1); }
 
 }  // namespace
 
@@ -438,8 +433,7 @@ void StoreReadPly(GameRecord& record, int index, Move move, const PlyTexts& text
 
 void WritePly(GameRecord& record, int& index, Move move, RulesBoard& readerBoard) {
     if (index < 1) return;
-    StoreReadPly(record, index, move, NewPlyTexts(move, readerBoard), readerBoard.side,
-                 CchessBoard2Fen(readerBoard));
+    StoreReadPly(record, index, move, NewPlyTexts(move, readerBoard), readerBoard.side, CchessBoard2Fen(readerBoard));
     // Only the position and the held moves matter here: no rulings are asked for.
     CchessReplayMove(readerBoard, move);
     CchessSetIrrev(readerBoard);

@@ -31,11 +31,11 @@ inline constexpr std::string_view kStandardStartFen =
 inline constexpr std::string_view kStandardPlacementAndSide =
     "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w";
 
-inline constexpr int kBlockSize = 1000;        // entries per block of plies
-inline constexpr int kMaxLinePly = 1000;       // last entry of block 0
-inline constexpr int kMaxBlocks = 32767;       // block numbers travel as signed 16-bit links
-inline constexpr int kMaxRound = 1000;         // a move at this move number is refused
-inline constexpr int kMaxBoardMoves = 2000;    // nor when the board holds more moves than this
+inline constexpr int kBlockSize = 1000;      // entries per block of plies
+inline constexpr int kMaxLinePly = 1000;     // last entry of block 0
+inline constexpr int kMaxBlocks = 32767;     // block numbers travel as signed 16-bit links
+inline constexpr int kMaxRound = 1000;       // a move at this move number is refused
+inline constexpr int kMaxBoardMoves = 2000;  // nor when the board holds more moves than this
 
 // A short text held inline (UTF-8), so that plies copy without allocating. Longer input is cut
 // at a character boundary.
@@ -70,14 +70,14 @@ private:
     uint8_t size_ = 0;
 };
 
-using MoveTextField = InlineText<23>;   // "炮二平五", "C2.5", "H2-E2"
-using FenField = InlineText<135>;       // placement and side, " - - 0 ", a number
+using MoveTextField = InlineText<23>;  // "炮二平五", "C2.5", "H2-E2"
+using FenField = InlineText<135>;      // placement and side, " - - 0 ", a number
 
 struct PlyRecord {
     Move move = 0;
-    MoveTextField chinese;     // shown with notationFormat 0
-    MoveTextField wxf;         // 1
-    MoveTextField iccs;        // 2, "H2-E2"
+    MoveTextField chinese;  // shown with notationFormat 0
+    MoveTextField wxf;      // 1
+    MoveTextField iccs;     // 2, "H2-E2"
     std::string comment;
     int16_t nextAlternative = 0;  // block number of the next alternative, 0 none
     uint8_t sideToMove = 0;       // side to move before the ply
@@ -313,8 +313,7 @@ void WritePly(GameRecord& record, int& index, Move move, RulesBoard& readerBoard
 // The entry WritePly stores, for a reader that makes its moves on its own board: the move's texts
 // (NewPlyTexts), the side to move and CchessBoard2Fen of the position before the move. Neither
 // makes the move nor advances the index.
-void StoreReadPly(GameRecord& record, int index, Move move, const PlyTexts& texts, int side,
-                  std::string_view boardFen);
+void StoreReadPly(GameRecord& record, int index, Move move, const PlyTexts& texts, int side, std::string_view boardFen);
 // Links a new block from the end of the chain of the ply at `index`; returns the block's first
 // entry, or 0 when the record has no room for another block.
 int AttachVariation(GameRecord& record, int index);
@@ -347,10 +346,10 @@ void LoadPlyPosition(GameRecord& record, int index);
 // ---- The new-game menu ----
 
 struct NewGameItem {
-    int item;                  // menu item number
+    int item;  // menu item number
     std::string_view caption;
     std::string_view fen;
-    std::string_view moves;    // comma-separated decimal Moves
+    std::string_view moves;  // comma-separated decimal Moves
 };
 const std::vector<NewGameItem>& NewGameItems();
 const NewGameItem* FindNewGameItem(int item);

@@ -142,52 +142,52 @@ inline void ForEachPieceMove(const Pos& p, int color, int n, int s, Emit&& emit)
     const int blocked = Blocked(color);
     const int enemy = EnemyBit(color);
     switch (kTypeOfSlot[n & 15]) {
-        case kKing:
-            for (int d : kLines)
-                if (PalaceFast(color, s + d) && !(content[sq[s + d]] & blocked)) emit(s + d);
-            break;
-        case kAdvisor:
-            for (int d : kAdvisorSteps)
-                if (PalaceFast(color, s + d) && !(content[sq[s + d]] & blocked)) emit(s + d);
-            break;
-        case kElephant:
-            for (int d : kAdvisorSteps) {
-                const int t = s + 2 * d;  // inside the padding of the board: s lies on it
-                if (OwnHalfFast(color, t) && sq[s + d] == 0 && !(content[sq[t]] & blocked)) emit(t);
-            }
-            break;
-        case kHorse:
-            for (const auto& j : kHorseJumps) {
-                const int d = s + j[0];
-                if (sq[s + j[1]] == 0 && !(content[sq[d]] & blocked)) emit(d);
-            }
-            break;
-        case kRook:
-            for (int dir : kLines) {
-                int d = s + dir;
-                while (sq[d] == 0) emit(d), d += dir;
-                if (content[sq[d]] & enemy) emit(d);
-            }
-            break;
-        case kCannon:
-            for (int dir : kLines) {
-                int d = s + dir;
-                while (sq[d] == 0) emit(d), d += dir;
-                if (sq[d] == kOff) continue;
-                d += dir;
-                while (sq[d] == 0) d += dir;
-                if (content[sq[d]] & enemy) emit(d);
-            }
-            break;
-        case kPawn: {
-            const int f = s + Forward(color);
-            if (!(content[sq[f]] & blocked)) emit(f);
-            if (!OwnHalfFast(color, s)) {
-                if (!(content[sq[s - 1]] & blocked)) emit(s - 1);
-                if (!(content[sq[s + 1]] & blocked)) emit(s + 1);
-            }
-            break;
+    case kKing:
+        for (int d : kLines)
+            if (PalaceFast(color, s + d) && !(content[sq[s + d]] & blocked)) emit(s + d);
+        break;
+    case kAdvisor:
+        for (int d : kAdvisorSteps)
+            if (PalaceFast(color, s + d) && !(content[sq[s + d]] & blocked)) emit(s + d);
+        break;
+    case kElephant:
+        for (int d : kAdvisorSteps) {
+            const int t = s + 2 * d;  // inside the padding of the board: s lies on it
+            if (OwnHalfFast(color, t) && sq[s + d] == 0 && !(content[sq[t]] & blocked)) emit(t);
         }
+        break;
+    case kHorse:
+        for (const auto& j : kHorseJumps) {
+            const int d = s + j[0];
+            if (sq[s + j[1]] == 0 && !(content[sq[d]] & blocked)) emit(d);
+        }
+        break;
+    case kRook:
+        for (int dir : kLines) {
+            int d = s + dir;
+            while (sq[d] == 0) emit(d), d += dir;
+            if (content[sq[d]] & enemy) emit(d);
+        }
+        break;
+    case kCannon:
+        for (int dir : kLines) {
+            int d = s + dir;
+            while (sq[d] == 0) emit(d), d += dir;
+            if (sq[d] == kOff) continue;
+            d += dir;
+            while (sq[d] == 0) d += dir;
+            if (content[sq[d]] & enemy) emit(d);
+        }
+        break;
+    case kPawn: {
+        const int f = s + Forward(color);
+        if (!(content[sq[f]] & blocked)) emit(f);
+        if (!OwnHalfFast(color, s)) {
+            if (!(content[sq[s - 1]] & blocked)) emit(s - 1);
+            if (!(content[sq[s + 1]] & blocked)) emit(s + 1);
+        }
+        break;
+    }
     }
 }
 
@@ -513,7 +513,6 @@ void PutEntry(RulesBoard& b, int i, const Entry& entry) {
     e[2] = static_cast<uint8_t>(entry.captured);
 }
 
-
 // Index just after the last held capture (0 when none is held), searched for.
 int AfterLastCapture(const RulesBoard& b, int count) {
     for (int i = count - 1; i >= 0; --i)
@@ -691,8 +690,8 @@ bool MayRecurTwice(const RulesBoard& b, const Pos& current, int start, int count
     int candidates = 0;
     for (int i = count - 1; i >= start; --i) {
         const Entry e = EntryAt(b, i);
-        if (e.captured) return true;       // not expected inside the window: leave it to the walk
-        if (!has(e.target)) return candidates >= 2;  // where the walk gives up
+        if (e.captured) return true;                        // not expected inside the window: leave it to the walk
+        if (!has(e.target)) return candidates >= 2;         // where the walk gives up
         if (!InBoard(e.source) || has(e.source)) continue;  // the walk takes nothing back here
         flip(e.source);
         flip(e.target);
@@ -728,8 +727,8 @@ uint32_t RepetitionStatus(const RulesBoard& b, const Pos& current, int afterCapt
     }
     if (cycleStart < 0) return 0;
     // q is the position at cycleStart; replay the cycle judging each move.
-    bool attacking[2] = {true, true};   // every move checked or chased
-    bool checking[2] = {true, true};    // every move checked
+    bool attacking[2] = {true, true};                    // every move checked or chased
+    bool checking[2] = {true, true};                     // every move checked
     uint32_t victims[2] = {~uint32_t{0}, ~uint32_t{0}};  // pieces chased by every non-checking move
     Pos before;
     for (int i = cycleStart; i < count; ++i) {
@@ -789,14 +788,16 @@ void CchessFen2Board(RulesBoard& board, std::string_view fen) {
         }
         int type;
         switch (c | 0x20) {
-            case 'k': type = kKing; break;
-            case 'a': type = kAdvisor; break;
-            case 'b': case 'e': type = kElephant; break;
-            case 'n': case 'h': type = kHorse; break;
-            case 'r': type = kRook; break;
-            case 'c': type = kCannon; break;
-            case 'p': type = kPawn; break;
-            default: type = -1; break;
+        case 'k': type = kKing; break;
+        case 'a': type = kAdvisor; break;
+        case 'b':
+        case 'e': type = kElephant; break;
+        case 'n':
+        case 'h': type = kHorse; break;
+        case 'r': type = kRook; break;
+        case 'c': type = kCannon; break;
+        case 'p': type = kPawn; break;
+        default: type = -1; break;
         }
         if (type < 0) continue;  // unknown character: skipped
         const int color = (c >= 'a' && c <= 'z') ? 1 : 0;
@@ -1049,14 +1050,13 @@ std::string CchessFenMirror(std::string_view fen) {
     size_t pos = 0;
     while (true) {
         size_t slash = placement.find('/', pos);
-        std::string_view rank = placement.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+        std::string_view rank =
+            placement.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
         // Expand into cells, reverse, pack again.
         std::string cells;
         for (char c : rank) {
-            if (c >= '1' && c <= '9')
-                cells.append(static_cast<size_t>(c - '0'), '1');
-            else
-                cells += c;
+            if (c >= '1' && c <= '9') cells.append(static_cast<size_t>(c - '0'), '1');
+            else cells += c;
         }
         std::reverse(cells.begin(), cells.end());
         int empty = 0;

@@ -30,17 +30,17 @@ using ChineseMoveText = uint64_t;
 enum MoveStatus : uint32_t {
     kStatusCapture = 1,
     kStatusCheck = 2,
-    kStatusMate = 4,            // the side now to move has no legal move (checkmate or stalemate)
-    kStatusRepetition = 8,      // third occurrence of a position since the last irreversible point
-    kStatusMoverNotAttacking = 16,   // qualifier: the side now to move attacked without pause (it loses)
-    kStatusMoverAttacking = 32,      // qualifier: the side that just moved attacked without pause (it loses)
+    kStatusMate = 4,                // the side now to move has no legal move (checkmate or stalemate)
+    kStatusRepetition = 8,          // third occurrence of a position since the last irreversible point
+    kStatusMoverNotAttacking = 16,  // qualifier: the side now to move attacked without pause (it loses)
+    kStatusMoverAttacking = 32,     // qualifier: the side that just moved attacked without pause (it loses)
     kStatusNaturalDraw = 64,
     kStatusRefusedCheck = 128,  // with a zero result: the move would leave the mover's king attacked
 };
 
-inline constexpr int kMaxLegalMoves = 128;   // room a CchessGenMoves buffer must have
+inline constexpr int kMaxLegalMoves = 128;     // room a CchessGenMoves buffer must have
 inline constexpr int kNaturalDrawPlies = 120;  // plies without capture before a natural draw
-inline constexpr int kMaxHeldMoves = 2048;   // moves a board can hold for undo and rulings
+inline constexpr int kMaxHeldMoves = 2048;     // moves a board can hold for undo and rulings
 
 // The board record. 7572 bytes, always copied whole. The fields named here sit at fixed
 // offsets that other parts of the program read and write directly; the rest is private.

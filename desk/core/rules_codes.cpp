@@ -68,7 +68,8 @@ Move IccsDashToMove(std::string_view t) {
 WxfText PackWxf(std::string_view utf8) {
     const std::string gbk = Utf8ToGbk(NarrowFullWidth(utf8));
     WxfText packed = 0;
-    for (size_t i = 0; i < gbk.size() && i < 4; ++i) packed |= static_cast<WxfText>(static_cast<uint8_t>(gbk[i])) << (8 * i);
+    for (size_t i = 0; i < gbk.size() && i < 4; ++i)
+        packed |= static_cast<WxfText>(static_cast<uint8_t>(gbk[i])) << (8 * i);
     return packed;
 }
 

@@ -12,8 +12,8 @@ namespace desk::rules {
 enum PieceType : uint8_t { kKing, kAdvisor, kElephant, kHorse, kRook, kCannon, kPawn, kNoType = 255 };
 
 // Piece number -> type; numbers below 16 or above 47 are not pieces.
-inline constexpr uint8_t kTypeOfSlot[16] = {kKing,  kAdvisor, kAdvisor, kElephant, kElephant, kHorse, kHorse, kRook,
-                                            kRook,  kCannon,  kCannon,  kPawn,     kPawn,     kPawn,  kPawn,  kPawn};
+inline constexpr uint8_t kTypeOfSlot[16] = {kKing, kAdvisor, kAdvisor, kElephant, kElephant, kHorse, kHorse, kRook,
+                                            kRook, kCannon,  kCannon,  kPawn,     kPawn,     kPawn,  kPawn,  kPawn};
 // First piece number of each type within a side's block of 16.
 inline constexpr uint8_t kFirstSlot[7] = {0, 1, 3, 5, 7, 9, 11};
 inline constexpr uint8_t kSlotCount[7] = {1, 2, 2, 2, 2, 2, 5};
@@ -23,7 +23,9 @@ constexpr int ColorOf(int n) { return n >> 5; }  // valid for 16..47: 0 red, 1 b
 constexpr int TypeOf(int n) { return kTypeOfSlot[n & 15]; }
 constexpr int FileOf(int s) { return s & 15; }
 constexpr int RowOf(int s) { return s >> 4; }
-constexpr bool InBoard(int s) { return s >= 0 && s < 256 && (s & 15) >= 3 && (s & 15) <= 11 && (s >> 4) >= 3 && (s >> 4) <= 12; }
+constexpr bool InBoard(int s) {
+    return s >= 0 && s < 256 && (s & 15) >= 3 && (s & 15) <= 11 && (s >> 4) >= 3 && (s >> 4) <= 12;
+}
 // Red sits at rows 8..12 (ICCS ranks 0..4), black at rows 3..7.
 constexpr bool OnOwnHalf(int side, int s) { return InBoard(s) && (side == 0 ? (s >> 4) >= 8 : (s >> 4) <= 7); }
 constexpr bool InPalace(int side, int s) {
@@ -75,9 +77,9 @@ constexpr bool OwnHalfFast(int side, int s) { return kPoints.bits[s] & (2 << sid
 constexpr bool PalaceFast(int side, int s) { return kPoints.bits[s] & (8 << side); }
 
 struct Pos {
-    uint8_t sq[256];   // piece number per square; 0 empty; kOff outside the board
-    uint8_t pc[48];    // square per piece number; 0 = not on the board
-    int side;          // side to move
+    uint8_t sq[256];  // piece number per square; 0 empty; kOff outside the board
+    uint8_t pc[48];   // square per piece number; 0 = not on the board
+    int side;         // side to move
 
     int King(int color) const { return pc[16 + 16 * color]; }
 };

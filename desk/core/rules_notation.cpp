@@ -37,14 +37,16 @@ constexpr char kWxfLetters[7] = {'K', 'A', 'E', 'H', 'R', 'C', 'P'};
 
 int LetterType(char c) {
     switch (c | 0x20) {
-        case 'k': return kKing;
-        case 'a': return kAdvisor;
-        case 'e': case 'b': return kElephant;
-        case 'h': case 'n': return kHorse;
-        case 'r': return kRook;
-        case 'c': return kCannon;
-        case 'p': return kPawn;
-        default: return -1;
+    case 'k': return kKing;
+    case 'a': return kAdvisor;
+    case 'e':
+    case 'b': return kElephant;
+    case 'h':
+    case 'n': return kHorse;
+    case 'r': return kRook;
+    case 'c': return kCannon;
+    case 'p': return kPawn;
+    default: return -1;
     }
 }
 bool IsLetter(char c) { return LetterType(c) >= 0; }
@@ -73,7 +75,8 @@ FileMateList FileMates(const Pos& p, int side, int type, int s) {
         const int n = p.sq[q];
         if (IsPiece(n) && ColorOf(n) == side && TypeOf(n) == type) out.squares[static_cast<size_t>(out.count++)] = q;
     }
-    if (side == 1) std::reverse(out.squares.begin(), out.squares.begin() + out.count);  // black's front is the larger row
+    if (side == 1)
+        std::reverse(out.squares.begin(), out.squares.begin() + out.count);  // black's front is the larger row
     return out;
 }
 // Number of files holding two or more pawns of `side`.
@@ -98,7 +101,8 @@ char TandemSign(int index, int size) {
 
 WxfText Pack4(const char t[4]) {
     return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) | static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24;
+           static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24;
 }
 void Unpack4(WxfText w, char t[4]) {
     for (int i = 0; i < 4; ++i) t[i] = static_cast<char>((w >> (8 * i)) & 0xFF);
@@ -109,10 +113,10 @@ struct WxfParts {
     enum Selector { kByFile, kByPosition, kByFileAndPosition, kByOrdinal };
     int type = -1;
     Selector selector = kByFile;
-    int file = 0;       // kByFile, kByFileAndPosition
-    char position = 0;  // '+', '-', '=' for kByPosition and kByFileAndPosition
-    int ordinal = 0;    // kByOrdinal: 1 = front
-    char direction = 0; // '+', '-', '.'
+    int file = 0;        // kByFile, kByFileAndPosition
+    char position = 0;   // '+', '-', '=' for kByPosition and kByFileAndPosition
+    int ordinal = 0;     // kByOrdinal: 1 = front
+    char direction = 0;  // '+', '-', '.'
     int target = 0;
 };
 
@@ -150,10 +154,10 @@ bool ParseWxf(const char t[4], WxfParts& w) {
 bool PositionMatches(char position, int index, int size) {
     if (size < 2) return false;
     switch (position) {
-        case '+': return index == 0;
-        case '-': return index == size - 1;
-        case '=': return size % 2 == 1 && index == size / 2;
-        default: return false;
+    case '+': return index == 0;
+    case '-': return index == size - 1;
+    case '=': return size % 2 == 1 && index == size / 2;
+    default: return false;
     }
 }
 
@@ -178,11 +182,10 @@ bool MoveMatches(const Pos& p, Move m, const WxfParts& w) {
     const int index = static_cast<int>(std::find(mates.begin(), mates.end(), s) - mates.begin());
     const int size = mates.size();
     switch (w.selector) {
-        case WxfParts::kByPosition: return PositionMatches(w.position, index, size);
-        case WxfParts::kByFileAndPosition:
-            return SideFile(side, s) == w.file && PositionMatches(w.position, index, size);
-        case WxfParts::kByOrdinal: return size >= 2 && index == w.ordinal - 1;
-        default: return false;
+    case WxfParts::kByPosition: return PositionMatches(w.position, index, size);
+    case WxfParts::kByFileAndPosition: return SideFile(side, s) == w.file && PositionMatches(w.position, index, size);
+    case WxfParts::kByOrdinal: return size >= 2 && index == w.ordinal - 1;
+    default: return false;
     }
 }
 
@@ -201,39 +204,52 @@ int ChineseDigit(char32_t c) {
 }
 int ChinesePiece(char32_t c) {
     switch (c) {
-        case U'帅': case U'帥': case U'将': case U'將': return kKing;
-        case U'仕': case U'士': return kAdvisor;
-        case U'相': case U'象': return kElephant;
-        case U'马': case U'馬': case U'傌': case U'码': return kHorse;
-        case U'车': case U'車': case U'俥': return kRook;
-        case U'炮': case U'砲': case U'包': return kCannon;
-        case U'兵': case U'卒': return kPawn;
-        default: return -1;
+    case U'帅':
+    case U'帥':
+    case U'将':
+    case U'將': return kKing;
+    case U'仕':
+    case U'士': return kAdvisor;
+    case U'相':
+    case U'象': return kElephant;
+    case U'马':
+    case U'馬':
+    case U'傌':
+    case U'码': return kHorse;
+    case U'车':
+    case U'車':
+    case U'俥': return kRook;
+    case U'炮':
+    case U'砲':
+    case U'包': return kCannon;
+    case U'兵':
+    case U'卒': return kPawn;
+    default: return -1;
     }
 }
 char ChineseSign(char32_t c) {
     switch (c) {
-        case U'前': return '+';
-        case U'后': case U'後': return '-';
-        case U'中': return '=';
-        default: return 0;
+    case U'前': return '+';
+    case U'后':
+    case U'後': return '-';
+    case U'中': return '=';
+    default: return 0;
     }
 }
 char ChineseDirection(char32_t c) {
     switch (c) {
-        case U'进': case U'進': return '+';
-        case U'退': return '-';
-        case U'平': return '.';
-        default: return 0;
+    case U'进':
+    case U'進': return '+';
+    case U'退': return '-';
+    case U'平': return '.';
+    default: return 0;
     }
 }
-
 
 }  // namespace
 
 // Used by the text helpers of rules_codes.cpp.
-namespace rules {
-}  // namespace rules
+namespace rules {}  // namespace rules
 
 WxfText CchessMove2File(Move move, const RulesBoard& board) {
     if (move <= 0 || move > 0xFFFF) return 0;
@@ -315,16 +331,17 @@ ChineseMoveText CchessFile2Chin(WxfText text, int32_t side) {
     auto sign = [](char c) -> char32_t { return c == '+' ? U'前' : c == '-' ? U'后' : U'中'; };
     std::u32string out;
     switch (w.selector) {
-        case WxfParts::kByFile: out = {pieces[w.type], digit(w.file)}; break;
-        case WxfParts::kByPosition: out = {sign(w.position), pieces[w.type]}; break;
-        case WxfParts::kByFileAndPosition: out = {sign(w.position), digit(w.file)}; break;
-        case WxfParts::kByOrdinal: out = {kRedNumerals[w.ordinal], pieces[kPawn]}; break;
+    case WxfParts::kByFile: out = {pieces[w.type], digit(w.file)}; break;
+    case WxfParts::kByPosition: out = {sign(w.position), pieces[w.type]}; break;
+    case WxfParts::kByFileAndPosition: out = {sign(w.position), digit(w.file)}; break;
+    case WxfParts::kByOrdinal: out = {kRedNumerals[w.ordinal], pieces[kPawn]}; break;
     }
     out += w.direction == '+' ? U'进' : w.direction == '-' ? U'退' : U'平';
     out += digit(w.target);
     const std::string gbk = Utf8ToGbk(Utf32ToUtf8(out));
     ChineseMoveText packed = 0;
-    for (size_t i = 0; i < gbk.size() && i < 8; ++i) packed |= static_cast<uint64_t>(static_cast<uint8_t>(gbk[i])) << (8 * i);
+    for (size_t i = 0; i < gbk.size() && i < 8; ++i)
+        packed |= static_cast<uint64_t>(static_cast<uint8_t>(gbk[i])) << (8 * i);
     return packed;
 }
 
@@ -348,12 +365,9 @@ WxfText CchessChin2File(ChineseMoveText text) {
         t[1] = static_cast<char>('0' + f);
     } else if (ChineseSign(cps[0])) {
         t[0] = ChineseSign(cps[0]);
-        if (ChinesePiece(cps[1]) >= 0)
-            t[1] = kWxfLetters[ChinesePiece(cps[1])];
-        else if (ChineseDigit(cps[1]))
-            t[1] = static_cast<char>('0' + ChineseDigit(cps[1]));
-        else
-            return 0;
+        if (ChinesePiece(cps[1]) >= 0) t[1] = kWxfLetters[ChinesePiece(cps[1])];
+        else if (ChineseDigit(cps[1])) t[1] = static_cast<char>('0' + ChineseDigit(cps[1]));
+        else return 0;
     } else if (ChineseDigit(cps[0]) >= 1 && ChineseDigit(cps[0]) <= 5 && ChinesePiece(cps[1]) == kPawn) {
         t[0] = static_cast<char>('0' + ChineseDigit(cps[0]));
         t[1] = 'P';

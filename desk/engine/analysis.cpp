@@ -14,9 +14,7 @@ std::optional<int64_t> NumberAfter(std::string_view line, std::string_view keywo
     return LeadingNumber(line.substr(at + keyword.size()));
 }
 
-int Clamp(int64_t value, int low, int high) {
-    return static_cast<int>(std::clamp<int64_t>(value, low, high));
-}
+int Clamp(int64_t value, int low, int high) { return static_cast<int>(std::clamp<int64_t>(value, low, high)); }
 
 }  // namespace
 

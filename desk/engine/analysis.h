@@ -22,11 +22,11 @@ struct InfoFacts {
     std::optional<std::string> currmove;  // the four characters after " currmove "
     std::optional<int64_t> nps;
     std::optional<int64_t> nodes;
-    int64_t time = 0;                     // after " time ", 0 when absent
-    std::optional<int> depth;             // held to -999..999
-    std::optional<int> score;             // held to -32767..32767; "mate N" as 10000 - N / -10000 - N
-    std::optional<std::string> pv;        // the text after " pv "
-    bool message = false;                 // " message " occurs
+    int64_t time = 0;               // after " time ", 0 when absent
+    std::optional<int> depth;       // held to -999..999
+    std::optional<int> score;       // held to -32767..32767; "mate N" as 10000 - N / -10000 - N
+    std::optional<std::string> pv;  // the text after " pv "
+    bool message = false;           // " message " occurs
 };
 InfoFacts ParseInfoLine(std::string_view line);
 
@@ -52,7 +52,10 @@ public:
     int SearchDepth() const { return depth_; }
     int LegalMoveCount() const { return legalCount_; }
     const RulesBoard& Board() const { return board_; }
-    void Clear() { entries_.clear(); speed_.clear(); }
+    void Clear() {
+        entries_.clear();
+        speed_.clear();
+    }
     // The book lines of the shown position take the place of all entries.
     void ReplaceEntries(std::vector<std::string> entries) { entries_ = std::move(entries); }
 

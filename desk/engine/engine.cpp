@@ -118,7 +118,8 @@ void 加载引擎菜单(EngineMenus& menus, const fs::path& engineFolder, const 
         const std::string folder = e.path().filename().string();
         // The caption is shown in upper case; the folder keeps its real name, which is what a
         // case-sensitive file system needs when the item is chosen.
-        menus.main.push_back({AsciiUpper(folder), folder, true, !rememberedFolder.empty() && folder == rememberedFolder});
+        menus.main.push_back(
+            {AsciiUpper(folder), folder, true, !rememberedFolder.empty() && folder == rememberedFolder});
         menus.secondary.push_back({AsciiUpper(folder), folder, true, false});
     }
     menus.secondary[0].checked = true;
@@ -163,10 +164,8 @@ void EnginePlay::AddLog(const std::string& line, int slot, bool sent) {
     const bool wasEmpty = log_.empty();
     if (CharCount(log_) > kLogCutAt) log_ = LastChars(log_, kLogKeep);
     const char* header = sent ? kSentHeader : kReceivedHeader;
-    if (wasEmpty)
-        log_ = header;
-    else if (sent != lastLogSent_)
-        log_ += std::string("\n") + header;
+    if (wasEmpty) log_ = header;
+    else if (sent != lastLogSent_) log_ += std::string("\n") + header;
     lastLogSent_ = sent;
     const TimeOfDay t = host_.Now();
     log_ += "\n" + Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + "." + Two(t.centisecond) +
@@ -422,12 +421,13 @@ void EnginePlay::LoadStartupEngine() {
 // ---------------------------------------------------------------- the search cycle
 
 const std::array<const char*, 5> kDrawOfferTexts = {
-    "我们和了吧，你赢不了我的！", "想赢我，不可能！和局吧！", "我们还是和了吧，下盘见输赢！",
+    "我们和了吧，你赢不了我的！", "想赢我，不可能！和局吧！",       "我们还是和了吧，下盘见输赢！",
     "这盘肯定是和局，你同意不？", "看来我们都不会输，只能是和了！",
 };
 const std::array<const char*, 5> kResignTexts = {
-    "这盘你要赢了，你真厉害，佩服佩服！！", "你下的真不错，这下我输定了！", "这盘我让着你先赢，下一盘你就要输哦！",
-    "遇到了高手！这下我输定了！", "别得意！这盘你要赢了，下盘可说不准！",
+    "这盘你要赢了，你真厉害，佩服佩服！！", "你下的真不错，这下我输定了！",
+    "这盘我让着你先赢，下一盘你就要输哦！", "遇到了高手！这下我输定了！",
+    "别得意！这盘你要赢了，下盘可说不准！",
 };
 
 bool EnginePlay::MoveUnderWay() {
@@ -437,8 +437,8 @@ bool EnginePlay::MoveUnderWay() {
 void EnginePlay::EngineTurnCheck() {
     if (!host_.ClockRunning()) return;
     if (thinkingSlot_ != 0) {
-        host_.SetStatusLine("引擎思考时间：" + FormatClock(host_.TickMs() - searchStart_, true) + " 允许思考时间:" +
-                            allowanceText_ + analysis_.SpeedText());
+        host_.SetStatusLine("引擎思考时间：" + FormatClock(host_.TickMs() - searchStart_, true) +
+                            " 允许思考时间:" + allowanceText_ + analysis_.SpeedText());
         return;
     }
     // Nothing starts while a move waits for its delay or is still being animated or spoken: the
@@ -604,7 +604,8 @@ void EnginePlay::PollTick() {
 
 void EnginePlay::MoveNow() {
     // ThinkingSlot stays set, so the poll reads on to the "bestmove" the engine answers.
-    if (thinkingSlot_ != 0 && pollState_ == EnginePollState::Reading && host_.TimerActive(EngineTimer::OutputPoll)) StopThinking();
+    if (thinkingSlot_ != 0 && pollState_ == EnginePollState::Reading && host_.TimerActive(EngineTimer::OutputPoll))
+        StopThinking();
 }
 
 void EnginePlay::PlayEngineMove() {

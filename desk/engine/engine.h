@@ -17,10 +17,10 @@
 #include "core/game_result.h"
 #include "core/rules.h"
 #include "engine/analysis.h"
-#include "engine/play_mode.h"
 #include "engine/engine_sides.h"
 #include "engine/levels.h"
 #include "engine/pipe.h"
+#include "engine/play_mode.h"
 #include "engine/position.h"
 #include "engine/protocol.h"
 
@@ -46,7 +46,7 @@ TimeOfDay LocalTimeOfDay();
 
 // What the book offers for the current position.
 struct BookProbe {
-    std::string statistics;     // the book panel's text; empty when the book knows nothing
+    std::string statistics;        // the book panel's text; empty when the book knows nothing
     std::vector<Move> candidates;  // best first
 };
 
@@ -57,23 +57,23 @@ public:
     virtual ~EngineHost() = default;
 
     // ---- time ----
-    virtual int64_t TickMs() = 0;       // a millisecond counter
-    virtual void SleepMs(int ms) = 0;   // a pause inside the long waits (handshake, "bye")
-    virtual void PumpEvents() = 0;      // lets pending window events run during long waits
-    virtual TimeOfDay Now() = 0;        // for the time stamps of the dialogue log
+    virtual int64_t TickMs() = 0;      // a millisecond counter
+    virtual void SleepMs(int ms) = 0;  // a pause inside the long waits (handshake, "bye")
+    virtual void PumpEvents() = 0;     // lets pending window events run during long waits
+    virtual TimeOfDay Now() = 0;       // for the time stamps of the dialogue log
     // A random number in [0, 1). By default drawn from a generator reseeded from the clock.
     virtual double Random();
 
     // ---- screen ----
-    virtual void Notice(const std::string& text) = 0;       // a tip: 3000 ms, blue
-    virtual void WarningBox(const std::string& text) = 0;   // warning icon, OK button
-    virtual bool StartScreenShown() { return false; }       // notices are held back then
+    virtual void Notice(const std::string& text) = 0;      // a tip: 3000 ms, blue
+    virtual void WarningBox(const std::string& text) = 0;  // warning icon, OK button
+    virtual bool StartScreenShown() { return false; }      // notices are held back then
     virtual void RefreshWindowTitle() {}
     virtual void RepaintSideIcons() {}
     virtual void RepaintBoardAndSides() {}
     virtual void DialogueLogChanged(const std::string& /*log*/) {}  // the console's log box
     virtual void SetStatusLine(const std::string& /*text*/) {}
-    virtual void AnalysisChanged() {}                       // redraw the analysis panel (显示分析)
+    virtual void AnalysisChanged() {}  // redraw the analysis panel (显示分析)
     // The engine offered a draw or resigned with its move: the 和局 button is enabled with
     // "和局" or "胜利". The host keeps the offer its press answers.
     virtual void EnableOfferButton(EngineOffer /*offer*/, const std::string& /*caption*/) {}
@@ -88,12 +88,12 @@ public:
     virtual bool ClockRunning() = 0;
     virtual PlayMode CurrentPlayMode() = 0;
     virtual int Notation() { return kNotationChinese; }  // 记谱格式
-    virtual const RulesBoard& Board() = 0;            // the shown position
-    virtual std::vector<PlyInfo> PliesToCursor() = 0;  // entries 0..cursor of the current line
+    virtual const RulesBoard& Board() = 0;               // the shown position
+    virtual std::vector<PlyInfo> PliesToCursor() = 0;    // entries 0..cursor of the current line
     virtual int RoundCounter() = 0;
     virtual GameResult Result() = 0;
     virtual void SetResult(GameResult result) = 0;
-    virtual void RefreshTitleComment() {}              // 显示标题评注
+    virtual void RefreshTitleComment() {}  // 显示标题评注
     // ApplyMove(move, announce, byEngine); true when the move was legal and recorded.
     virtual bool ApplyEngineMove(Move move) = 0;
     // True while a move is being animated or spoken: no search starts meanwhile.
@@ -130,7 +130,7 @@ struct EngineSlot {
     EngineProtocol protocol = EngineProtocol::UCI;
     std::unique_ptr<EngineLink> link;
     std::string name, version, copyright, author, user;  // from the "id ..." lines
-    std::string optionLines;  // every "option..." line followed by "|"
+    std::string optionLines;                             // every "option..." line followed by "|"
     int level = 0;
 
     bool Loaded() const { return !engineFile.empty(); }
@@ -150,8 +150,8 @@ struct EngineMenus {
 
 inline constexpr const char* kEngineBusyNotice = "引擎正在思考下棋中，请先停止它";
 inline constexpr const char* kDefaultRememberedEngine = "旋风6.2版\\cyclone.exe";
-inline constexpr int kHandshakeSilenceMs = 15000;  // no answer and no line for this long: give up
-inline constexpr int kUciFallbackMs = 1000;        // "uci" follows "ucci" after this without "ucciok"
+inline constexpr int kHandshakeSilenceMs = 15000;    // no answer and no line for this long: give up
+inline constexpr int kUciFallbackMs = 1000;          // "uci" follows "ucci" after this without "ucciok"
 inline constexpr int kHandshakeHardLimitMs = 60000;  // even an engine that never stops talking
 inline constexpr int kByeWaitMs = 1000;
 
@@ -264,8 +264,8 @@ private:
     // An engine is loading, or a move waits for its delay or is being shown: no search starts.
     bool MoveUnderWay();
     void EngineMoveDone(bool made);  // after ApplyMove (and the showing of the move)
-    void ReleaseSlot(int slot);  // closes the pipe and empties the slot, without a dialogue
-    void EngineGone(int slot);   // the engine died: its slot is closed with a notice
+    void ReleaseSlot(int slot);      // closes the pipe and empties the slot, without a dialogue
+    void EngineGone(int slot);       // the engine died: its slot is closed with a notice
 
     EngineHost& host_;
     std::filesystem::path engineFolder_;

@@ -41,9 +41,9 @@ int SettledMoveDelay(int storedMs);
 
 // The levels and engine effects of entering each main function.
 struct PlayModeLevels {
-    int mainLevel;           // kKeepLevel: left to the caller (human-versus-computer)
-    int secondaryLevel;      // kKeepLevel: unchanged
-    bool freeSides;          // no engine plays any colour; sides recomputed; hash/threads sent
+    int mainLevel;       // kKeepLevel: left to the caller (human-versus-computer)
+    int secondaryLevel;  // kKeepLevel: unchanged
+    bool freeSides;      // no engine plays any colour; sides recomputed; hash/threads sent
     bool showAnalysisPanel;
 };
 inline constexpr int kKeepLevel = -2;

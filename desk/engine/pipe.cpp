@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWriteWaitMs = 1000;      // how long a full pipe may hold up one line
+constexpr int kWriteWaitMs = 1000;  // how long a full pipe may hold up one line
 constexpr size_t kReadChunk = 16 * 1024;
 
 void CloseFd(int& fd) {
@@ -47,8 +47,7 @@ ssize_t WriteNoSigpipe(int fd, const char* data, size_t size) {
     const int err = errno;
     if (n < 0 && err == EPIPE && !wasPending) {
         const timespec zero{0, 0};
-        while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
-        }
+        while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {}
     }
     pthread_sigmask(SIG_SETMASK, &oldSet, nullptr);
     errno = err;
@@ -91,8 +90,7 @@ bool EnginePipe::Open(const std::string& path, const std::string& folder) {
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
     sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, sig);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2}) sigaddset(&defaults, sig);
     posix_spawnattr_setsigdefault(&attr, &defaults);
 
     std::string programText = program.string();
@@ -134,8 +132,9 @@ bool EnginePipe::WriteBytes(std::string_view bytes) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // The engine does not read its input; wait a little, then give the line up.
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count();
             if (left <= 0) return false;
             pollfd p{toEngine_, POLLOUT, 0};
             ::poll(&p, 1, static_cast<int>(left));
@@ -243,8 +242,7 @@ void EnginePipe::Close(int graceMs) {
         ::kill(-pid_, SIGKILL);
         ::kill(pid_, SIGKILL);
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     }
     CloseFd(fromEngine_);
     pid_ = -1;

@@ -63,9 +63,9 @@ public:
     static constexpr int kDefaultGraceMs = 500;
 
 private:
-    void Fill();                         // reads what is waiting into the buffer
+    void Fill();                            // reads what is waiting into the buffer
     std::optional<std::string> TakeLine();  // the next complete line of the buffer
-    bool Exited();                       // the process has ended (not yet reaped)
+    bool Exited();                          // the process has ended (not yet reaped)
 
     pid_t pid_ = -1;
     int toEngine_ = -1;

@@ -19,9 +19,7 @@ inline constexpr const char* kStop = "stop";
 inline constexpr const char* kQuit = "quit";
 inline constexpr const char* kBye = "bye";
 
-inline std::string NewGame(EngineProtocol p) {
-    return p == EngineProtocol::UCCI ? "setoption newgame" : "ucinewgame";
-}
+inline std::string NewGame(EngineProtocol p) { return p == EngineProtocol::UCCI ? "setoption newgame" : "ucinewgame"; }
 inline std::string PonderOff(EngineProtocol p) {
     return p == EngineProtocol::UCCI ? "setoption ponder false" : "setoption name ponder value false";
 }
@@ -34,9 +32,7 @@ inline std::string Threads(EngineProtocol p, int threads) {
                                      : "setoption name threads value " + std::to_string(threads);
 }
 // Both dialects take "position fen"; UCI engines do not know a bare "fen" command.
-inline std::string Position(EngineProtocol, const std::string& positionText) {
-    return "position fen " + positionText;
-}
+inline std::string Position(EngineProtocol, const std::string& positionText) { return "position fen " + positionText; }
 // A search limited by time: both sides get T milliseconds for one move.
 inline std::string GoTime(EngineProtocol p, int ms) {
     const std::string t = std::to_string(ms);

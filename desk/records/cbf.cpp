@@ -61,7 +61,7 @@ std::string DecodeXmlEntities(std::string_view text) {
             unsigned long code = 0;
             bool ok = !digits.empty();
             for (char d : digits) {
-                int v = d >= '0' && d <= '9' ? d - '0'
+                int v = d >= '0' && d <= '9'          ? d - '0'
                         : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
                         : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
                                                       : -1;
@@ -91,19 +91,22 @@ std::string CbfToPgnText(std::string_view source) {
     std::string text(source);
     std::string out = std::string(kPgnGameTag) + std::string(kCrLf) + PgnTagLine("Format", "ICCS");
     auto element = [&](std::string_view name) {
-        return DecodeXmlEntities(TextBetween(text, "<" + std::string(name) + ">", "</" + std::string(name) + ">", false));
+        return DecodeXmlEntities(
+            TextBetween(text, "<" + std::string(name) + ">", "</" + std::string(name) + ">", false));
     };
     static constexpr std::pair<std::string_view, std::string_view> kTags[] = {
-        {"Contest", "Event"}, {"Round", "Round"},         {"Date", "Date"},   {"Site", "Site"},
-        {"RedTeam", "RedTeam"}, {"Red", "Red"},           {"BlackTeam", "BlackTeam"},
-        {"Black", "Black"},   {"ECCO", "ECCO"},           {"FEN", "FEN"},
+        {"Contest", "Event"}, {"Round", "Round"},         {"Date", "Date"},   {"Site", "Site"}, {"RedTeam", "RedTeam"},
+        {"Red", "Red"},       {"BlackTeam", "BlackTeam"}, {"Black", "Black"}, {"ECCO", "ECCO"}, {"FEN", "FEN"},
     };
     for (const auto& [element_name, tag] : kTags) {
         const std::string value = element(element_name);
         if (!value.empty()) out += PgnTagLine(tag, value);
     }
     const std::string resultCode = element("RecordResult");
-    const std::string_view result = resultCode == "1" ? "1-0" : resultCode == "2" ? "1/2-1/2" : resultCode == "3" ? "0-1" : "*";
+    const std::string_view result = resultCode == "1"   ? "1-0"
+                                    : resultCode == "2" ? "1/2-1/2"
+                                    : resultCode == "3" ? "0-1"
+                                                        : "*";
     out += PgnTagLine("Result", result);
 
     std::string list = TextBetween(text, "<MoveList>", "</MoveList>", false);

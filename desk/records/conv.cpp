@@ -74,7 +74,8 @@ struct Annotated {
 // been named by its place (advisors and elephants only when their moves could be mistaken).
 bool ReadsBack(const MoveTextCache::Entry& texts, WxfText code, Move move, const RulesBoard& before) {
     const char piece = static_cast<char>(code & 0xFF), file = static_cast<char>((code >> 8) & 0xFF);
-    const bool byFile = ((piece >= 'A' && piece <= 'Z') || (piece >= 'a' && piece <= 'z')) && file >= '1' && file <= '9';
+    const bool byFile =
+        ((piece >= 'A' && piece <= 'Z') || (piece >= 'a' && piece <= 'z')) && file >= '1' && file <= '9';
     if (byFile && texts.readBack == code) return true;
     return ChineseTextToMove(texts.chinese, before) == move;
 }
@@ -119,8 +120,7 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
     nodes[0].comment = game.nodes[0].comment;
     if (game.damaged) nodes[0].comment += nodes[0].comment.empty() ? kDamagedNote : std::string("\n") + kDamagedNote;
     std::vector<int> pending;  // nodes to visit, last first
-    for (auto it = game.nodes[0].children.rbegin(); it != game.nodes[0].children.rend(); ++it)
-        pending.push_back(*it);
+    for (auto it = game.nodes[0].children.rbegin(); it != game.nodes[0].children.rend(); ++it) pending.push_back(*it);
     int& plies = out.plies;
     int& dropped = out.dropped;
     plies = 0;
@@ -253,8 +253,8 @@ public:
 
 private:
     struct Frame {
-        int node;     // node being written
-        int k;        // ply number of node
+        int node;  // node being written
+        int k;     // ply number of node
         bool alternative;
         bool written;     // the node's ply is written
         int nextSibling;  // next alternative of node to write, -1 none
@@ -272,10 +272,8 @@ private:
             needNumber_ = false;
             return;
         }
-        if (needNumber_ || lines_.empty())
-            lines_.push_back(number + std::string(8, ' ') + " " + text);
-        else
-            lines_.back() += " " + text;
+        if (needNumber_ || lines_.empty()) lines_.push_back(number + std::string(8, ' ') + " " + text);
+        else lines_.back() += " " + text;
         needNumber_ = true;
     }
 
@@ -294,7 +292,8 @@ private:
                 // is followed by them; the first ply of an alternative has none of its own (its
                 // siblings follow the line it branches from).
                 f.written = true;
-                f.nextSibling = nodes_[game_.nodes[f.node].parent].firstChild == f.node ? nodes_[f.node].nextSibling : -1;
+                f.nextSibling =
+                    nodes_[game_.nodes[f.node].parent].firstChild == f.node ? nodes_[f.node].nextSibling : -1;
             }
             if (f.nextSibling >= 0) {
                 const int alternative = f.nextSibling;
@@ -447,9 +446,7 @@ std::string TagValueAsRead(std::string_view value) {
 }
 
 // Quotes and brackets in a header value change where the reader finds its tags.
-bool PlainTagValue(std::string_view value) {
-    return value.find_first_of("\"[]") == std::string_view::npos;
-}
+bool PlainTagValue(std::string_view value) { return value.find_first_of("\"[]") == std::string_view::npos; }
 
 // A comment as the PGN reader takes it back: braces written as parentheses, the CR LF pairs of
 // its line breaks dropped, blanks dropped.
@@ -518,7 +515,8 @@ private:
             // A first child is followed by its alternatives; the first ply of an alternative
             // has none of its own.
             if (nodes_[game_.nodes[node].parent].firstChild == node) {
-                for (int alternative = text.nextSibling; alternative >= 0; alternative = nodes_[alternative].nextSibling) {
+                for (int alternative = text.nextSibling; alternative >= 0;
+                     alternative = nodes_[alternative].nextSibling) {
                     const int replaced = writeIndex - 1;
                     const int head = AttachVariation(record_, replaced, walk);
                     if (head == 0) return false;
@@ -624,8 +622,8 @@ void ReadImportedGame(GameRecord& record, std::string_view path, const ImportedG
     ReadPgnText(record, path, DecodeRecordText(gbk), classifier);
 }
 
-bool ConvertLegacyToPgn(const std::filesystem::path& source, LegacyFormat format,
-                        const std::filesystem::path& target, std::string& message) {
+bool ConvertLegacyToPgn(const std::filesystem::path& source, LegacyFormat format, const std::filesystem::path& target,
+                        std::string& message) {
     std::error_code ec;
     ImportedGame game;
     bool ok = false;

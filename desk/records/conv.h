@@ -37,8 +37,8 @@ void ReadImportedGame(GameRecord& record, std::string_view path, const ImportedG
 // Reads source as format and writes its PGN text (GBK) to target, through a temporary file
 // renamed over it. On failure no target is left behind (a stale one is removed, so that an old
 // conversion is never shown as the new one) and message names the file and the format (UTF-8).
-bool ConvertLegacyToPgn(const std::filesystem::path& source, LegacyFormat format,
-                        const std::filesystem::path& target, std::string& message);
+bool ConvertLegacyToPgn(const std::filesystem::path& source, LegacyFormat format, const std::filesystem::path& target,
+                        std::string& message);
 
 // ---- The converter library's calls, as the program makes them ----
 // Paths are GBK texts (UTF-8 is accepted too). The return value is 1 when the target holds the

@@ -37,8 +37,7 @@ constexpr std::string_view kRankDigits = "9876543210";
 std::string DigitsOfIccs(std::string_view iccs) {
     std::string digits;
     auto add = [&](std::string_view table, size_t at) {
-        size_t pos = at < iccs.size() ? table.find(base::AsciiUpper(iccs[at]))
-                                      : std::string_view::npos;
+        size_t pos = at < iccs.size() ? table.find(base::AsciiUpper(iccs[at])) : std::string_view::npos;
         digits += static_cast<char>('0' + (pos == std::string_view::npos ? 0 : pos));
     };
     add(kFileLetters, 0);
@@ -84,7 +83,8 @@ void DhtmlXqBranchLines(const GameRecord& record, int first, int parent, int ply
         if (start > record.plies.upperBound() || block >= seen.size() || seen[block]) return;
         seen[block] = true;
         const int number = counter;
-        lines.push_back("[DhtmlXQ_move_" + std::to_string(p) + "_" + std::to_string(b) + "_" + std::to_string(number) + "]");
+        lines.push_back("[DhtmlXQ_move_" + std::to_string(p) + "_" + std::to_string(b) + "_" + std::to_string(number) +
+                        "]");
         stack.push_back({start, p, b, number, start, lines.size() - 1, false});
     };
     open(first, parent, ply);
@@ -150,8 +150,7 @@ std::string DhtmlXqText(const GameRecord& record) {
         for (int i = 1; i <= kMaxLinePly && i <= record.plies.upperBound(); ++i) {
             const PlyRecord& ply = record.plies[i];
             lines[movelist] += DigitsOfIccs(ply.iccs);
-            if (!ply.comment.empty())
-                lines.push_back(Field("comment" + std::to_string(i), CommentLine(ply.comment)));
+            if (!ply.comment.empty()) lines.push_back(Field("comment" + std::to_string(i), CommentLine(ply.comment)));
             if (ply.nextAlternative > 0) {
                 ++counter;
                 DhtmlXqBranchLines(record, FirstEntryOfBlock(ply.nextAlternative), 0, i, counter, lines);
@@ -182,8 +181,9 @@ std::string DhtmlXqIframeText(const GameRecord& record) {
     out += " style=\"width:500px;height:350px;\" name='NoFile_";
     out += block;
     out += "'></iframe>";
-    out += "<TABLE  border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"WIDTH: 500px\"><TBODY><TR><TD "
-           "align=\"center\" bgcolor=\"#99CCff\"> 本棋谱由 【<A href=\"";
+    out +=
+        "<TABLE  border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"WIDTH: 500px\"><TBODY><TR><TD "
+        "align=\"center\" bgcolor=\"#99CCff\"> 本棋谱由 【<A href=\"";
     out += kMakerWebAddress;
     out += "\">鹤溪_中国象棋</A>】软件产生</TD></TR></TBODY></TABLE>";
     return out;
@@ -230,7 +230,8 @@ public:
             if (end - nameStart > 24) continue;
             openings_.emplace(AsciiUpper(text.substr(nameStart, end - nameStart)), end + 1);
         }
-        for (size_t at = FindNoCase(text, kClose); at != std::string_view::npos; at = FindNoCase(text, kClose, at + 1)) {
+        for (size_t at = FindNoCase(text, kClose); at != std::string_view::npos;
+             at = FindNoCase(text, kClose, at + 1)) {
             const size_t nameStart = at + kClose.size();
             const size_t end = text.find(']', nameStart);
             if (end == std::string_view::npos) break;
@@ -364,7 +365,13 @@ std::string UbbToPgnText(std::string_view source) {
         static constexpr char kLetters[7] = {'K', 'A', 'B', 'N', 'R', 'C', 'P'};
         auto letter = [](int piece) {
             const int base = piece & 15;
-            const int type = base == 0 ? 0 : base <= 2 ? 1 : base <= 4 ? 2 : base <= 6 ? 3 : base <= 8 ? 4 : base <= 10 ? 5 : 6;
+            const int type = base == 0    ? 0
+                             : base <= 2  ? 1
+                             : base <= 4  ? 2
+                             : base <= 6  ? 3
+                             : base <= 8  ? 4
+                             : base <= 10 ? 5
+                                          : 6;
             const char c = kLetters[type];
             return piece >= 32 ? static_cast<char>(c | 0x20) : c;
         };

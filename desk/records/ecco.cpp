@@ -34,8 +34,7 @@ Token Mirror(const Token& t) {
     Token m = t;
     m[1] = static_cast<char>('0' + 10 - (t[1] - '0'));
     const bool diagonal = t[0] == 'H' || t[0] == 'E' || t[0] == 'A';
-    if ((t[2] == '.' || diagonal) && t[3] >= '1' && t[3] <= '9')
-        m[3] = static_cast<char>('0' + 10 - (t[3] - '0'));
+    if ((t[2] == '.' || diagonal) && t[3] >= '1' && t[3] <= '9') m[3] = static_cast<char>('0' + 10 - (t[3] - '0'));
     return m;
 }
 
@@ -193,8 +192,7 @@ const char* PalaceCornerCannon(const Game& g) {
     const Side &r = g.r, &b = g.b;
     if (b.Is(1, {"H8+7"})) return "A51";
     if (b.Is(1, {"C2.5"})) {
-        if (r.Is(2, {"H8+7"}) && b.Is(2, {"H2+3"}) && r.Steps(3, {"R9.8", "P3+1", "P7+1"}, {{"H2+3"}}))
-            return "A53";
+        if (r.Is(2, {"H8+7"}) && b.Is(2, {"H2+3"}) && r.Steps(3, {"R9.8", "P3+1", "P7+1"}, {{"H2+3"}})) return "A53";
         return "A52";
     }
     if (b.Is(1, {"P7+1"})) return "A54";
@@ -207,8 +205,7 @@ const char* CrossPalaceCannon(const Game& g) {
     if (b.Is(1, {"R9+1"})) return "A62";
     if (b.Is(1, {"C8.5"})) {
         if (!(r.Is(2, {"H2+3"}) && r.Is(3, {"R1.2"}))) return "A63";
-        if ((b.Is(2, {"H8+7"}) && b.Is(3, {"R9+1"})) || (b.Is(2, {"R9+1"}) && b.Is(3, {"H8+7"})))
-            return "A65";
+        if ((b.Is(2, {"H8+7"}) && b.Is(3, {"R9+1"})) || (b.Is(2, {"R9+1"}) && b.Is(3, {"H8+7"}))) return "A65";
         return "A64";
     }
     return "A60";
@@ -262,16 +259,14 @@ const char* ScreenHorses(const Game& g) {
     const Moves blackFree = {"H8+7", "H2+3", "R9.8", "P7+1", "P3+1"};
 
     // The named positions, reached in any order.
-    if (r.FirstAre({"C2.5", "H2+3", "R1.2", "R2+6", "H8+7"}) &&
-        b.FirstAre({"H8+7", "R9.8", "P7+1", "H2+3", "P3+1"})) {
+    if (r.FirstAre({"C2.5", "H2+3", "R1.2", "R2+6", "H8+7"}) && b.FirstAre({"H8+7", "R9.8", "P7+1", "H2+3", "P3+1"})) {
         if (!r.Is(6, {"R9+1"})) return "C20";
         if (!(b.Is(6, {"C2+1"}) && r.Is(7, {"R2-2"}) && b.Is(7, {"E3+5"}))) return "C21";
         if (r.Is(8, {"P3+1"})) return r.Is(9, {"P7+1"}) ? "C25" : "C23";
         if (r.Is(8, {"P7+1"})) return r.Is(9, {"P3+1"}) ? "C25" : "C24";
         return "C22";
     }
-    if (r.FirstAre({"C2.5", "H2+3", "R1.2", "R2+6", "P7+1"}) &&
-        b.FirstAre({"H8+7", "R9.8", "P7+1", "H2+3"})) {
+    if (r.FirstAre({"C2.5", "H2+3", "R1.2", "R2+6", "P7+1"}) && b.FirstAre({"H8+7", "R9.8", "P7+1", "H2+3"})) {
         if (b.Is(5, {"A6+5", "A4+5"})) return "C31";
         if (b.Is(5, {"E7+5", "E3+5"})) return "C32";
         if (b.Is(5, {"R1+1"})) return "C33";
@@ -292,8 +287,7 @@ const char* ScreenHorses(const Game& g) {
             if (!b.Is(7, {"A4+5"})) return "C42";
             if (r.Is(8, {"H7+6"})) return "C44";
             if (r.Is(8, {"C8.9"})) {
-                if (b.Is(8, {"R1.2"}) || (b.Is(8, {"C9.7"}) && r.Is(9, {"R3.4"}) && b.Is(9, {"R1.2"})))
-                    return "C46";
+                if (b.Is(8, {"R1.2"}) || (b.Is(8, {"C9.7"}) && r.Is(9, {"R3.4"}) && b.Is(9, {"R1.2"}))) return "C46";
                 return "C45";
             }
             return "C43";
@@ -312,8 +306,7 @@ const char* ScreenHorses(const Game& g) {
         if (b.Is(7, {"P1+1"})) return "C78";
         return "C73";
     }
-    if (r.FirstAre({"C2.5", "H2+3", "R1.2", "H8+9", "C8.7"}) &&
-        b.FirstAre({"H8+7", "R9.8", "P7+1", "H2+3"})) {
+    if (r.FirstAre({"C2.5", "H2+3", "R1.2", "H8+9", "C8.7"}) && b.FirstAre({"H8+7", "R9.8", "P7+1", "H2+3"})) {
         if (b.Is(5, {"C2+2"})) return "C67";
         if (!b.Is(5, {"R1.2"})) return "C61";
         if (!r.Is(6, {"R9.8"})) return "C62";
@@ -323,22 +316,21 @@ const char* ScreenHorses(const Game& g) {
         return "C63";
     }
     // Fixed lines of the five-six cannon and the river cannon.
-    if (r.FirstAre({"C2.5", "H2+3", "R1.2", "H8+9", "C8.6"}) &&
-        b.FirstAre({"H8+7", "R9.8", "H2+3", "P7+1"}) && b.Is(5, {"R1.2"}) && r.Is(6, {"R9.8"}))
+    if (r.FirstAre({"C2.5", "H2+3", "R1.2", "H8+9", "C8.6"}) && b.FirstAre({"H8+7", "R9.8", "H2+3", "P7+1"}) &&
+        b.Is(5, {"R1.2"}) && r.Is(6, {"R9.8"}))
         return b.Is(6, {"C2+4"}) ? "C53" : "C52";
-    if (r.FirstAre({"C2.5", "H2+3", "R1.2", "R2+6", "C8.6"}) &&
-        b.FirstAre({"H8+7", "R9.8", "H2+3", "P7+1"})) {
+    if (r.FirstAre({"C2.5", "H2+3", "R1.2", "R2+6", "C8.6"}) && b.FirstAre({"H8+7", "R9.8", "H2+3", "P7+1"})) {
         if (b.Is(5, {"R1.2"})) return "C55";
         if (b.Is(5, {"P3+1"})) return "C56";
     }
-    if (r.FirstAre({"C2.5", "H2+3", "P7+1", "H8+7", "C8+2"}) &&
-        b.FirstAre({"H8+7", "R9.8", "P7+1", "H2+3", "H7+8"}) && r.Is(6, {"H7+6"}))
+    if (r.FirstAre({"C2.5", "H2+3", "P7+1", "H8+7", "C8+2"}) && b.FirstAre({"H8+7", "R9.8", "P7+1", "H2+3", "H7+8"}) &&
+        r.Is(6, {"H7+6"}))
         return r.Is(7, {"R1+1"}) ? "C86" : "C85";
 
     // Right horizontal rook.
-    if (r.AnyOrder(2, {"H2+3", "R1.4", "R1.6", "P3+1", "P7+1"}, {{"R1+1"}, {"H8+7"}, {"H7+6"}}))
-        return "C11";
-    if (const int n = r.Steps(2, {"H2+3", "H8+7", "R1.4", "R1.6", "P3+1", "P7+1"}, {{"R1+1"}, {"C8+2", "C8.9", "P5+1"}})) {
+    if (r.AnyOrder(2, {"H2+3", "R1.4", "R1.6", "P3+1", "P7+1"}, {{"R1+1"}, {"H8+7"}, {"H7+6"}})) return "C11";
+    if (const int n =
+            r.Steps(2, {"H2+3", "H8+7", "R1.4", "R1.6", "P3+1", "P7+1"}, {{"R1+1"}, {"C8+2", "C8.9", "P5+1"}})) {
         if (r.Is(n, {"C8+2"})) return "C12";
         if (r.Is(n, {"C8.9"})) return "C13";
         return "C14";
@@ -376,8 +368,7 @@ const char* ScreenHorses(const Game& g) {
         const bool black3 = b.Steps(2, blackHorsesRook, {{"P3+1"}}) != 0;
         if (const int n = r.AnyOrder(2, redFree, {{"P3+1"}, {"C8+4"}, {"H8+9"}})) {
             const int next = r.FirstOutside(n + 1, redFree);
-            if (next && r.Is(next, {"C8.7"}) && b.Steps(2, blackWithElephants, {{"P3+1"}, {"P1+1"}}))
-                return "C97";
+            if (next && r.Is(next, {"C8.7"}) && b.Steps(2, blackWithElephants, {{"P3+1"}, {"P1+1"}})) return "C97";
             if (b.Steps(2, blackWithElephants, {{"P3+1"}, {"A6+5", "A4+5"}})) return "C94";
             if (b.Steps(2, blackWithElephants, {{"P3+1"}, {"P7+1"}})) return "C95";
             if (b.Steps(2, blackWithElephants, {{"P3+1"}, {"P1+1"}})) return "C96";
@@ -434,8 +425,8 @@ const char* SandwichedHorses(const Game& g) {
         }
         if (r.FirstAre({"C2.5", "H2+3", "R1.2", "P3+1", "H8+9"}) && r.Is(6, {"C8.7"}) &&
             b.FirstAre({"H2+3", "C8.6", "H8+7", "P3+1"})) {
-            if (b.FirstAre({"H2+3", "C8.6", "H8+7", "P3+1", "E7+5"}) && b.Is(6, {"R1.2"}) &&
-                r.Is(7, {"R9.8"}) && b.Is(7, {"C2+4"})) {
+            if (b.FirstAre({"H2+3", "C8.6", "H8+7", "P3+1", "E7+5"}) && b.Is(6, {"R1.2"}) && r.Is(7, {"R9.8"}) &&
+                b.Is(7, {"C2+4"})) {
                 if (r.Is(8, {"P7+1"}) && b.Is(8, {"P3+1"}) && r.Is(9, {"P3+1"})) return "B56";
                 return "B55";
             }
@@ -496,10 +487,8 @@ const char* CentralCannon(const Game& g) {
                 return "D00";
             }
         } else if (b.Is(2, {"R9+1"})) {
-            if (r.Is(3, {"R1.2"}) && b.Is(3, {"H8+7"}))
-                d2 = true;
-            else
-                return "D01";
+            if (r.Is(3, {"R1.2"}) && b.Is(3, {"H8+7"})) d2 = true;
+            else return "D01";
         } else {
             return "D00";
         }

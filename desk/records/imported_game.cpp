@@ -38,9 +38,7 @@ int ImportedGame::CommentCount() const {
 
 int ImportedGame::StartSide() const {
     const auto blank = startFen.find(' ');
-    return blank != std::string::npos && blank + 1 < startFen.size() && startFen[blank + 1] == 'b'
-               ? 1
-               : 0;
+    return blank != std::string::npos && blank + 1 < startFen.size() && startFen[blank + 1] == 'b' ? 1 : 0;
 }
 
 std::string PlacementFen(const char board[9][10]) {

@@ -21,8 +21,8 @@ struct ImportedNode {
 struct ImportedGame {
     std::string startFen;  // full FEN: placement, side, " - - 0 1"
     std::string title, event, date, site, red, black, opening, commentator, author;
-    int result = 0;        // 0 unknown, 1 red wins, 2 draw, 3 black wins
-    bool damaged = false;  // the file broke off or was corrupt; what came before is kept
+    int result = 0;                                   // 0 unknown, 1 red wins, 2 draw, 3 black wins
+    bool damaged = false;                             // the file broke off or was corrupt; what came before is kept
     std::vector<ImportedNode> nodes{ImportedNode{}};  // nodes[0] is the root
 
     // Appends a node below parent and returns its index.
@@ -44,8 +44,7 @@ constexpr Square SquareAt(int file, int rank) { return (file + 3) + 16 * (12 - r
 constexpr int SquareFile(Square s) { return s % 16 - 3; }
 constexpr int SquareRank(Square s) { return 12 - s / 16; }
 constexpr bool SquareOnBoard(Square s) {
-    return s >= 0 && s < 256 && SquareFile(s) >= 0 && SquareFile(s) <= 8 && SquareRank(s) >= 0 &&
-           SquareRank(s) <= 9;
+    return s >= 0 && s < 256 && SquareFile(s) >= 0 && SquareFile(s) <= 8 && SquareRank(s) >= 0 && SquareRank(s) <= 9;
 }
 
 // Placement text of a FEN from a 9 x 10 board of FEN letters (0 = empty), [file][rank].

@@ -17,16 +17,13 @@ namespace {
 
 uint8_t Byte(std::string_view bytes, size_t at) { return static_cast<uint8_t>(bytes[at]); }
 uint32_t U16(std::string_view b, size_t at) { return Byte(b, at) | Byte(b, at + 1) << 8; }
-uint32_t U32(std::string_view b, size_t at) {
-    return U16(b, at) | U16(b, at + 2) << 16;
-}
+uint32_t U32(std::string_view b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
 
 // A zero-terminated GBK text in a fixed field.
 std::string FieldText(std::string_view bytes, size_t at, size_t size) {
     std::string raw;
     for (size_t i = at; i < at + size && i < bytes.size() && bytes[i] != 0; ++i) raw += bytes[i];
-    while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r' || raw.back() == ' '))
-        raw.pop_back();
+    while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r' || raw.back() == ' ')) raw.pop_back();
     return GbkToUtf8(raw);
 }
 
@@ -99,7 +96,10 @@ bool ReadMxqBytes(std::string_view bytes, ImportedGame& game, std::string& error
     game.site = GbkToUtf8(records[0]);
     game.date = GbkToUtf8(records[1]);
     game.title = GbkToUtf8(records[2]);
-    struct Marker { const char* text; int result; };
+    struct Marker {
+        const char* text;
+        int result;
+    };
     static const Marker kMarkers[] = {{"-胜-", 1}, {"-勝-", 1}, {"-负-", 3}, {"-負-", 3}, {"-和-", 2}};
     for (const Marker& marker : kMarkers) {
         const auto p = game.title.find(marker.text);
@@ -145,8 +145,7 @@ bool ReadCheBytes(std::string_view bytes, ImportedGame& game, std::string& error
         if (bytes[end] == '-') ++end;
         const size_t digits = end;
         while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end])) && end - digits < 18) ++end;
-        if (end == digits ||
-            (end < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[end]))))
+        if (end == digits || (end < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[end]))))
             break;  // the numbers end at the first token that is not an integer
         numbers.push_back(std::stoll(std::string(bytes.substr(at, end - at))));
         at = end;
@@ -301,8 +300,7 @@ bool ReadCcmBytes(std::string_view bytes, ImportedGame& game, std::string& error
     return true;
 }
 
-bool ReadLegacyBytes(LegacyFormat format, std::string_view bytes, ImportedGame& game,
-                     std::string& error) {
+bool ReadLegacyBytes(LegacyFormat format, std::string_view bytes, ImportedGame& game, std::string& error) {
     switch (format) {
     case LegacyFormat::Xqf: return ReadXqfBytes(bytes, game, error);
     case LegacyFormat::Mxq: return ReadMxqBytes(bytes, game, error);
@@ -315,8 +313,7 @@ bool ReadLegacyBytes(LegacyFormat format, std::string_view bytes, ImportedGame& 
     return false;
 }
 
-bool ReadLegacyRecordFile(const std::filesystem::path& path, ImportedGame& game,
-                          std::string& message) {
+bool ReadLegacyRecordFile(const std::filesystem::path& path, ImportedGame& game, std::string& message) {
     const LegacyFormat format = LegacyFormatOfPath(path);
     const std::string name = path.string();
     if (format == LegacyFormat::Unknown) {

@@ -22,8 +22,7 @@ bool ReadMxqBytes(std::string_view bytes, ImportedGame& game, std::string& error
 bool ReadCheBytes(std::string_view bytes, ImportedGame& game, std::string& error);
 bool ReadChnBytes(std::string_view bytes, ImportedGame& game, std::string& error);
 bool ReadCcmBytes(std::string_view bytes, ImportedGame& game, std::string& error);
-bool ReadLegacyBytes(LegacyFormat format, std::string_view bytes, ImportedGame& game,
-                     std::string& error);
+bool ReadLegacyBytes(LegacyFormat format, std::string_view bytes, ImportedGame& game, std::string& error);
 
 // Largest file any of these readers accepts (the largest real record seen is 130 KB); it bounds
 // what a damaged file can make the readers allocate.
@@ -31,7 +30,6 @@ inline constexpr uintmax_t kMaxLegacyFileBytes = 4u << 20;
 
 // Reads a record file of any of these formats, chosen by its extension. False with a message
 // that names the file and the format (UTF-8) when it cannot be read.
-bool ReadLegacyRecordFile(const std::filesystem::path& path, ImportedGame& game,
-                          std::string& message);
+bool ReadLegacyRecordFile(const std::filesystem::path& path, ImportedGame& game, std::string& message);
 
 }  // namespace desk

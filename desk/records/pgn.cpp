@@ -11,10 +11,10 @@ namespace desk {
 
 std::string_view PgnResultToken(GameResult result) {
     switch (result) {
-        case GameResult::RedWins: return "1-0";
-        case GameResult::Draw: return "1/2-1/2";
-        case GameResult::BlackWins: return "0-1";
-        default: return "*";
+    case GameResult::RedWins: return "1-0";
+    case GameResult::Draw: return "1/2-1/2";
+    case GameResult::BlackWins: return "0-1";
+    default: return "*";
     }
 }
 
@@ -71,7 +71,8 @@ struct MoveLineWriter {
         } else {
             if (needed) {
                 const int blanks = record.notationFormat == 1 ? 4 : record.notationFormat == 2 ? 5 : 8;
-                lines.push_back(NumberField(k) + std::string(static_cast<size_t>(blanks), ' ') + " " + std::string(text));
+                lines.push_back(NumberField(k) + std::string(static_cast<size_t>(blanks), ' ') + " " +
+                                std::string(text));
             } else {
                 if (lines.empty()) lines.emplace_back();
                 lines.back() += " ";
@@ -112,8 +113,8 @@ struct MoveLineWriter {
 
 }  // namespace
 
-void PgnMoveLines(const GameRecord& record, int startRound, int startSide, int first,
-                  std::vector<std::string>& lines, bool& needed, int k0) {
+void PgnMoveLines(const GameRecord& record, int startRound, int startSide, int first, std::vector<std::string>& lines,
+                  bool& needed, int k0) {
     MoveLineWriter writer{record, startRound, startSide, lines, needed, {}};
     if (first > 1) {
         writer.Chain(BlockOf(first), k0);

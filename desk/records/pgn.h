@@ -8,8 +8,8 @@
 
 #include "core/pgn_tag.h"
 #include "core/record.h"
-#include "records/opening_classifier.h"
 #include "records/hxc.h"
+#include "records/opening_classifier.h"
 
 namespace desk {
 
@@ -32,8 +32,8 @@ std::string PgnTagLine(std::string_view name, std::string_view value);
 std::vector<std::string> PgnLines(const GameRecord& record);
 // Appends the move lines of the line that begins at entry `first` (the main line for 1, else a
 // variation block with its further alternatives), numbering its first ply k0.
-void PgnMoveLines(const GameRecord& record, int startRound, int startSide, int first,
-                  std::vector<std::string>& lines, bool& needed, int k0);
+void PgnMoveLines(const GameRecord& record, int startRound, int startSide, int first, std::vector<std::string>& lines,
+                  bool& needed, int k0);
 // The file's bytes: GBK, each line with CR LF, lines that are empty or hold only blanks left out.
 std::string PgnFileBytes(const GameRecord& record);
 // Writes through a temporary file renamed over path; false when it could not be written.

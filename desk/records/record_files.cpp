@@ -56,16 +56,16 @@ void ResetRecordForReading(GameRecord& record, const std::string& path) {
     record.filePath = path;
 }
 
-bool LoadRecordFile(GameRecord& record, const std::string& path, OpeningClassifier* classifier,
-                    std::string& message, const std::string& convertedPath) {
+bool LoadRecordFile(GameRecord& record, const std::string& path, OpeningClassifier* classifier, std::string& message,
+                    const std::string& convertedPath) {
     const std::string extension = AsciiUpper(std::filesystem::path(path).extension().string());
     ResetRecordForReading(record, path);
 
     if (extension == ".HXC") {
         switch (ReadHxcRecord(record, path, {}, classifier)) {
-            case RecordReadStatus::Ok: return true;
-            case RecordReadStatus::TooLarge: message = path + ": 文件太大，不是棋谱文件"; return false;
-            default: message = path + ": 不是鹤溪象棋的棋谱文件，或者此文件已经损坏"; return false;
+        case RecordReadStatus::Ok: return true;
+        case RecordReadStatus::TooLarge: message = path + ": 文件太大，不是棋谱文件"; return false;
+        default: message = path + ": 不是鹤溪象棋的棋谱文件，或者此文件已经损坏"; return false;
         }
     }
 
@@ -101,8 +101,8 @@ bool LoadRecordFile(GameRecord& record, const std::string& path, OpeningClassifi
             return false;
         }
     } else {
-        const bool known = extension == ".PGN" || extension == ".CBF" || extension == ".HTM" ||
-                           extension == ".HTML" || extension == ".UBB" || extension == ".TXT";
+        const bool known = extension == ".PGN" || extension == ".CBF" || extension == ".HTM" || extension == ".HTML" ||
+                           extension == ".UBB" || extension == ".TXT";
         if (!known) {
             message = path + ": 不支持的中国象棋棋谱文件";
             return false;

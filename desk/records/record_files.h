@@ -31,8 +31,8 @@ void ResetRecordForReading(GameRecord& record, const std::string& path);
 // `convertedPath` (empty: a file in the system's temporary folder, removed afterwards).
 // DhtmlXQ pages are taken from ".HTM", ".HTML", ".UBB" and ".TXT" files. False with a message
 // (UTF-8, naming the file) when the file cannot be read.
-bool LoadRecordFile(GameRecord& record, const std::string& path, OpeningClassifier* classifier,
-                    std::string& message, const std::string& convertedPath = {});
+bool LoadRecordFile(GameRecord& record, const std::string& path, OpeningClassifier* classifier, std::string& message,
+                    const std::string& convertedPath = {});
 // Writes HXC when path ends in ".HXC" (any case), else PGN. False when it could not be written.
 bool WriteRecordFile(const GameRecord& record, const std::string& path);
 

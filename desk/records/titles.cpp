@@ -20,10 +20,10 @@ std::string PlayersTitle(const GameRecord& r) {
     if (!r.Red.empty() && !r.Black.empty()) {
         std::string result;
         switch (r.Result) {
-            case GameResult::RedWins: result = redFirst ? " (先胜) " : " (后胜) "; break;
-            case GameResult::Draw: result = redFirst ? " (先和) " : " (后和) "; break;
-            case GameResult::BlackWins: result = redFirst ? " (先负) " : " (后负) "; break;
-            default: result = " (对) "; break;
+        case GameResult::RedWins: result = redFirst ? " (先胜) " : " (后胜) "; break;
+        case GameResult::Draw: result = redFirst ? " (先和) " : " (后和) "; break;
+        case GameResult::BlackWins: result = redFirst ? " (先负) " : " (后负) "; break;
+        default: result = " (对) "; break;
         }
         std::string title = r.RedTeam;
         if (!r.RedTeam.empty()) title += " ";

@@ -72,10 +72,8 @@ std::string HeaderText(std::string_view h, size_t at) {
 std::string TrimComment(std::string text) {
     while (!text.empty()) {
         const char c = text.back();
-        if (c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == 0)
-            text.pop_back();
-        else
-            break;
+        if (c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == 0) text.pop_back();
+        else break;
     }
     // Line breaks are held as "\n" whatever the writer used.
     std::string out;
@@ -148,12 +146,10 @@ public:
     bool corrupt() const { return corrupt_; }
 
 private:
-    uint8_t Plain(size_t at) const {
-        return static_cast<uint8_t>(Byte(bytes_, at) - keys_.stream[at % 32]);
-    }
+    uint8_t Plain(size_t at) const { return static_cast<uint8_t>(Byte(bytes_, at) - keys_.stream[at % 32]); }
     int32_t PlainInt32(size_t at) const {
-        const uint32_t v = Plain(at) | Plain(at + 1) << 8 | Plain(at + 2) << 16 |
-                           static_cast<uint32_t>(Plain(at + 3)) << 24;
+        const uint32_t v =
+            Plain(at) | Plain(at + 1) << 8 | Plain(at + 2) << 16 | static_cast<uint32_t>(Plain(at + 3)) << 24;
         return static_cast<int32_t>(v);
     }
 
@@ -195,8 +191,8 @@ bool ReadXqfBytes(std::string_view bytes, ImportedGame& game, std::string& error
     const XqfKeys keys = DeriveKeys(h, version);
 
     // Start position: slot order gives the piece type.
-    static constexpr char kSlotPiece[16] = {'r', 'n', 'b', 'a', 'k', 'a', 'b', 'n', 'r',
-                                            'c', 'c', 'p', 'p', 'p', 'p', 'p'};
+    static constexpr char kSlotPiece[16] = {'r', 'n', 'b', 'a', 'k', 'a', 'b', 'n',
+                                            'r', 'c', 'c', 'p', 'p', 'p', 'p', 'p'};
     std::array<int, 32> slots{};
     for (int i = 0; i < 32; ++i) {
         const uint8_t stored = Byte(h, 0x10 + i);
@@ -246,8 +242,8 @@ bool ReadXqfBytes(std::string_view bytes, ImportedGame& game, std::string& error
                 ended = true;
                 break;
             }
-            const Move move = MakeMove(DecodePoint(record.src, 0x18, keys.src),
-                                       DecodePoint(record.dst, 0x20, keys.dst));
+            const Move move =
+                MakeMove(DecodePoint(record.src, 0x18, keys.src), DecodePoint(record.dst, 0x20, keys.dst));
             const int index = game.AddChild(parent, move);
             game.nodes[index].comment = TrimComment(GbkToUtf8(record.comment));
             if (record.hasAlternative) pendingSiblings.push_back(parent);

@@ -16,18 +16,15 @@ namespace desk {
 int HumanEngineLevel(std::int32_t wins, std::int32_t losses) {
     const std::int64_t d = static_cast<std::int64_t>(wins) - losses;
     std::int64_t half = d >= 0 ? d / 2 : -((-d + 1) / 2);  // floor(d / 2)
-    if (d % 2 != 0 && half % 2 != 0) ++half;              // a half: to the even neighbour
+    if (d % 2 != 0 && half % 2 != 0) ++half;               // a half: to the even neighbour
     return static_cast<int>(std::clamp<std::int64_t>(half, INT_MIN, INT_MAX));
 }
 
 void CountFinishedGame(AchievementCounters& counters, std::int32_t& humanSide, GameResult result) {
     const GameResult playerWins = humanSide == 1 ? GameResult::BlackWins : GameResult::RedWins;
-    if (result == playerWins)
-        counters.wins.Increment();
-    else if (result == GameResult::Draw)
-        counters.draws.Increment();
-    else
-        counters.losses.Increment();
+    if (result == playerWins) counters.wins.Increment();
+    else if (result == GameResult::Draw) counters.draws.Increment();
+    else counters.losses.Increment();
     humanSide = humanSide == 1 ? 0 : 1;
 }
 
@@ -84,14 +81,12 @@ bool WriteRankingFile(const std::filesystem::path& path, const RankingSet& board
 
 std::int32_t PlayerRankingScore(RankingKind kind, const AchievementCounters& counters) {
     switch (kind) {
-    case RankingKind::LevelChallenge:
-        return counters.challengePosition.Value();
+    case RankingKind::LevelChallenge: return counters.challengePosition.Value();
     case RankingKind::HumanVsComputer:
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(counters.wins.Value()) +
                                          static_cast<std::uint32_t>(counters.losses.Value()) +
                                          static_cast<std::uint32_t>(counters.draws.Value()));
-    case RankingKind::StepByStep:
-        return counters.stepLevelsUnlocked.Value();
+    case RankingKind::StepByStep: return counters.stepLevelsUnlocked.Value();
     }
     return 0;
 }

@@ -31,9 +31,7 @@ public:
     }
     std::int32_t Value() const { return stored_ ^ CounterMask; }
     void Set(std::int32_t value) { stored_ = value ^ CounterMask; }
-    void Increment() {
-        Set(static_cast<std::int32_t>(static_cast<std::uint32_t>(Value()) + 1u));
-    }
+    void Increment() { Set(static_cast<std::int32_t>(static_cast<std::uint32_t>(Value()) + 1u)); }
     // The word as it is kept and written to the file.
     std::int32_t Stored() const { return stored_; }
     bool operator==(const MaskedCounter&) const = default;
@@ -92,8 +90,8 @@ struct RankingBoard {
     std::array<std::string, kRankingRows> names;  // UTF-8 in memory, GBK in the file
     std::array<std::int32_t, kRankingRows> scores{};
     std::array<std::int32_t, kRankingRows> ranks{};  // rank numbers as the service gave them
-    std::string fetchedAt;  // local date-time text of the download; empty: never fetched
-    bool fetched = false;   // false while a request is out, true when a ranking arrived
+    std::string fetchedAt;                           // local date-time text of the download; empty: never fetched
+    bool fetched = false;                            // false while a request is out, true when a ranking arrived
     bool operator==(const RankingBoard&) const = default;
 };
 
@@ -105,8 +103,7 @@ using RankingSet = std::array<RankingBoard, kRankingKinds>;
 std::string SerializeRankingFile(const RankingSet& boards);
 RankingSet ParseRankingFile(std::string_view bytes);
 RankingSet ReadRankingFile(const std::filesystem::path& path);  // missing file: all empty
-bool WriteRankingFile(const std::filesystem::path& path, const RankingSet& boards,
-                      std::string* error = nullptr);
+bool WriteRankingFile(const std::filesystem::path& path, const RankingSet& boards, std::string* error = nullptr);
 
 // The player's score on a board of each kind.
 std::int32_t PlayerRankingScore(RankingKind kind, const AchievementCounters& counters);

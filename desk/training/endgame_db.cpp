@@ -100,24 +100,27 @@ EndgameProblem EndgameDatabase::Problem(std::int32_t id) {
 std::vector<EndgameSearchHit> EndgameDatabase::SearchFen(std::string_view searchText) {
     std::vector<EndgameSearchHit> hits;
     lastError_ = RunQuery(file_, "select * from 提库 where  FEN Like ?",
-                          BindText(Containing(FenSearchTerm(searchText, keys_.fen))),
-                          [&](const Row& row) { hits.push_back({row.Int("ID"), row.Text("出处")}); });
+                          BindText(Containing(FenSearchTerm(searchText, keys_.fen))), [&](const Row& row) {
+                              hits.push_back({row.Int("ID"), row.Text("出处")});
+                          });
     if (!lastError_.empty()) hits.clear();
     return hits;
 }
 
 std::vector<EndgameSearchHit> EndgameDatabase::SearchSource(std::string_view text) {
     std::vector<EndgameSearchHit> hits;
-    lastError_ = RunQuery(file_, "select * from 提库 where 出处 Like ?", BindText(Containing(text)),
-                          [&](const Row& row) { hits.push_back({row.Int("ID"), row.Text("出处")}); });
+    lastError_ =
+        RunQuery(file_, "select * from 提库 where 出处 Like ?", BindText(Containing(text)), [&](const Row& row) {
+            hits.push_back({row.Int("ID"), row.Text("出处")});
+        });
     if (!lastError_.empty()) hits.clear();
     return hits;
 }
 
 std::vector<std::string> EndgameDatabase::Categories() {
     std::vector<std::string> words;
-    lastError_ = RunQuery(file_, "select * from 分类", nullptr,
-                          [&](const Row& row) { words.push_back(row.Text("分类")); });
+    lastError_ =
+        RunQuery(file_, "select * from 分类", nullptr, [&](const Row& row) { words.push_back(row.Text("分类")); });
     if (!lastError_.empty()) words.clear();
     return words;
 }

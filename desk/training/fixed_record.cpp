@@ -72,7 +72,8 @@ bool RecordReader::Boolean() {
 std::string RecordReader::RawText() {
     std::string_view b;
     if (!Take(2, b)) return {};
-    const std::size_t length = static_cast<unsigned char>(b[0]) | (static_cast<std::size_t>(static_cast<unsigned char>(b[1])) << 8);
+    const std::size_t length =
+        static_cast<unsigned char>(b[0]) | (static_cast<std::size_t>(static_cast<unsigned char>(b[1])) << 8);
     std::string_view text;
     if (!Take(length, text)) return {};
     return std::string(text);

@@ -31,9 +31,9 @@ class RecordReader {
 public:
     explicit RecordReader(std::string_view data) : data_(data) {}
     std::int32_t Int32();
-    bool Boolean();  // any non-zero word is true
-    std::string Text();     // GBK in the file, UTF-8 returned; damaged bytes become U+FFFD
-    std::string RawText();  // the stored bytes unchanged
+    bool Boolean();                        // any non-zero word is true
+    std::string Text();                    // GBK in the file, UTF-8 returned; damaged bytes become U+FFFD
+    std::string RawText();                 // the stored bytes unchanged
     std::string Bytes(std::size_t count);  // a short block yields zero bytes of the full length
     bool Complete() const { return complete_; }
     std::size_t Position() const { return pos_; }

@@ -24,52 +24,52 @@ inline constexpr std::int32_t kMinWindowHeightTwips = 9045;
 using NoiseBlock = std::array<std::int32_t, 11>;
 
 struct SettingsRecord {
-    std::int32_t windowWidth = 0;   // 1 twips
-    std::int32_t windowHeight = 0;  // 2 twips
-    std::string boardImage;         // 3 file name in 图像/棋盘/
-    std::string pieceImage;         // 4 file name in 图像/棋子/
-    std::int32_t moveSpeed = 0;     // 5 index of the 走子速度 menu, 0 瞬间移动 .. 12 慢速3
-    bool readMovesAloud = false;    // 6 走棋时语音读出着法
-    bool boardFixedOneToOne = false;  // 7 棋盘固定为1比1大小
-    bool showCoordinates = false;   // 8 显示数字坐标
-    bool boardFlipped = false;      // 9 翻转棋盘(红黑倒转)
-    bool soundOn = false;           // 10 开启音效
-    std::string voiceSet;           // 11 folder name under 音效/
-    std::string PlayerName;         // 12
-    NoiseBlock noise1{};            // 13
-    AchievementCounters counters;   // 14, 15, 19, 20, 22 (masked)
-    NoiseBlock noise2{};            // 16
-    std::string ResumePosition;     // 17 cipher text of a FEN
-    std::int32_t HumanSide = 0;     // 18 0 the player has red, 1 black
-    NoiseBlock noise3{};            // 21
-    std::int32_t SettingsMagic = 0;  // 23 kSettingsMagicValue once initialised
-    NoiseBlock noise4{};            // 24
+    std::int32_t windowWidth = 0;         // 1 twips
+    std::int32_t windowHeight = 0;        // 2 twips
+    std::string boardImage;               // 3 file name in 图像/棋盘/
+    std::string pieceImage;               // 4 file name in 图像/棋子/
+    std::int32_t moveSpeed = 0;           // 5 index of the 走子速度 menu, 0 瞬间移动 .. 12 慢速3
+    bool readMovesAloud = false;          // 6 走棋时语音读出着法
+    bool boardFixedOneToOne = false;      // 7 棋盘固定为1比1大小
+    bool showCoordinates = false;         // 8 显示数字坐标
+    bool boardFlipped = false;            // 9 翻转棋盘(红黑倒转)
+    bool soundOn = false;                 // 10 开启音效
+    std::string voiceSet;                 // 11 folder name under 音效/
+    std::string PlayerName;               // 12
+    NoiseBlock noise1{};                  // 13
+    AchievementCounters counters;         // 14, 15, 19, 20, 22 (masked)
+    NoiseBlock noise2{};                  // 16
+    std::string ResumePosition;           // 17 cipher text of a FEN
+    std::int32_t HumanSide = 0;           // 18 0 the player has red, 1 black
+    NoiseBlock noise3{};                  // 21
+    std::int32_t SettingsMagic = 0;       // 23 kSettingsMagicValue once initialised
+    NoiseBlock noise4{};                  // 24
     std::int32_t autoPlayIntervalMs = 0;  // 25 自动播放棋谱的间隔时间
-    bool useBookMoves = false;      // 26 启用开局着法 / 优先使用开局库着法
-    bool hintMoves = false;         // 27 在棋盘提示着法
-    std::string mainEnginePath;     // 28 relative to 引擎/, '\' separated
-    std::int32_t engineMoveDelayMs = 0;  // 29 引擎走子延迟
+    bool useBookMoves = false;            // 26 启用开局着法 / 优先使用开局库着法
+    bool hintMoves = false;               // 27 在棋盘提示着法
+    std::string mainEnginePath;           // 28 relative to 引擎/, '\' separated
+    std::int32_t engineMoveDelayMs = 0;   // 29 引擎走子延迟
     // 30..37 book building.
-    std::int32_t bookPliesToExtract = 0;    // 30 提取步数
-    std::int32_t bookLeastRecordPlies = 0;  // 31 棋谱至少步数
-    std::int32_t bookWinWeight = 0;         // 32 赢棋
-    std::int32_t bookDrawWeight = 0;        // 33 ＋和棋
-    std::int32_t bookLossWeight = 0;        // 34 －输棋
-    std::int32_t bookLeastScoreMoves1to2 = 0;  // 35 删除第1～2步中着法得分少于
-    std::int32_t bookLeastScoreMoves3to5 = 0;  // 36 删除第3～5步中着法得分少于
-    std::int32_t bookLeastScoreAfter5 = 0;     // 37 删除5步以后中着法得分少于
+    std::int32_t bookPliesToExtract = 0;             // 30 提取步数
+    std::int32_t bookLeastRecordPlies = 0;           // 31 棋谱至少步数
+    std::int32_t bookWinWeight = 0;                  // 32 赢棋
+    std::int32_t bookDrawWeight = 0;                 // 33 ＋和棋
+    std::int32_t bookLossWeight = 0;                 // 34 －输棋
+    std::int32_t bookLeastScoreMoves1to2 = 0;        // 35 删除第1～2步中着法得分少于
+    std::int32_t bookLeastScoreMoves3to5 = 0;        // 36 删除第3～5步中着法得分少于
+    std::int32_t bookLeastScoreAfter5 = 0;           // 37 删除5步以后中着法得分少于
     std::string reserved38 = std::string(40, '\0');  // 38 40 bytes, carried through unchanged
-    std::string syncPasswordDigest;  // 39
-    std::string lastSyncTime;        // 40
-    std::string bookRecordFolder;    // 41 book building: record folder
-    std::string openingBookFile;     // 42
-    std::array<std::string, 16> reservedTexts;  // 43 raw file bytes, carried through unchanged
-    bool syncedOnce = false;               // 44
-    bool clockRunsDuringEditing = false;   // 45 shown inverted as 【棋谱编辑】时钟不走
-    bool autoSyncOnClose = false;          // 46 关闭软件时自动同步
-    bool firstSyncOffered = false;         // 47
-    bool refuseResignLine = false;         // 48 do not apply a move line ending in " resign"
-    bool refuseDrawLine = false;           // 49 do not apply a move line ending in " draw"
+    std::string syncPasswordDigest;                  // 39
+    std::string lastSyncTime;                        // 40
+    std::string bookRecordFolder;                    // 41 book building: record folder
+    std::string openingBookFile;                     // 42
+    std::array<std::string, 16> reservedTexts;       // 43 raw file bytes, carried through unchanged
+    bool syncedOnce = false;                         // 44
+    bool clockRunsDuringEditing = false;             // 45 shown inverted as 【棋谱编辑】时钟不走
+    bool autoSyncOnClose = false;                    // 46 关闭软件时自动同步
+    bool firstSyncOffered = false;                   // 47
+    bool refuseResignLine = false;                   // 48 do not apply a move line ending in " resign"
+    bool refuseDrawLine = false;                     // 49 do not apply a move line ending in " draw"
     std::string reserved50 = std::string(28, '\0');  // 50 28 bytes, carried through unchanged
 
     bool operator==(const SettingsRecord&) const = default;
@@ -127,12 +127,10 @@ void RefillNoiseBlocks(SettingsRecord& record, std::mt19937& random);
 // Writes the record to a new file and renames it over the old one. False (with `error`) when the
 // file cannot be written; the old file is then untouched. A damaged file there is first kept
 // beside it (KeepDamagedSettingsCopy); when that fails, nothing is written.
-bool SaveSettingsFile(const std::filesystem::path& path, const SettingsRecord& record,
-                      std::string* error = nullptr);
+bool SaveSettingsFile(const std::filesystem::path& path, const SettingsRecord& record, std::string* error = nullptr);
 
 // The save at program exit: fresh noise, then the file.
-bool SaveSettingsAtExit(const std::filesystem::path& path, SettingsRecord& record,
-                        std::string* error = nullptr);
+bool SaveSettingsAtExit(const std::filesystem::path& path, SettingsRecord& record, std::string* error = nullptr);
 
 // A finished human-versus-computer game: counts it, gives the player the other colour and puts
 // the start position up for the next game.

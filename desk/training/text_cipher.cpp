@@ -43,7 +43,9 @@ std::string TextCipherEncodeBytes(std::string_view bytes, std::string_view keyUt
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     for (std::size_t g = 0; g < bytes.size(); g += 3) {
-        auto byteAt = [&](std::size_t k) -> unsigned { return k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0u; };
+        auto byteAt = [&](std::size_t k) -> unsigned {
+            return k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0u;
+        };
         const unsigned x = byteAt(g), y = byteAt(g + 1), z = byteAt(g + 2);
         out.push_back(a[1 + x / 4]);
         out.push_back(a[1 + (x % 4) * 16 + y / 16]);

@@ -17,7 +17,7 @@ std::vector<std::string> WithoutLineBreaks(std::vector<std::string> rows) {
         while (!row.empty() && (row.back() == '\n' || row.back() == '\r')) row.pop_back();
     return rows;
 }
-}
+}  // namespace
 
 AnalysisPanel::AnalysisPanel(QWidget* parent) : PanelWidget(parent), scrollBar_(new QScrollBar(Qt::Vertical, this)) {
     scrollBar_->setRange(0, 0);
@@ -28,7 +28,9 @@ AnalysisPanel::AnalysisPanel(QWidget* parent) : PanelWidget(parent), scrollBar_(
     scrollBar_->setGeometry(width() - 22, 6, 16, std::max(0, height() - 12));
 }
 
-bool AnalysisPanel::Active() const { return isVisible() && (playMode ? playMode() : PlayMode::EngineDebugging) != PlayMode::HumanVsComputer; }
+bool AnalysisPanel::Active() const {
+    return isVisible() && (playMode ? playMode() : PlayMode::EngineDebugging) != PlayMode::HumanVsComputer;
+}
 
 void AnalysisPanel::resizeEvent(QResizeEvent* event) {
     PanelWidget::resizeEvent(event);
@@ -61,7 +63,8 @@ void AnalysisPanel::Scrolled(int value) {
     if (showingBook_) {
         // The book statistics scroll line by line (value 1 shows them from the first line).
         const size_t first = static_cast<size_t>(std::clamp(value - 1, 0, static_cast<int>(bookRows_.size())));
-        rows_.assign(bookRows_.begin() + static_cast<std::ptrdiff_t>(std::min(first, bookRows_.size())), bookRows_.end());
+        rows_.assign(bookRows_.begin() + static_cast<std::ptrdiff_t>(std::min(first, bookRows_.size())),
+                     bookRows_.end());
         Paint(18, true);
         return;
     }

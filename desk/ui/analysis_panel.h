@@ -57,8 +57,8 @@ private:
     QScrollBar* scrollBar_;
     bool settingScroll_ = false;
     std::vector<std::string> rows_;
-    bool showingBook_ = false;          // the rows are the book statistics
-    std::vector<std::string> bookRows_; // all of them, for scrolling
+    bool showingBook_ = false;           // the rows are the book statistics
+    std::vector<std::string> bookRows_;  // all of them, for scrolling
 };
 
 }  // namespace desk::ui

@@ -35,8 +35,7 @@ std::string Number(double value) {
 
 void WarnNotWritten(QWidget* parent, const fs::path& path) {
     QMessageBox::warning(parent, QStringLiteral("鹤溪象棋"),
-                         QStringLiteral("无法写入文件 ") + Q(path.string()) +
-                             QStringLiteral("\n原来的文件没有改动。"));
+                         QStringLiteral("无法写入文件 ") + Q(path.string()) + QStringLiteral("\n原来的文件没有改动。"));
 }
 
 }  // namespace
@@ -116,7 +115,8 @@ public:
                 p.setRenderHint(QPainter::SmoothPixmapTransform);
                 if (pieces_) {
                     const int cell = image.height();
-                    p.drawImage(QRect((kCellWidth - 36) / 2, (kCellHeight - 36) / 2, 36, 36), image, QRect(0, 0, cell, cell));
+                    p.drawImage(QRect((kCellWidth - 36) / 2, (kCellHeight - 36) / 2, 36, 36), image,
+                                QRect(0, 0, cell, cell));
                 } else {
                     p.drawImage(QRect(0, 0, kCellWidth, kCellHeight), image);
                 }
@@ -304,10 +304,9 @@ CalibrationDialog::CalibrationDialog(BoardWidget& board, QWidget* parent)
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(imageView_);
     scroll_->setBackgroundRole(QPalette::Base);
-    scroll_->setFixedSize(std::min(554, imageView_->width()) + 2 * scroll_->frameWidth() +
-                              (imageView_->height() > 512 ? 18 : 0),
-                          std::min(512, imageView_->height()) + 2 * scroll_->frameWidth() +
-                              (imageView_->width() > 554 ? 18 : 0));
+    scroll_->setFixedSize(
+        std::min(554, imageView_->width()) + 2 * scroll_->frameWidth() + (imageView_->height() > 512 ? 18 : 0),
+        std::min(512, imageView_->height()) + 2 * scroll_->frameWidth() + (imageView_->width() > 554 ? 18 : 0));
 
     auto* rows = new QVBoxLayout;
     for (int n = 1; n <= 10; ++n) {
@@ -404,7 +403,8 @@ bool CalibrationDialog::Apply() {
 
 PieceOffsetDialog::PieceOffsetDialog(BoardWidget& board, fs::path pieceFolder, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      board_(board), pieceFolder_(std::move(pieceFolder)) {
+      board_(board),
+      pieceFolder_(std::move(pieceFolder)) {
     setWindowTitle(QStringLiteral("棋子位置偏移"));
     setModal(false);
     label_ = new QLabel(this);

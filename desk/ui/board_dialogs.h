@@ -65,8 +65,7 @@ class ThumbnailStrip;
 class BoardPickerDialog : public QDialog {
     Q_OBJECT
 public:
-    BoardPickerDialog(BoardWidget& board, SettingsRecord& settings, std::filesystem::path imageFolder,
-                      QWidget* parent);
+    BoardPickerDialog(BoardWidget& board, SettingsRecord& settings, std::filesystem::path imageFolder, QWidget* parent);
     // Fills the strips again from the folders.
     void Refill();
     const std::vector<std::string>& boardNames() const { return boards_; }

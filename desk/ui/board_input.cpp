@@ -115,7 +115,8 @@ void BoardWidget::mousePressEvent(QMouseEvent* event) {
         return;
     }
     // Otherwise a press on the board image drags it.
-    const QRectF boardRect(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(), scale_ * boardImage_.height());
+    const QRectF boardRect(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(),
+                           scale_ * boardImage_.height());
     if (!boardImage_.isNull() && boardRect.contains(at)) {
         dragging_ = true;
         dragPainted_ = false;

@@ -136,9 +136,9 @@ void BoardWidget::PaintPiecesLayer(QPainter& p) {
         }
     }
     if (base::AsciiUpper(boardName_) == base::AsciiUpper("测试用棋盘.PNG") && !boardImage_.isNull())
-        p.drawImage(QRectF(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(),
-                           scale_ * boardImage_.height()),
-                    boardImage_);
+        p.drawImage(
+            QRectF(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(), scale_ * boardImage_.height()),
+            boardImage_);
     PaintFunctionButtons(p);
 }
 
@@ -152,12 +152,9 @@ void BoardWidget::PaintFunctionButtons(QPainter& p) {
         const bool current = PlayModeOfIndex(n) == session_.playMode;
         const bool pressed = n == functionHover && functionPressed;
         int face = 69;
-        if (current)
-            face = 0;
-        else if (pressed)
-            face = 46;
-        else if (n == functionHover)
-            face = 23;
+        if (current) face = 0;
+        else if (pressed) face = 46;
+        else if (n == functionHover) face = 23;
         if (!fixed_.mainButtons.isNull()) p.drawImage(QPoint(0, y), fixed_.mainButtons, QRect(0, face, 65, 23));
         p.setPen(Qt::black);
         const QPointF at = pressed ? QPointF(6, y + 7) : QPointF(5, y + 6);
@@ -251,8 +248,7 @@ void BoardWidget::PaintSelectionLayer(QPainter& p) {
     const double fx = rect.width() / P, fy = rect.height() / P;
     const QSizeF lifted(rect.width() * 1.1, rect.height() * 1.1);
     const QPointF liftedCentre = centre - QPointF(2.5 * fx, 6 * fy);
-    DrawPiece(p, r.selectedSquare,
-              QRectF(liftedCentre - QPointF(lifted.width() / 2, lifted.height() / 2), lifted));
+    DrawPiece(p, r.selectedSquare, QRectF(liftedCentre - QPointF(lifted.width() / 2, lifted.height() / 2), lifted));
 }
 
 void BoardWidget::PaintPanelLayer(QPainter& p) {
@@ -262,10 +258,8 @@ void BoardWidget::PaintPanelLayer(QPainter& p) {
     const EngineSides& sides = session_.sides;
     for (int colour = 0; colour < 2; ++colour) {
         const int top = Bottom(colour) ? 130 : 0;
-        if (sides.AnyPlays(colour))
-            p.drawImage(QPoint(10, top), fixed_.icons, QRect(50, 0, 50, 60));
-        else
-            p.drawImage(QPoint(10, top), fixed_.icons, QRect(0, 0, 47, 60));
+        if (sides.AnyPlays(colour)) p.drawImage(QPoint(10, top), fixed_.icons, QRect(50, 0, 50, 60));
+        else p.drawImage(QPoint(10, top), fixed_.icons, QRect(0, 0, 47, 60));
     }
     const int toMove = session_.record().board.side & 1;
     const int boxTop = Bottom(toMove) ? 130 : 0;
@@ -280,8 +274,7 @@ void BoardWidget::PaintTipLayer(QPainter& p) {
     const double textWidth = metrics.horizontalAdvance(text);
     const double textHeight = metrics.height();
     if (textWidth <= 0 || textHeight <= 0) return;
-    const QRectF board(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(),
-                       scale_ * boardImage_.height());
+    const QRectF board(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(), scale_ * boardImage_.height());
     const double k = std::min(board.width() / textWidth, board.height() / 10 / textHeight);
     if (k <= 0.5) return;  // too small to read: the tip bar still shows it
     QFont font = base;
@@ -314,8 +307,8 @@ void BoardWidget::PaintPanelMotion(QPainter& p, bool indicator, bool restore) {
     p.save();
     // The boxes and the frames' insides come back from the static panel.
     if (restore) {
-        for (const QRect& box : {QRect(8, 0, 53, 60), QRect(8, 130, 53, 60), QRect(7, 60, 84, 62),
-                                 QRect(7, 190, 84, 62)}) {
+        for (const QRect& box :
+             {QRect(8, 0, 53, 60), QRect(8, 130, 53, 60), QRect(7, 60, 84, 62), QRect(7, 190, 84, 62)}) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(box.topLeft(), caches_[5], box);
         }
@@ -351,16 +344,14 @@ void BoardWidget::PaintPanelMotion(QPainter& p, bool indicator, bool restore) {
         p.setPen(Qt::blue);
         const std::string level = levelText(colour == 0 ? r.redLevel : r.blackLevel);
         const QFontMetricsF lm(levelFont);
-        p.drawText(QPointF(9, levelY + lm.ascent()),
-                   lm.elidedText(QString::fromStdString(level), Qt::ElideRight, 82));
+        p.drawText(QPointF(9, levelY + lm.ascent()), lm.elidedText(QString::fromStdString(level), Qt::ElideRight, 82));
         // Player tag, cut to fit.
         const QFont tagFont = FaceFont(FaceKind::Song, 11, true);
         const QFontMetricsF tm(tagFont);
         p.setFont(tagFont);
         p.setPen(Qt::black);
         const std::string& tag = colour == 0 ? r.Red : r.Black;
-        p.drawText(QPointF(10, (bottom ? 194 : 64) + tm.ascent()),
-                   CutToWidth(QString::fromStdString(tag), tm, 80));
+        p.drawText(QPointF(10, (bottom ? 194 : 64) + tm.ascent()), CutToWidth(QString::fromStdString(tag), tm, 80));
         // Thinking clock.
         QFont clockFont = FaceFont(FaceKind::Arial, 14, true);
         const QString clock = QString::fromStdString(FormatClock(r.thinkingTime[static_cast<size_t>(colour)], false));

@@ -171,10 +171,8 @@ void BoardWidget::显示(BoardLayer layer) {
         QPainter p(&picture_);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         const QImage background = queries_->Background(picture_.size());
-        if (background.isNull())
-            p.fillRect(picture_.rect(), QColor(236, 226, 204));
-        else
-            p.drawImage(0, 0, background);
+        if (background.isNull()) p.fillRect(picture_.rect(), QColor(236, 226, 204));
+        else p.drawImage(0, 0, background);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         emit startPagePaintRequested(p, picture_.size());
         p.end();
@@ -211,13 +209,13 @@ void BoardWidget::显示(BoardLayer layer) {
 
 void BoardWidget::PaintLayer(BoardLayer layer, QPainter& p) {
     switch (layer) {
-        case BoardLayer::Board: PaintBoardLayer(p); break;
-        case BoardLayer::Pieces: PaintPiecesLayer(p); break;
-        case BoardLayer::Markers: PaintMarkersLayer(p); break;
-        case BoardLayer::Hints: PaintHintsLayer(p); break;
-        case BoardLayer::Selection: PaintSelectionLayer(p); break;
-        case BoardLayer::Panel: PaintPanelLayer(p); break;
-        default: break;
+    case BoardLayer::Board: PaintBoardLayer(p); break;
+    case BoardLayer::Pieces: PaintPiecesLayer(p); break;
+    case BoardLayer::Markers: PaintMarkersLayer(p); break;
+    case BoardLayer::Hints: PaintHintsLayer(p); break;
+    case BoardLayer::Selection: PaintSelectionLayer(p); break;
+    case BoardLayer::Panel: PaintPanelLayer(p); break;
+    default: break;
     }
 }
 

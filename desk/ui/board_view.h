@@ -65,8 +65,13 @@ struct BoardViewOptions {
 enum class BoardLayer { Board = 0, Pieces = 1, Markers = 2, Hints = 3, Selection = 4, Panel = 5, Tip = 6, TipOnly = 7 };
 
 // Player panel hover states (as the mouse handling sets them): 0 none.
-enum PanelHover { kHoverNone = 0, kHoverTopIcon = 10, kHoverBottomIcon = 11, kHoverTopLevel = 12,
-                  kHoverBottomLevel = 13 };
+enum PanelHover {
+    kHoverNone = 0,
+    kHoverTopIcon = 10,
+    kHoverBottomIcon = 11,
+    kHoverTopLevel = 12,
+    kHoverBottomLevel = 13
+};
 
 // What the view asks of the rest of the program. Each answer has a default, which is what the
 // view gets while nobody has set its queries: a plain background, no book arrows, no engines.
@@ -163,11 +168,11 @@ public:
 
     // ---- State read and set by the mouse handling ----
     bool startPageShown = false;
-    int panelHover = kHoverNone;   // PanelHover
+    int panelHover = kHoverNone;  // PanelHover
     bool panelPressed = false;
-    int functionHover = -1;        // hovered function button 0..5, -1 none
+    int functionHover = -1;  // hovered function button 0..5, -1 none
     bool functionPressed = false;
-    int indicatorAngle = 0;        // thinking indicator, degrees
+    int indicatorAngle = 0;  // thinking indicator, degrees
     // Time passes in AnimateMove and the check shake through this when it is set (tests): it is
     // called and the animation goes on at once. By default the next step comes from a timer.
     std::function<void(int ms)> wait;
@@ -252,7 +257,7 @@ private:
     void AnimationSpeech();
     void EndAnimation(bool cut);
     void SpeakDue(bool force);
-    int Bottom(int colour) const;   // 1 when the colour's box is the bottom one
+    int Bottom(int colour) const;  // 1 when the colour's box is the bottom one
     void UpdateScale();
 
     GameSession& session_;
@@ -270,12 +275,12 @@ private:
     std::string tipText_;
     Rgb tipColour_ = kTipBlue;
     QTimer tipTimer_;
-    bool animating_ = false;  // an animation or a check shake owns the picture
+    bool animating_ = false;                   // an animation or a check shake owns the picture
     std::optional<BoardLayer> deferredLayer_;  // lowest layer asked for during an animation
     // The move being animated.
     struct Animation {
         Square from = 0, to = 0;
-        int cell = -1;         // the moving piece's strip cell; -1: nothing moves
+        int cell = -1;  // the moving piece's strip cell; -1: nothing moves
         QRectF start, end, previous;
         int speed = 0, steps = 0, step = 0;
         std::vector<std::string> characters;  // spoken one by one
@@ -298,8 +303,8 @@ private:
     bool matedDrawn_ = false;
     // Mouse handling (board_input.cpp).
     void HandOverColour(int colour);
-    int pressedZone_ = 0;        // panel zone the left button went down on
-    bool dragPainted_ = false;   // the dragged image was drawn
+    int pressedZone_ = 0;       // panel zone the left button went down on
+    bool dragPainted_ = false;  // the dragged image was drawn
     // Dragging the board image.
     bool dragging_ = false;
     QPoint dragMouse_;

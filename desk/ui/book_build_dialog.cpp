@@ -250,7 +250,8 @@ void BookBuildDialog::KeptFieldEdited() {
 }
 
 void BookBuildDialog::BrowseFolder() {
-    const QString chosen = QFileDialog::getExistingDirectory(this, Q(build_dialog::kFolderDialogTitle), folder_->text());
+    const QString chosen =
+        QFileDialog::getExistingDirectory(this, Q(build_dialog::kFolderDialogTitle), folder_->text());
     if (chosen.isEmpty()) return;
     folder_->setText(chosen);
     KeptFieldEdited();
@@ -258,16 +259,16 @@ void BookBuildDialog::BrowseFolder() {
 
 void BookBuildDialog::BrowseBookFile() {
     // The filter "开局库文件|*.OBK|所有文件|*.*" in Qt's spelling; the pattern matches any case.
-    const QString chosen = QFileDialog::getSaveFileName(this, "开局库文件", bookFile_->text(),
-                                                        "开局库文件 (*.OBK *.obk);;所有文件 (*)", nullptr,
-                                                        QFileDialog::DontConfirmOverwrite);
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, "开局库文件", bookFile_->text(), "开局库文件 (*.OBK *.obk);;所有文件 (*)",
+                                     nullptr, QFileDialog::DontConfirmOverwrite);
     if (!chosen.isEmpty()) bookFile_->setText(chosen);
 }
 
 void BookBuildDialog::SetInputsEnabled(bool enabled) {
     for (QWidget* w : std::initializer_list<QWidget*>{folder_, bookFile_, plies_, minPlies_, win_, draw_, loss_,
-                                                      threshold1_, threshold2_, threshold3_, startNumber_,
-                                                      description_, build_, browseFolder_, browseBook_})
+                                                      threshold1_, threshold2_, threshold3_, startNumber_, description_,
+                                                      build_, browseFolder_, browseBook_})
         w->setEnabled(enabled);
 }
 
@@ -290,12 +291,14 @@ void BookBuildDialog::StartJob() {
             latest_ = progress;
         }
         if (!progressPosted_.exchange(true))
-            QMetaObject::invokeMethod(this, [this] { ShowProgress(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { ShowProgress(); }, Qt::QueuedConnection);
     };
     builder_ = std::make_unique<BookBuilder>(std::move(callbacks));
     worker_ = std::thread([this, job] {
         const BookBuildOutcome outcome = builder_->制作开局1(job);
-        QMetaObject::invokeMethod(this, [this, outcome] { JobFinished(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { JobFinished(outcome); }, Qt::QueuedConnection);
     });
 }
 
@@ -353,11 +356,10 @@ void BookBuildDialog::JobFinished(const BookBuildOutcome& outcome) {
 
 bool BookBuildDialog::Box(const std::string& text, bool question) {
     if (boxOverride) return boxOverride(text, question);
-    QMessageBox box(question ? QMessageBox::Question
-                             : (lastOutcome_.end == BookBuildEnd::Failed ? QMessageBox::Warning
-                                                                         : QMessageBox::Information),
-                    Q(build_dialog::kTitle), Q(text), question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                    this);
+    QMessageBox box(
+        question ? QMessageBox::Question
+                 : (lastOutcome_.end == BookBuildEnd::Failed ? QMessageBox::Warning : QMessageBox::Information),
+        Q(build_dialog::kTitle), Q(text), question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
     if (question) {
         box.setDefaultButton(QMessageBox::No);
         box.setWindowModality(Qt::ApplicationModal);

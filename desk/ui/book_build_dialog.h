@@ -105,10 +105,10 @@ private:
     std::unique_ptr<BookBuilder> builder_;
     std::thread worker_;
     std::mutex progressMutex_;
-    BookBuildProgress latest_;          // guarded by progressMutex_
+    BookBuildProgress latest_;  // guarded by progressMutex_
     std::atomic<bool> progressPosted_{false};
-    bool asking_ = false;               // the cancel question is up
-    bool endPending_ = false;           // the job ended while the question was up
+    bool asking_ = false;      // the cancel question is up
+    bool endPending_ = false;  // the job ended while the question was up
     BookBuildOutcome pendingOutcome_;
     BookBuildOutcome lastOutcome_;
 };

@@ -50,7 +50,9 @@ void CommentTextBox::focusOutEvent(QFocusEvent* event) {
 // ---------------------------------------------------------------- the editor window
 
 CommentEditorWindow::CommentEditorWindow(RecordFiles& records, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window | Qt::WindowStaysOnTopHint), records_(records), mainWindow_(mainWindow),
+    : QWidget(mainWindow, Qt::Window | Qt::WindowStaysOnTopHint),
+      records_(records),
+      mainWindow_(mainWindow),
       box_(new CommentTextBox(this)) {
     setWindowTitle(QStringLiteral("着法备注与说明"));
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -28,12 +28,17 @@ void SeeThrough(QWidget* w) {
 }  // namespace
 
 EndgameBrowser::EndgameBrowser(EndgameCollection& collection, QWidget* parent)
-    : PanelWidget(parent), collection_(collection), searchBox_(new QLineEdit(this)),
-      searchButton_(new QPushButton(QStringLiteral("搜索"), this)), categories_(new QListWidget(this)),
-      caption_(new QLabel(QStringLiteral("棋局列表"), this)), records_(new QListWidget(this)),
+    : PanelWidget(parent),
+      collection_(collection),
+      searchBox_(new QLineEdit(this)),
+      searchButton_(new QPushButton(QStringLiteral("搜索"), this)),
+      categories_(new QListWidget(this)),
+      caption_(new QLabel(QStringLiteral("棋局列表"), this)),
+      records_(new QListWidget(this)),
       sourceBox_(new QPlainTextEdit(this)) {
     const QFont font = FaceFont(FaceKind::Song, 9);
-    for (QWidget* w : std::initializer_list<QWidget*>{searchBox_, searchButton_, categories_, caption_, records_, sourceBox_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{searchBox_, searchButton_, categories_, caption_, records_, sourceBox_})
         w->setFont(font);
     searchBox_->setText(Q(kPlaceholder));
     searchBox_->setStyleSheet(QStringLiteral("color: grey;"));
@@ -62,9 +67,7 @@ EndgameBrowser::EndgameBrowser(EndgameCollection& collection, QWidget* parent)
     PlaceControls();
 }
 
-std::int32_t EndgameBrowser::ItemId(const QListWidgetItem* item) {
-    return item ? item->data(kIdRole).toInt() : 0;
-}
+std::int32_t EndgameBrowser::ItemId(const QListWidgetItem* item) { return item ? item->data(kIdRole).toInt() : 0; }
 
 void EndgameBrowser::PlaceControls() {
     const int w = width();

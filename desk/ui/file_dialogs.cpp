@@ -48,9 +48,9 @@ RecordFileUi::SaveChoice QtRecordFileUi::ChooseSaveFile(const std::vector<FileFi
     QString selected = list.isEmpty() ? QString() : list.front();
     // The dialog does not ask about overwriting: the name it returns may still get its
     // extension, and the record commands ask about the file that is really written.
-    const QString name = QFileDialog::getSaveFileName(
-        parent_, QStringLiteral("保存棋谱文件"), QString::fromStdString((fs::path(folder) / fileName).string()), all,
-        &selected, QFileDialog::DontConfirmOverwrite);
+    const QString name = QFileDialog::getSaveFileName(parent_, QStringLiteral("保存棋谱文件"),
+                                                      QString::fromStdString((fs::path(folder) / fileName).string()),
+                                                      all, &selected, QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty()) return choice;
     choice.accepted = true;
     choice.path = name.toStdString();

@@ -15,14 +15,12 @@ QString FirstInstalledFamily(const QStringList& wishes, const QStringList& insta
 
 namespace {
 
-const QStringList kSongWishes = {"Noto Serif CJK SC", "Source Han Serif SC", "AR PL UMing CN",
-                                 "Noto Serif CJK TC", "Noto Serif CJK JP", "WenQuanYi Zen Hei",
-                                 "Noto Sans CJK SC"};
-const QStringList kHeiWishes = {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei",
-                                "WenQuanYi Zen Hei", "Noto Sans CJK TC", "Noto Sans CJK JP",
-                                "Droid Sans Fallback"};
-const QStringList kLatinWishes = {"Liberation Sans", "Arimo", "DejaVu Sans", "Noto Sans",
-                                  "FreeSans", "Noto Sans CJK SC"};
+const QStringList kSongWishes = {"Noto Serif CJK SC", "Source Han Serif SC", "AR PL UMing CN",  "Noto Serif CJK TC",
+                                 "Noto Serif CJK JP", "WenQuanYi Zen Hei",   "Noto Sans CJK SC"};
+const QStringList kHeiWishes = {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei", "WenQuanYi Zen Hei",
+                                "Noto Sans CJK TC", "Noto Sans CJK JP",   "Droid Sans Fallback"};
+const QStringList kLatinWishes = {"Liberation Sans", "Arimo",    "DejaVu Sans",
+                                  "Noto Sans",       "FreeSans", "Noto Sans CJK SC"};
 
 QString Pick(const QStringList& wishes) { return FirstInstalledFamily(wishes, QFontDatabase::families()); }
 

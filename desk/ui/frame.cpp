@@ -4,8 +4,8 @@
 #include <QHelpEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolTip>
 #include <QWindow>
 
@@ -65,10 +65,8 @@ protected:
             frame_->StartDrag(drag_, edges, GlobalPos(e));
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (drag_.active)
-            frame_->DragTo(drag_, GlobalPos(e));
-        else
-            frame_->UpdateResizeCursor(this, mapTo(frame_, e->position().toPoint()));
+        if (drag_.active) frame_->DragTo(drag_, GlobalPos(e));
+        else frame_->UpdateResizeCursor(this, mapTo(frame_, e->position().toPoint()));
     }
     void mouseReleaseEvent(QMouseEvent*) override { drag_.active = false; }
 
@@ -93,10 +91,8 @@ public:
         switch (b) {
         case Button::MainMenu: return QRect(SkinnedFrame::kBorder + 2, 1, kMenuButtonWidth, h - 2);
         case Button::Close: return QRect(w - kCloseButtonWidth, 0, kCloseButtonWidth, h);
-        case Button::Maximise:
-            return QRect(w - kCloseButtonWidth - kCaptionButtonWidth, 0, kCaptionButtonWidth, h);
-        case Button::Minimise:
-            return QRect(w - kCloseButtonWidth - 2 * kCaptionButtonWidth, 0, kCaptionButtonWidth, h);
+        case Button::Maximise: return QRect(w - kCloseButtonWidth - kCaptionButtonWidth, 0, kCaptionButtonWidth, h);
+        case Button::Minimise: return QRect(w - kCloseButtonWidth - 2 * kCaptionButtonWidth, 0, kCaptionButtonWidth, h);
         case Button::AlwaysOnTop:
             return QRect(w - kCloseButtonWidth - 3 * kCaptionButtonWidth, 0, kCaptionButtonWidth, h);
         }
@@ -133,8 +129,7 @@ protected:
                     p.drawRoundedRect(QRectF(br).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
                     p.setRenderHint(QPainter::Antialiasing, false);
                 }
-                DrawEmblem(p, QRectF(br.adjusted(3, 1, 0, -1)).translated(down ? 1 : 0, down ? 1 : 0),
-                           hot);
+                DrawEmblem(p, QRectF(br.adjusted(3, 1, 0, -1)).translated(down ? 1 : 0, down ? 1 : 0), hot);
                 continue;
             }
             QColor glyph = kInk;
@@ -163,8 +158,7 @@ protected:
         QFont f = FaceFont(FaceKind::Hei, 9, true);
         f.setPixelSize(13);
         p.setFont(f);
-        const QString title =
-            QFontMetrics(f).elidedText(frame_->windowTitle(), Qt::ElideRight, titleRect.width());
+        const QString title = QFontMetrics(f).elidedText(frame_->windowTitle(), Qt::ElideRight, titleRect.width());
         p.setPen(QColor(255, 255, 255, 160));
         p.drawText(titleRect.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter, title);
         p.setPen(kInk);
@@ -176,11 +170,9 @@ protected:
             auto* help = static_cast<QHelpEvent*>(e);
             const int b = ButtonAt(help->pos());
             if (b >= 0)
-                QToolTip::showText(help->globalPos(),
-                                   frame_->CaptionButtonText(static_cast<Button>(b)), this,
+                QToolTip::showText(help->globalPos(), frame_->CaptionButtonText(static_cast<Button>(b)), this,
                                    ButtonRect(static_cast<Button>(b)));
-            else
-                QToolTip::hideText();
+            else QToolTip::hideText();
             return true;
         }
         if (e->type() == QEvent::Leave) {
@@ -215,8 +207,7 @@ protected:
         const QPoint framePos = mapTo(frame_, pos);
         const Qt::Edges edges = frame_->EdgesAt(framePos);
         // The caption moves the window (its outer corners resize it).
-        if (!frame_->BeginMoveOrResize(framePos, edges == Qt::Edges()))
-            frame_->StartDrag(drag_, edges, GlobalPos(e));
+        if (!frame_->BeginMoveOrResize(framePos, edges == Qt::Edges())) frame_->StartDrag(drag_, edges, GlobalPos(e));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         drag_.active = false;
@@ -228,8 +219,7 @@ protected:
         if (b >= 0 && b == was) frame_->ActivateCaptionButton(static_cast<Button>(b));
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && ButtonAt(e->position().toPoint()) < 0)
-            frame_->ToggleMaximised();
+        if (e->button() == Qt::LeftButton && ButtonAt(e->position().toPoint()) < 0) frame_->ToggleMaximised();
     }
 
 private:
@@ -260,9 +250,7 @@ public:
     int CommandAt(const QPoint& pos) const {
         for (int i = 0; i < SkinnedFrame::kCommandCount; ++i) {
             const CommandPlace place = ToolbarPlace(i);
-            if (pos.x() >= place.x && pos.x() < place.x + place.width && pos.y() >= 0 &&
-                pos.y() < height())
-                return i;
+            if (pos.x() >= place.x && pos.x() < place.x + place.width && pos.y() >= 0 && pos.y() < height()) return i;
         }
         return -1;
     }
@@ -318,11 +306,8 @@ protected:
         if (e->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(e);
             const int i = CommandAt(help->pos());
-            if (i >= 0)
-                QToolTip::showText(help->globalPos(), SkinnedFrame::CommandHoverText(i), this,
-                                   CellRect(i));
-            else
-                QToolTip::hideText();
+            if (i >= 0) QToolTip::showText(help->globalPos(), SkinnedFrame::CommandHoverText(i), this, CellRect(i));
+            else QToolTip::hideText();
             return true;
         }
         if (e->type() == QEvent::Leave) {
@@ -397,8 +382,7 @@ protected:
             const QRect textRect = inner.adjusted(13, 0, 0, 0);
             p.setPen(frame_->TipColour());
             p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                       QFontMetrics(f).elidedText(frame_->TipText(), Qt::ElideRight,
-                                                  textRect.width()));
+                       QFontMetrics(f).elidedText(frame_->TipText(), Qt::ElideRight, textRect.width()));
         }
         if (!frame_->isMaximized()) {
             // The size grip: three diagonal rows of dots in the corner.
@@ -505,10 +489,22 @@ bool SkinnedFrame::ToolbarVisible() const { return toolbarShown_; }
 bool SkinnedFrame::TipBarVisible() const { return tipBarShown_; }
 
 QString SkinnedFrame::CommandHoverText(int index) {
-    static const char* const kTexts[kCommandCount] = {
-        "新的棋局", "打开棋谱文件", "保存棋谱", "编辑棋谱", "撤消", "重做", "放大棋盘", "缩小棋盘",
-        "翻转棋盘", "左右调换", "停止电脑思考，立即走棋", "有关电脑的选项", "更多功能",
-        "查看视图", "常规选项", "帮助"};
+    static const char* const kTexts[kCommandCount] = {"新的棋局",
+                                                      "打开棋谱文件",
+                                                      "保存棋谱",
+                                                      "编辑棋谱",
+                                                      "撤消",
+                                                      "重做",
+                                                      "放大棋盘",
+                                                      "缩小棋盘",
+                                                      "翻转棋盘",
+                                                      "左右调换",
+                                                      "停止电脑思考，立即走棋",
+                                                      "有关电脑的选项",
+                                                      "更多功能",
+                                                      "查看视图",
+                                                      "常规选项",
+                                                      "帮助"};
     if (index < 0 || index >= kCommandCount) return {};
     return QString::fromUtf8(kTexts[index]);
 }
@@ -546,21 +542,17 @@ QRect SkinnedFrame::CaptionButtonRect(CaptionButton button) const {
 QString SkinnedFrame::CaptionButtonText(CaptionButton button) const {
     switch (button) {
     case CaptionButton::MainMenu: return QStringLiteral("主菜单");
-    case CaptionButton::AlwaysOnTop:
-        return alwaysOnTop_ ? QStringLiteral("取消总在最前") : QStringLiteral("总在最前");
+    case CaptionButton::AlwaysOnTop: return alwaysOnTop_ ? QStringLiteral("取消总在最前") : QStringLiteral("总在最前");
     case CaptionButton::Minimise: return QStringLiteral("最小化");
-    case CaptionButton::Maximise:
-        return isMaximized() ? QStringLiteral("还原") : QStringLiteral("最大化");
+    case CaptionButton::Maximise: return isMaximized() ? QStringLiteral("还原") : QStringLiteral("最大化");
     case CaptionButton::Close: return QStringLiteral("关闭");
     }
     return {};
 }
 
 void SkinnedFrame::ToggleMaximised() {
-    if (isMaximized())
-        showNormal();
-    else
-        showMaximized();
+    if (isMaximized()) showNormal();
+    else showMaximized();
     PlaceParts();
     caption_->update();
 }
@@ -606,10 +598,10 @@ void SkinnedFrame::PlaceParts() {
     toolbar_->setVisible(toolbarShown_);
     tipBar_->setGeometry(0, h - kTipBarHeight, w, kTipBarHeight);
     tipBar_->setVisible(tipBarShown_);
-    borders_[0]->setGeometry(0, 0, w, b);          // top
-    borders_[1]->setGeometry(0, h - b, w, b);      // bottom
-    borders_[2]->setGeometry(0, 0, b, h);          // left
-    borders_[3]->setGeometry(w - b, 0, b, h);      // right
+    borders_[0]->setGeometry(0, 0, w, b);      // top
+    borders_[1]->setGeometry(0, h - b, w, b);  // bottom
+    borders_[2]->setGeometry(0, 0, b, h);      // left
+    borders_[3]->setGeometry(w - b, 0, b, h);  // right
     for (auto* border : borders_) {
         border->setVisible(framed);
         border->raise();

@@ -24,22 +24,22 @@ namespace desk::ui {
 // The sixteen toolbar commands, numbered 1..16 from the left (the main window's command numbers;
 // the frame's toolbar index is the number less one).
 enum class ToolbarCommand {
-    NewGame = 1,     // 新的棋局
-    OpenRecord,      // 打开棋谱文件
-    SaveRecord,      // 保存棋谱
-    EditRecord,      // 编辑棋谱
-    Undo,            // 撤消
-    Redo,            // 重做
-    ZoomIn,          // 放大棋盘
-    ZoomOut,         // 缩小棋盘
-    FlipBoard,       // 翻转棋盘
-    MirrorPieces,    // 左右调换
-    MoveNow,         // 停止电脑思考，立即走棋
-    ComputerMenu,    // 有关电脑的选项
-    More,            // 更多功能
-    ViewMenu,        // 查看视图
-    OptionsMenu,     // 常规选项
-    Help,            // 帮助
+    NewGame = 1,   // 新的棋局
+    OpenRecord,    // 打开棋谱文件
+    SaveRecord,    // 保存棋谱
+    EditRecord,    // 编辑棋谱
+    Undo,          // 撤消
+    Redo,          // 重做
+    ZoomIn,        // 放大棋盘
+    ZoomOut,       // 缩小棋盘
+    FlipBoard,     // 翻转棋盘
+    MirrorPieces,  // 左右调换
+    MoveNow,       // 停止电脑思考，立即走棋
+    ComputerMenu,  // 有关电脑的选项
+    More,          // 更多功能
+    ViewMenu,      // 查看视图
+    OptionsMenu,   // 常规选项
+    Help,          // 帮助
 };
 constexpr ToolbarCommand ToolbarCommandOfIndex(int index) { return static_cast<ToolbarCommand>(index + 1); }
 

@@ -15,14 +15,24 @@ namespace desk::ui::frameart {
 namespace {
 
 // The toolbar's cells: x and width of each command, left to right.
-constexpr std::array<CommandPlace, 16> kPlaces{{{3, 19},   {25, 22},  {50, 20},  {73, 49},
-                                                {125, 47}, {174, 47}, {223, 22}, {247, 22},
-                                                {272, 20}, {292, 20}, {315, 34}, {350, 47},
-                                                {399, 47}, {449, 46}, {499, 48}, {548, 48}}};
+constexpr std::array<CommandPlace, 16> kPlaces{{{3, 19},
+                                                {25, 22},
+                                                {50, 20},
+                                                {73, 49},
+                                                {125, 47},
+                                                {174, 47},
+                                                {223, 22},
+                                                {247, 22},
+                                                {272, 20},
+                                                {292, 20},
+                                                {315, 34},
+                                                {350, 47},
+                                                {399, 47},
+                                                {449, 46},
+                                                {499, 48},
+                                                {548, 48}}};
 
-QPen InkPen(double width = 1.3) {
-    return QPen(kInk, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+QPen InkPen(double width = 1.3) { return QPen(kInk, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
 QLinearGradient Vertical(const QRectF& r, const QColor& top, const QColor& bottom) {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -84,18 +94,15 @@ void TurnArrow(QPainter& p, const QRectF& b, bool right) {
     QPainterPath path;
     path.moveTo(b.left() + 4, b.top() + 6);
     path.lineTo(b.left() + 10, b.top() + 6);
-    path.cubicTo(b.left() + 16.5, b.top() + 6, b.left() + 16.5, b.top() + 14.5, b.left() + 10,
-                 b.top() + 14.5);
+    path.cubicTo(b.left() + 16.5, b.top() + 6, b.left() + 16.5, b.top() + 14.5, b.left() + 10, b.top() + 14.5);
     path.lineTo(b.left() + 6, b.top() + 14.5);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(kInk, 3.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
-    p.setPen(QPen(right ? kJade : QColor(58, 112, 176), 2.0, Qt::SolidLine, Qt::RoundCap,
-                  Qt::RoundJoin));
+    p.setPen(QPen(right ? kJade : QColor(58, 112, 176), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
     ArrowHead(p, QPointF(b.left() + 0.5, b.top() + 6), 180, 5.5, kInk);
-    ArrowHead(p, QPointF(b.left() + 1.8, b.top() + 6), 180, 3.8,
-              right ? kJade : QColor(58, 112, 176));
+    ArrowHead(p, QPointF(b.left() + 1.8, b.top() + 6), 180, 3.8, right ? kJade : QColor(58, 112, 176));
     p.restore();
 }
 
@@ -179,11 +186,11 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         p.restore();
         break;
     }
-    case ToolbarCommand::Undo: TurnArrow(p, b, false); break;  // 撤消
-    case ToolbarCommand::Redo: TurnArrow(p, b, true); break;   // 重做
-    case ToolbarCommand::ZoomIn: Magnifier(p, b, true); break;   // 放大棋盘
+    case ToolbarCommand::Undo: TurnArrow(p, b, false); break;     // 撤消
+    case ToolbarCommand::Redo: TurnArrow(p, b, true); break;      // 重做
+    case ToolbarCommand::ZoomIn: Magnifier(p, b, true); break;    // 放大棋盘
     case ToolbarCommand::ZoomOut: Magnifier(p, b, false); break;  // 缩小棋盘
-    case ToolbarCommand::FlipBoard: {  // 翻转棋盘: a board turned top to bottom
+    case ToolbarCommand::FlipBoard: {                             // 翻转棋盘: a board turned top to bottom
         Piece(p, QPointF(b.left() + 5, b.top() + 4.5), 3.8, kVermilion);
         Piece(p, QPointF(b.left() + 5, b.top() + 12), 3.8, kInk);
         p.setPen(QPen(kJade, 1.8, Qt::SolidLine, Qt::RoundCap));
@@ -207,7 +214,8 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
         for (int i = 0; i < 8; ++i) {
             const double a = (22.5 + 45 * i) * M_PI / 180.0;
             const QPointF pt(c.x() + 7 * std::cos(a), c.y() + 7 * std::sin(a));
-            if (i == 0) octagon.moveTo(pt); else octagon.lineTo(pt);
+            if (i == 0) octagon.moveTo(pt);
+            else octagon.lineTo(pt);
         }
         octagon.closeSubpath();
         QRadialGradient g(c - QPointF(2, 3), 9);
@@ -272,7 +280,8 @@ void DrawIcon(QPainter& p, int index, const QRectF& b) {
             const double a0 = a - M_PI / 16.0, a1 = a + M_PI / 16.0;
             const QPointF p0(c.x() + r * std::cos(a0), c.y() + r * std::sin(a0));
             const QPointF p1(c.x() + r * std::cos(a1), c.y() + r * std::sin(a1));
-            if (i == 0) gear.moveTo(p0); else gear.lineTo(p0);
+            if (i == 0) gear.moveTo(p0);
+            else gear.lineTo(p0);
             gear.lineTo(p1);
         }
         gear.closeSubpath();
@@ -355,12 +364,8 @@ void DrawGlyph(QPainter& p, Glyph glyph, const QRectF& rect, const QColor& colou
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     switch (glyph) {
-    case Glyph::Minimise:
-        p.drawLine(QPointF(c.x() - 5, c.y() + 0.5), QPointF(c.x() + 5, c.y() + 0.5));
-        break;
-    case Glyph::Maximise:
-        p.drawRect(QRectF(c.x() - 4.5, c.y() - 4.5, 9, 9));
-        break;
+    case Glyph::Minimise: p.drawLine(QPointF(c.x() - 5, c.y() + 0.5), QPointF(c.x() + 5, c.y() + 0.5)); break;
+    case Glyph::Maximise: p.drawRect(QRectF(c.x() - 4.5, c.y() - 4.5, 9, 9)); break;
     case Glyph::Restore:
         p.drawRect(QRectF(c.x() - 4.5, c.y() - 2.5, 7, 7));
         p.drawPolyline(QPolygonF({QPointF(c.x() - 2.5, c.y() - 2.5), QPointF(c.x() - 2.5, c.y() - 4.5),

@@ -18,7 +18,10 @@ inline const QColor kParchmentDark(234, 219, 190);
 inline const QColor kRule(196, 166, 124);
 
 // x and width of toolbar command index (0..15) within the strip, and the strip's size.
-struct CommandPlace { int x; int width; };
+struct CommandPlace {
+    int x;
+    int width;
+};
 CommandPlace ToolbarPlace(int index);
 constexpr int kToolbarWidth = 602;
 

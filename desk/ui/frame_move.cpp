@@ -12,7 +12,7 @@ namespace desk::ui {
 
 namespace {
 
-constexpr int kResizeGrip = 6;       // how far from an edge a press still resizes
+constexpr int kResizeGrip = 6;  // how far from an edge a press still resizes
 
 Qt::CursorShape CursorFor(Qt::Edges edges) {
     const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge;
@@ -70,10 +70,8 @@ void SkinnedFrame::DragTo(const DragState& drag, const QPoint& global) {
 
 void SkinnedFrame::UpdateResizeCursor(QWidget* widget, const QPoint& pos) {
     const Qt::Edges edges = EdgesAt(pos);
-    if (edges == Qt::Edges())
-        widget->unsetCursor();
-    else
-        widget->setCursor(CursorFor(edges));
+    if (edges == Qt::Edges()) widget->unsetCursor();
+    else widget->setCursor(CursorFor(edges));
 }
 
 bool SkinnedFrame::eventFilter(QObject* watched, QEvent* event) {

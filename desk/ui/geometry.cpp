@@ -24,24 +24,58 @@ struct BuiltInTable {
     int 保留宽;
 };
 
-constexpr BuiltInTable k3DB = {{{85, 37, 41.5}, {82, 71, 42.25}, {79, 105, 43}, {75, 140, 44},
-                                {71, 178, 45}, {68, 217, 45.75}, {64, 257, 46.75},
-                                {59, 300, 47.875}, {55, 344, 49}, {50, 390, 50.125}},
-                               40, 0, 180};
-constexpr BuiltInTable k3DC = {{{103, 36, 36.875}, {100, 62, 37.625}, {96, 88, 38.625},
-                                {91, 116, 39.875}, {87, 146, 40.875}, {83, 177, 42},
-                                {78, 210, 43.25}, {72, 245, 44.5}, {67, 282, 45.875},
+constexpr BuiltInTable k3DB = {{{85, 37, 41.5},
+                                {82, 71, 42.25},
+                                {79, 105, 43},
+                                {75, 140, 44},
+                                {71, 178, 45},
+                                {68, 217, 45.75},
+                                {64, 257, 46.75},
+                                {59, 300, 47.875},
+                                {55, 344, 49},
+                                {50, 390, 50.125}},
+                               40,
+                               0,
+                               180};
+constexpr BuiltInTable k3DC = {{{103, 36, 36.875},
+                                {100, 62, 37.625},
+                                {96, 88, 38.625},
+                                {91, 116, 39.875},
+                                {87, 146, 40.875},
+                                {83, 177, 42},
+                                {78, 210, 43.25},
+                                {72, 245, 44.5},
+                                {67, 282, 45.875},
                                 {61, 321, 47.375}},
-                               25, 0, 130};
-constexpr BuiltInTable k3DD = {{{108, 30, 34.5}, {103, 51, 35.75}, {99, 74, 36.875},
-                                {93, 98, 38.25}, {87, 124, 39.875}, {81, 152, 41.25},
-                                {75, 182, 42.75}, {66, 215, 44.875}, {59, 250, 46.75},
+                               25,
+                               0,
+                               130};
+constexpr BuiltInTable k3DD = {{{108, 30, 34.5},
+                                {103, 51, 35.75},
+                                {99, 74, 36.875},
+                                {93, 98, 38.25},
+                                {87, 124, 39.875},
+                                {81, 152, 41.25},
+                                {75, 182, 42.75},
+                                {66, 215, 44.875},
+                                {59, 250, 46.75},
                                 {51, 289, 48.75}},
-                               20, 10, 150};
-constexpr BuiltInTable k3DA = {{{64, 38, 46.625}, {62, 79, 47}, {60, 121, 47.5}, {58, 164, 48},
-                                {56, 209, 48.5}, {54, 254, 49}, {52, 300, 49.625},
-                                {50, 347, 50.125}, {48, 394, 50.625}, {46, 444, 51.125}},
-                               50, 0, 200};
+                               20,
+                               10,
+                               150};
+constexpr BuiltInTable k3DA = {{{64, 38, 46.625},
+                                {62, 79, 47},
+                                {60, 121, 47.5},
+                                {58, 164, 48},
+                                {56, 209, 48.5},
+                                {54, 254, 49},
+                                {52, 300, 49.625},
+                                {50, 347, 50.125},
+                                {48, 394, 50.625},
+                                {46, 444, 51.125}},
+                               50,
+                               0,
+                               200};
 
 const BuiltInTable& TableOf(BoardMarker marker) {
     static const BuiltInTable flat = [] {
@@ -53,11 +87,11 @@ const BuiltInTable& TableOf(BoardMarker marker) {
         return t;
     }();
     switch (marker) {
-        case BoardMarker::k3DB: return k3DB;
-        case BoardMarker::k3DC: return k3DC;
-        case BoardMarker::k3DD: return k3DD;
-        case BoardMarker::k3DA: return k3DA;
-        case BoardMarker::kFlat: break;
+    case BoardMarker::k3DB: return k3DB;
+    case BoardMarker::k3DC: return k3DC;
+    case BoardMarker::k3DD: return k3DD;
+    case BoardMarker::k3DA: return k3DA;
+    case BoardMarker::kFlat: break;
     }
     return flat;
 }
@@ -69,10 +103,8 @@ std::optional<double> ParseNumber(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                        std::chars_format::fixed);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -91,16 +123,14 @@ std::optional<RowLine> ParseRow(std::string_view text) {
     std::optional<double> y = ParseNumber(parts[1]);
     std::optional<double> spacing = ParseNumber(parts[2]);
     constexpr double kLimit = 1e6;
-    if (!x || !y || !spacing || std::fabs(*x) > kLimit || std::fabs(*y) > kLimit ||
-        std::fabs(*spacing) > kLimit)
+    if (!x || !y || !spacing || std::fabs(*x) > kLimit || std::fabs(*y) > kLimit || std::fabs(*spacing) > kLimit)
         return std::nullopt;
     return RowLine{RoundPixel(*x), RoundPixel(*y), *spacing};
 }
 
 std::string RowKey(int r) { return std::to_string(r) + "数据"; }
 
-std::filesystem::path ExistingOrNewIni(const std::filesystem::path& folder,
-                                       std::string_view imageName) {
+std::filesystem::path ExistingOrNewIni(const std::filesystem::path& folder, std::string_view imageName) {
     const std::string name = GeometryFileName(imageName);
     if (auto existing = FindFileIgnoringCase(folder, name)) return *existing;
     return folder / std::filesystem::path(name);
@@ -127,16 +157,15 @@ BoardMarker MarkerOfBoardName(std::string_view boardName) {
     if (name.find(".3DB.") != std::string::npos) return BoardMarker::k3DB;
     if (name.find(".3DC.") != std::string::npos) return BoardMarker::k3DC;
     if (name.find(".3DD.") != std::string::npos) return BoardMarker::k3DD;
-    if (name.find(".3DA.") != std::string::npos || name.find(".3D.") != std::string::npos)
-        return BoardMarker::k3DA;
+    if (name.find(".3DA.") != std::string::npos || name.find(".3D.") != std::string::npos) return BoardMarker::k3DA;
     return BoardMarker::kFlat;
 }
 
 RowLine FallbackRow(int r) { return RowLine{73, 56 * r - 5, 56}; }
 
 void ExtrapolateRow11(BoardGeometry& geometry) {
-    geometry.rows[11] = RowLine{geometry.rows[10].x, 2 * geometry.rows[10].y - geometry.rows[9].y,
-                                geometry.rows[10].spacing};
+    geometry.rows[11] =
+        RowLine{geometry.rows[10].x, 2 * geometry.rows[10].y - geometry.rows[9].y, geometry.rows[10].spacing};
 }
 
 BoardGeometry BuiltInGeometry(BoardMarker marker, int imageWidth, int imageHeight) {
@@ -159,12 +188,11 @@ std::string GeometryFileName(std::string_view imageName) {
     return std::string(stem) + ".INI";
 }
 
-BoardGeometry 坐标设定(const std::filesystem::path& boardFolder, std::string_view boardName,
-                   int imageWidth, int imageHeight) {
+BoardGeometry 坐标设定(const std::filesystem::path& boardFolder, std::string_view boardName, int imageWidth,
+                       int imageHeight) {
     const std::string name = base::AsciiUpper(boardName);
     BoardGeometry g = BuiltInGeometry(MarkerOfBoardName(name), imageWidth, imageHeight);
-    const std::optional<std::filesystem::path> iniPath =
-        FindFileIgnoringCase(boardFolder, GeometryFileName(name));
+    const std::optional<std::filesystem::path> iniPath = FindFileIgnoringCase(boardFolder, GeometryFileName(name));
     if (!iniPath) return g;
 
     const IniFile ini = IniFile::Load(*iniPath);
@@ -174,8 +202,7 @@ BoardGeometry 坐标设定(const std::filesystem::path& boardFolder, std::string
     g.保留高 = std::clamp(ini.Integer(kGeometrySection, "保留高", 0), -limit, limit);
     for (int r = 1; r <= 10; ++r) {
         std::optional<RowLine> row;
-        if (std::optional<std::string> text = ini.Value(kGeometrySection, RowKey(r)))
-            row = ParseRow(*text);
+        if (std::optional<std::string> text = ini.Value(kGeometrySection, RowKey(r))) row = ParseRow(*text);
         g.rows[r] = row.value_or(FallbackRow(r));
     }
     ExtrapolateRow11(g);
@@ -203,15 +230,13 @@ bool WriteBoardGeometry(const std::filesystem::path& boardFolder, std::string_vi
 }
 
 PieceOffset ReadPieceOffset(const std::filesystem::path& pieceFolder, std::string_view pieceName) {
-    const std::optional<std::filesystem::path> path =
-        FindFileIgnoringCase(pieceFolder, GeometryFileName(pieceName));
+    const std::optional<std::filesystem::path> path = FindFileIgnoringCase(pieceFolder, GeometryFileName(pieceName));
     if (!path) return {};
     const IniFile ini = IniFile::Load(*path);
     return PieceOffset{ini.Integer(kOffsetSection, "x", 0), ini.Integer(kOffsetSection, "y", 0)};
 }
 
-bool WritePieceOffset(const std::filesystem::path& pieceFolder, std::string_view pieceName,
-                      PieceOffset offset) {
+bool WritePieceOffset(const std::filesystem::path& pieceFolder, std::string_view pieceName, PieceOffset offset) {
     const std::filesystem::path path = ExistingOrNewIni(pieceFolder, pieceName);
     IniFile ini;
     if (!LoadForEdit(path, ini)) return false;
@@ -288,8 +313,7 @@ Square HitTestSquare(const BoardOnScreen& view, int px, int py) {
     return 0;
 }
 
-void ClampBoardPosition(BoardGeometry& geometry, double scale, int pictureWidth,
-                        int pictureHeight) {
+void ClampBoardPosition(BoardGeometry& geometry, double scale, int pictureWidth, int pictureHeight) {
     const double halfWidth = scale * geometry.imageWidth / 2;
     const double halfHeight = scale * geometry.imageHeight / 2;
     const int minX = RoundPixel(-halfWidth);

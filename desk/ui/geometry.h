@@ -26,12 +26,12 @@ struct RowLine {
 };
 
 struct BoardGeometry {
-    int imageWidth = 0;   // board image, pixels
+    int imageWidth = 0;  // board image, pixels
     int imageHeight = 0;
-    int 位置X = 0;        // board position in the window picture
+    int 位置X = 0;  // board position in the window picture
     int 位置Y = 0;
-    int 保留宽 = 0;       // written to the INI file, never read back
-    int 保留高 = 0;       // picture height kept free of the board (negative: board larger)
+    int 保留宽 = 0;  // written to the INI file, never read back
+    int 保留高 = 0;  // picture height kept free of the board (negative: board larger)
     // rows[1..10]: the horizontal lines from top to bottom; rows[11]: an extra line below the
     // last one, used only for the height of the bottom row's cells. rows[0] is unused.
     std::array<RowLine, 12> rows{};
@@ -62,8 +62,8 @@ std::string GeometryFileName(std::string_view imageName);
 // Windows), otherwise the built-in table of the name's marker. From the file: 位置X, 位置Y and
 // 保留高 (default 0, 保留高 clamped to -imageHeight..imageHeight) and the rows "1数据" ..
 // "10数据" as "x,y,spacing"; a row that is not three numbers gets FallbackRow.
-BoardGeometry 坐标设定(const std::filesystem::path& boardFolder, std::string_view boardName,
-                   int imageWidth, int imageHeight);
+BoardGeometry 坐标设定(const std::filesystem::path& boardFolder, std::string_view boardName, int imageWidth,
+                       int imageHeight);
 
 // Writes 位置X, 位置Y, 保留宽, 保留高 and the ten rows to the board's INI file (GBK, section
 // 数据, spacing in its shortest decimal form), keeping anything else the file holds. The file is
@@ -80,8 +80,7 @@ struct PieceOffset {
     bool operator==(const PieceOffset&) const = default;
 };
 PieceOffset ReadPieceOffset(const std::filesystem::path& pieceFolder, std::string_view pieceName);
-bool WritePieceOffset(const std::filesystem::path& pieceFolder, std::string_view pieceName,
-                      PieceOffset offset);
+bool WritePieceOffset(const std::filesystem::path& pieceFolder, std::string_view pieceName, PieceOffset offset);
 
 // boardScale: 1 when the board is fixed at 1:1; otherwise (pictureHeight - 保留高) /
 // imageHeight, raised so that the board is at least 200 pixels high.
@@ -97,9 +96,7 @@ struct PointRect {
     int top = 0;
     double width = 0;
     double height = 0;
-    bool Contains(int px, int py) const {
-        return left < px && px < left + width && top < py && py < top + height;
-    }
+    bool Contains(int px, int py) const { return left < px && px < left + width && top < py && py < top + height; }
 };
 
 // What the painter and the hit test share: the geometry at its current scale, the piece strip's
@@ -107,9 +104,9 @@ struct PointRect {
 struct BoardOnScreen {
     const BoardGeometry* geometry = nullptr;
     double scale = 1;
-    int pieceCell = 0;      // side of one square cell of the piece strip (its height)
+    int pieceCell = 0;  // side of one square cell of the piece strip (its height)
     PieceOffset pieceOffset;
-    bool flipped = false;   // board drawn rotated by 180 degrees
+    bool flipped = false;  // board drawn rotated by 180 degrees
 };
 
 // The rectangle of the point on row r (1..10, from the top of the picture) and column j (0..8).
@@ -132,7 +129,6 @@ Square HitTestSquare(const BoardOnScreen& view, int px, int py);
 
 // Holds 位置X within -s*width/2 .. pictureWidth - s*width/2 and 位置Y likewise, so at least half
 // the board stays in the picture.
-void ClampBoardPosition(BoardGeometry& geometry, double scale, int pictureWidth,
-                        int pictureHeight);
+void ClampBoardPosition(BoardGeometry& geometry, double scale, int pictureWidth, int pictureHeight);
 
 }  // namespace desk

@@ -64,8 +64,7 @@ std::optional<std::string> IniFile::Value(std::string_view section, std::string_
             continue;
         }
         std::string_view k, v;
-        if (inSection && SplitEntry(line, k, v) && base::EqualsIgnoringAsciiCase(k, key))
-            return std::string(v);
+        if (inSection && SplitEntry(line, k, v) && base::EqualsIgnoringAsciiCase(k, key)) return std::string(v);
     }
     return std::nullopt;
 }
@@ -129,18 +128,14 @@ std::string IniFile::Serialize() const {
     return Utf8ToGbk(text);
 }
 
-bool IniFile::Save(const std::filesystem::path& path) const {
-    return base::ReplaceFileContents(path, Serialize());
-}
+bool IniFile::Save(const std::filesystem::path& path) const { return base::ReplaceFileContents(path, Serialize()); }
 
-std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& folder,
-                                                          std::string_view name) {
+std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& folder, std::string_view name) {
     std::error_code error;
     const std::filesystem::path exact = folder / std::filesystem::path(std::string(name));
     if (std::filesystem::is_regular_file(exact, error)) return exact;
     std::optional<std::filesystem::path> found;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string candidate = it->path().filename().string();
         if (base::EqualsIgnoringAsciiCase(candidate, name) && it->is_regular_file(error)) {
             // Several spellings: take the smallest name so the choice does not depend on

@@ -38,7 +38,6 @@ private:
 
 // The file in the folder whose name matches ignoring ASCII case (Windows file names do),
 // preferring the exact spelling; nothing when there is no such file.
-std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& folder,
-                                                          std::string_view name);
+std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& folder, std::string_view name);
 
 }  // namespace desk

@@ -39,13 +39,18 @@ int PieceStripCell(PieceNumber piece) {
     if (piece < 16 || piece > 47) return -1;
     const int colourBase = piece >= 32 ? 7 : 0;
     switch ((piece - 16) % 16) {
-        case 0: return colourBase + 3;                      // king
-        case 1: case 2: return colourBase + 4;              // advisors
-        case 3: case 4: return colourBase + 5;              // bishops
-        case 5: case 6: return colourBase + 1;              // knights
-        case 7: case 8: return colourBase + 0;              // rooks
-        case 9: case 10: return colourBase + 2;             // cannons
-        default: return colourBase + 6;                     // pawns
+    case 0: return colourBase + 3;  // king
+    case 1:
+    case 2: return colourBase + 4;  // advisors
+    case 3:
+    case 4: return colourBase + 5;  // bishops
+    case 5:
+    case 6: return colourBase + 1;  // knights
+    case 7:
+    case 8: return colourBase + 0;  // rooks
+    case 9:
+    case 10: return colourBase + 2;  // cannons
+    default: return colourBase + 6;  // pawns
     }
 }
 
@@ -53,8 +58,7 @@ std::vector<std::string> ListImageFiles(const std::filesystem::path& folder,
                                         const std::vector<std::string>& extensions) {
     std::vector<std::string> names;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
         const std::string name = it->path().filename().string();
         for (const std::string& extension : extensions)

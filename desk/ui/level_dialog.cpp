@@ -47,7 +47,8 @@ LevelDialog::LevelDialog(int mainLevel, QWidget* parent) : QDialog(parent), mode
     grades->addWidget(setSecondary_);
     grades->addStretch();
 
-    auto* note = new QLabel("注意：相同级别下电脑配置越好，运算越快，电脑下棋水平越高，反之越差。所以不同电脑水平会不同。", this);
+    auto* note = new QLabel(
+        "注意：相同级别下电脑配置越好，运算越快，电脑下棋水平越高，反之越差。所以不同电脑水平会不同。", this);
     note->setStyleSheet("color: red;");
     note->setWordWrap(true);
 

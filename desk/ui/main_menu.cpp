@@ -74,8 +74,9 @@ MainMenu::MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& boo
     computer_->addSeparator();
     AddCommand(computer_, "引擎配置", MenuCommand::EngineOptions);
     AddCommand(computer_, "设置引擎水平", MenuCommand::EngineLevel);
-    delays_ = AddFixedList(computer_, "引擎走子延迟", kMoveDelayItems, [](int i) { return Text(kMoveDelayCaptions[i]); },
-                           MenuCommand::EngineMoveDelay);
+    delays_ = AddFixedList(
+        computer_, "引擎走子延迟", kMoveDelayItems, [](int i) { return Text(kMoveDelayCaptions[i]); },
+        MenuCommand::EngineMoveDelay);
     AddCommand(computer_, "开启实时调试", MenuCommand::RealTimeDebug);
     computer_->addSeparator();
     AddToggle(computer_, "优先使用开局库着法", MenuCommand::UseBookMoves);
@@ -98,8 +99,8 @@ MainMenu::MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& boo
     AddCommand(view_, "左右互换棋子", MenuCommand::MirrorPieces);
     view_->addSeparator();
     AddToggle(view_, "在棋盘提示着法", MenuCommand::HintMoves);
-    notation_ = AddFixedList(view_, "记谱格式", kNotationKinds, [](int i) { return Text(NotationCaption(i)); },
-                             MenuCommand::NotationFormat);
+    notation_ = AddFixedList(
+        view_, "记谱格式", kNotationKinds, [](int i) { return Text(NotationCaption(i)); }, MenuCommand::NotationFormat);
     view_->addSeparator();
     AddCommand(view_, "棋盘、棋子的设置", MenuCommand::BoardPicker);
     AddCommand(view_, "棋盘坐标设置", MenuCommand::BoardCalibration);
@@ -113,9 +114,11 @@ MainMenu::MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& boo
     AddToggle(options_, "启用开局着法", MenuCommand::UseBookMoves);
     AddToggle(options_, "在棋盘提示着法", MenuCommand::HintMoves);
     options_->addSeparator();
-    speeds_ = AddFixedList(options_, "走子速度", 13, [](int i) { return Text(kMoveSpeedCaptions[i]); }, MenuCommand::MoveSpeed);
-    autoPlay_ = AddFixedList(options_, "自动播放棋谱的间隔时间", kAutoPlayMenuItems,
-                             [](int i) { return Text(AutoPlayCaption(i)); }, MenuCommand::AutoPlayInterval);
+    speeds_ = AddFixedList(
+        options_, "走子速度", 13, [](int i) { return Text(kMoveSpeedCaptions[i]); }, MenuCommand::MoveSpeed);
+    autoPlay_ = AddFixedList(
+        options_, "自动播放棋谱的间隔时间", kAutoPlayMenuItems, [](int i) { return Text(AutoPlayCaption(i)); },
+        MenuCommand::AutoPlayInterval);
     AddToggle(options_, "【棋谱编辑】时钟不走", MenuCommand::ClockStopsWhileEditing);
     options_->addSeparator();
     AddCommand(options_, "开启棋谱着法说明编辑", MenuCommand::CommentEditor);
@@ -134,8 +137,7 @@ MainMenu::MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& boo
     AddCommand(help_, "关于鹤溪", MenuCommand::About);
 
     // Whatever part of the tree pops up, its marks are taken from the models first.
-    for (QMenu* menu : root_->findChildren<QMenu*>())
-        connect(menu, &QMenu::aboutToShow, this, &MainMenu::Refresh);
+    for (QMenu* menu : root_->findChildren<QMenu*>()) connect(menu, &QMenu::aboutToShow, this, &MainMenu::Refresh);
     connect(root_, &QMenu::aboutToShow, this, &MainMenu::Refresh);
     Refresh();
 }
@@ -212,70 +214,65 @@ void MainMenu::Changed(MenuCommand which) {
 
 bool MainMenu::ToggleState(MenuCommand command) const {
     switch (command) {
-        case MenuCommand::FixedOneToOne: return settings_.boardFixedOneToOne;
-        case MenuCommand::ShowCoordinates: return settings_.showCoordinates;
-        case MenuCommand::FlipBoard: return settings_.boardFlipped;
-        case MenuCommand::HintMoves: return settings_.hintMoves;
-        case MenuCommand::UseBookMoves: return settings_.useBookMoves;
-        // Ticked while the clocks stand still in record editing.
-        case MenuCommand::ClockStopsWhileEditing: return !settings_.clockRunsDuringEditing;
-        case MenuCommand::SoundOn: return settings_.soundOn;
-        case MenuCommand::ReadMovesAloud: return settings_.readMovesAloud;
-        default: return false;
+    case MenuCommand::FixedOneToOne: return settings_.boardFixedOneToOne;
+    case MenuCommand::ShowCoordinates: return settings_.showCoordinates;
+    case MenuCommand::FlipBoard: return settings_.boardFlipped;
+    case MenuCommand::HintMoves: return settings_.hintMoves;
+    case MenuCommand::UseBookMoves: return settings_.useBookMoves;
+    // Ticked while the clocks stand still in record editing.
+    case MenuCommand::ClockStopsWhileEditing: return !settings_.clockRunsDuringEditing;
+    case MenuCommand::SoundOn: return settings_.soundOn;
+    case MenuCommand::ReadMovesAloud: return settings_.readMovesAloud;
+    default: return false;
     }
 }
 
 void MainMenu::Toggle(MenuCommand command) {
     switch (command) {
-        case MenuCommand::FixedOneToOne: settings_.boardFixedOneToOne = !settings_.boardFixedOneToOne; break;
-        case MenuCommand::ShowCoordinates: settings_.showCoordinates = !settings_.showCoordinates; break;
-        case MenuCommand::FlipBoard: settings_.boardFlipped = !settings_.boardFlipped; break;
-        case MenuCommand::HintMoves: settings_.hintMoves = !settings_.hintMoves; break;
-        case MenuCommand::UseBookMoves: settings_.useBookMoves = !settings_.useBookMoves; break;
-        // The flag becomes the tick state before the click, so it stays the opposite of the tick.
-        case MenuCommand::ClockStopsWhileEditing:
-            settings_.clockRunsDuringEditing = ToggleState(command);
-            break;
-        case MenuCommand::SoundOn: {
-            SoundOptions options = SoundBinding();
-            ToggleSoundOn(options, CuePlayer());
-            break;
-        }
-        case MenuCommand::ReadMovesAloud: {
-            SoundOptions options = SoundBinding();
-            ToggleReadMovesAloud(options);
-            break;
-        }
-        default: return;
+    case MenuCommand::FixedOneToOne: settings_.boardFixedOneToOne = !settings_.boardFixedOneToOne; break;
+    case MenuCommand::ShowCoordinates: settings_.showCoordinates = !settings_.showCoordinates; break;
+    case MenuCommand::FlipBoard: settings_.boardFlipped = !settings_.boardFlipped; break;
+    case MenuCommand::HintMoves: settings_.hintMoves = !settings_.hintMoves; break;
+    case MenuCommand::UseBookMoves: settings_.useBookMoves = !settings_.useBookMoves; break;
+    // The flag becomes the tick state before the click, so it stays the opposite of the tick.
+    case MenuCommand::ClockStopsWhileEditing: settings_.clockRunsDuringEditing = ToggleState(command); break;
+    case MenuCommand::SoundOn: {
+        SoundOptions options = SoundBinding();
+        ToggleSoundOn(options, CuePlayer());
+        break;
+    }
+    case MenuCommand::ReadMovesAloud: {
+        SoundOptions options = SoundBinding();
+        ToggleReadMovesAloud(options);
+        break;
+    }
+    default: return;
     }
     Changed(command);
 }
 
 void MainMenu::ChooseFromList(MenuCommand command, int index) {
     switch (command) {
-        case MenuCommand::EngineMoveDelay:
-            settings_.engineMoveDelayMs = EngineDelayOfMenuItem(index);
-            Changed(command);
-            return;
-        case MenuCommand::MoveSpeed:
-            settings_.moveSpeed = index;
-            Changed(command);
-            return;
-        case MenuCommand::AutoPlayInterval:
-            settings_.autoPlayIntervalMs = AutoPlayIntervalOfMenuItem(index);
-            Changed(command);
-            return;
-        case MenuCommand::SoundSet: {
-            SoundOptions options = SoundBinding();
-            if (ChooseSoundItem(sounds_, static_cast<size_t>(index), options, CuePlayer()))
-                Changed(index == 0 ? MenuCommand::NoSound : MenuCommand::SoundSet);
-            else
-                Refresh();
-            return;
-        }
-        default:
-            Fire(command, index);
-            return;
+    case MenuCommand::EngineMoveDelay:
+        settings_.engineMoveDelayMs = EngineDelayOfMenuItem(index);
+        Changed(command);
+        return;
+    case MenuCommand::MoveSpeed:
+        settings_.moveSpeed = index;
+        Changed(command);
+        return;
+    case MenuCommand::AutoPlayInterval:
+        settings_.autoPlayIntervalMs = AutoPlayIntervalOfMenuItem(index);
+        Changed(command);
+        return;
+    case MenuCommand::SoundSet: {
+        SoundOptions options = SoundBinding();
+        if (ChooseSoundItem(sounds_, static_cast<size_t>(index), options, CuePlayer()))
+            Changed(index == 0 ? MenuCommand::NoSound : MenuCommand::SoundSet);
+        else Refresh();
+        return;
+    }
+    default: Fire(command, index); return;
     }
 }
 

@@ -38,22 +38,22 @@ namespace desk::ui {
 
 enum class MenuCommand {
     // (top)
-    OpenRecordFile,   // 打开棋谱文件
-    SaveRecordFile,   // 保存棋谱文件
+    OpenRecordFile,  // 打开棋谱文件
+    SaveRecordFile,  // 保存棋谱文件
     // 新开局
-    NewGame,          // index: item number of the 新开局 menu, separators counted (0, 2..4, 6..21)
+    NewGame,  // index: item number of the 新开局 menu, separators counted (0, 2..4, 6..21)
     // 编辑棋局
-    EditPosition,     // 编辑棋局
-    CopyFen,          // 复制当前棋局的FEN串
-    CopyHxc,          // 复制为：鹤溪棋谱(支持变着,文本格式) *.HXC
-    CopyPgn,          // 复制为：国标通用便携式棋谱(支持变着)*.PGN
-    CopyUbb,          // 复制为：东萍DhtmlXQ动态棋盘棋谱(UBB格式)
-    CopyIframe,       // 复制为：IFRAME 东萍动态棋盘(论坛发贴需要)
-    CopyTextBoard,    // 复制为：带文本显示出棋局的PGN棋谱
-    PasteFen,         // 粘贴：棋局FEN串
-    PasteHxc,         // 粘贴：鹤溪棋谱(支持变着,文本格式) *.HXC
-    PastePgn,         // 粘贴：国标通用便携式棋谱(支持变着)*.PGN
-    PasteUbb,         // 粘贴：包含有东萍DhtmlXQ动态棋盘棋谱(UBB格式)
+    EditPosition,   // 编辑棋局
+    CopyFen,        // 复制当前棋局的FEN串
+    CopyHxc,        // 复制为：鹤溪棋谱(支持变着,文本格式) *.HXC
+    CopyPgn,        // 复制为：国标通用便携式棋谱(支持变着)*.PGN
+    CopyUbb,        // 复制为：东萍DhtmlXQ动态棋盘棋谱(UBB格式)
+    CopyIframe,     // 复制为：IFRAME 东萍动态棋盘(论坛发贴需要)
+    CopyTextBoard,  // 复制为：带文本显示出棋局的PGN棋谱
+    PasteFen,       // 粘贴：棋局FEN串
+    PasteHxc,       // 粘贴：鹤溪棋谱(支持变着,文本格式) *.HXC
+    PastePgn,       // 粘贴：国标通用便携式棋谱(支持变着)*.PGN
+    PasteUbb,       // 粘贴：包含有东萍DhtmlXQ动态棋盘棋谱(UBB格式)
     // 电脑
     ChooseMainEngine,       // index into EngineMenus::main (0 is "没有引擎")
     ChooseSecondaryEngine,  // index into EngineMenus::secondary (0 is "没有引擎")
@@ -65,43 +65,43 @@ enum class MenuCommand {
     ChooseBook,             // index into BookMenu::items
     BuildBook,              // 开局库制作
     // 功能区
-    PlayMode,               // index: the PlayMode 0..5
+    PlayMode,  // index: the PlayMode 0..5
     // 视图选项
-    FixedOneToOne,          // changed: boardFixedOneToOne (棋盘固定为1比1大小)
-    ShowCoordinates,        // changed: showCoordinates (显示数字坐标)
-    FlipBoard,              // changed: boardFlipped (翻转棋盘(红黑倒转))
-    MirrorPieces,           // 左右互换棋子
-    HintMoves,              // changed: hintMoves (在棋盘提示着法, in both menus)
-    NotationFormat,         // index: 0 Chinese, 1 WXF, 2 ICCS (记谱格式)
-    BoardPicker,            // 棋盘、棋子的设置
-    BoardCalibration,       // 棋盘坐标设置
-    PieceOffset,            // 棋子偏移设置
+    FixedOneToOne,     // changed: boardFixedOneToOne (棋盘固定为1比1大小)
+    ShowCoordinates,   // changed: showCoordinates (显示数字坐标)
+    FlipBoard,         // changed: boardFlipped (翻转棋盘(红黑倒转))
+    MirrorPieces,      // 左右互换棋子
+    HintMoves,         // changed: hintMoves (在棋盘提示着法, in both menus)
+    NotationFormat,    // index: 0 Chinese, 1 WXF, 2 ICCS (记谱格式)
+    BoardPicker,       // 棋盘、棋子的设置
+    BoardCalibration,  // 棋盘坐标设置
+    PieceOffset,       // 棋子偏移设置
     // 常规选项
-    SoundOn,                // changed: soundOn (开启音效)
-    SoundSet,               // changed: soundOn and voiceSet (a set of 音效选则)
-    NoSound,                // changed: soundOn (无音效)
-    ReadMovesAloud,         // changed: readMovesAloud (走棋时语音读出着法)
-    MoveSpeed,              // changed: moveSpeed (走子速度)
-    AutoPlayInterval,       // changed: autoPlayIntervalMs (自动播放棋谱的间隔时间)
-    ClockStopsWhileEditing, // changed: clockRunsDuringEditing (【棋谱编辑】时钟不走)
-    CommentEditor,          // 开启棋谱着法说明编辑
+    SoundOn,                 // changed: soundOn (开启音效)
+    SoundSet,                // changed: soundOn and voiceSet (a set of 音效选则)
+    NoSound,                 // changed: soundOn (无音效)
+    ReadMovesAloud,          // changed: readMovesAloud (走棋时语音读出着法)
+    MoveSpeed,               // changed: moveSpeed (走子速度)
+    AutoPlayInterval,        // changed: autoPlayIntervalMs (自动播放棋谱的间隔时间)
+    ClockStopsWhileEditing,  // changed: clockRunsDuringEditing (【棋谱编辑】时钟不走)
+    CommentEditor,           // 开启棋谱着法说明编辑
     // 帮助菜单
-    HelpText,               // 帮助说明
-    YunleiBookHelp,         // 支持云垒开局库方法
-    OfficialSite,           // 打开【鹤溪软件官方】网站
-    EncyclopediaSite,       // 打开【象棋百科全书】网站
-    DpxqSite,               // 打开【东萍棋谱】网站
-    ForumSite,              // 打开【棋中论坛】网站
-    CheckForUpdate,         // 查看有没有更新
-    SyncAchievements,       // 与鹤溪网站同步成就
-    About,                  // 关于鹤溪
+    HelpText,          // 帮助说明
+    YunleiBookHelp,    // 支持云垒开局库方法
+    OfficialSite,      // 打开【鹤溪软件官方】网站
+    EncyclopediaSite,  // 打开【象棋百科全书】网站
+    DpxqSite,          // 打开【东萍棋谱】网站
+    ForumSite,         // 打开【棋中论坛】网站
+    CheckForUpdate,    // 查看有没有更新
+    SyncAchievements,  // 与鹤溪网站同步成就
+    About,             // 关于鹤溪
 };
 
 // Captions of the fixed lists the menu keeps itself. The new-game, engine-delay, interval and
 // notation lists come from the tables of the game and engine code (NewGameItems,
 // kMoveDelayCaptions, AutoPlayIntervalOfMenuItem, NotationCaption).
-extern const char* const kPlayModeCaptions[6];       // "主功能：人机大战" ..
-extern const char* const kMoveSpeedCaptions[13];     // "瞬间移动" .. "慢速3"
+extern const char* const kPlayModeCaptions[6];    // "主功能：人机大战" ..
+extern const char* const kMoveSpeedCaptions[13];  // "瞬间移动" .. "慢速3"
 
 class MainMenu : public QObject {
     Q_OBJECT

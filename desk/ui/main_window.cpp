@@ -34,7 +34,10 @@ namespace desk::ui {
 namespace fs = std::filesystem;
 
 MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent, fs::path settingsFolder)
-    : SkinnedFrame(parent), programDir_(std::move(programDir)), sound_(programDir_), screen_(this, sound_),
+    : SkinnedFrame(parent),
+      programDir_(std::move(programDir)),
+      sound_(programDir_),
+      screen_(this, sound_),
       recordUi_(this) {
     InstallFontSubstitutes();
     SetTitle(ToQString(std::string(kProgramTitle) + " " + CHESSDESK_VERSION));
@@ -136,7 +139,8 @@ void MainWindow::BuildWidgets() {
     startPage_->tileChosen = [this](int tile) { ChooseStartTile(tile); };
     startPage_->layoutChanged = [this] { Layout(); };
     startPage_->closing = [this] { return shutDown_; };
-    for (QWidget* w : std::initializer_list<QWidget*>{webStrip_, titlePanel_, moveListPanel_, analysisPanel_}) w->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{webStrip_, titlePanel_, moveListPanel_, analysisPanel_})
+        w->hide();
     for (QWidget* w : modePanels_)
         if (w) w->hide();
 
@@ -180,16 +184,21 @@ void MainWindow::WireBoard() {
         std::vector<Move> BookMoves() override { return w.app_->ShownBookMoves(); }
         bool EngineLoading() override { return w.engines().play().Loading(); }
         bool SecondaryLoaded() override { return w.engines().play().Slot(1).Loaded(); }
-        std::string EngineName(bool secondary) override { return w.engines().play().Slot(secondary ? 1 : 0).displayName; }
+        std::string EngineName(bool secondary) override {
+            return w.engines().play().Slot(secondary ? 1 : 0).displayName;
+        }
         int EngineLevel(bool secondary) override { return w.engines().play().Slot(secondary ? 1 : 0).level; }
         std::string PlayerName() override { return w.settings().PlayerName; }
         std::optional<int32_t> NowTick() override { return static_cast<int32_t>(w.clock_.NowMs()); }
     };
     board_->SetQueries(std::make_unique<WindowQueries>(*this));
-    connect(board_, &BoardWidget::cueRequested, this, [this](std::string_view name, bool common) { sound_.PlayCue(name, common); });
-    connect(board_, &BoardWidget::tipChanged, this, [this](const std::string& text, Rgb colour) { SetTipBar(ToQString(text), colour); });
+    connect(board_, &BoardWidget::cueRequested, this,
+            [this](std::string_view name, bool common) { sound_.PlayCue(name, common); });
+    connect(board_, &BoardWidget::tipChanged, this,
+            [this](const std::string& text, Rgb colour) { SetTipBar(ToQString(text), colour); });
     connect(board_, &BoardWidget::windowEnabledRequested, this, [this](bool enabled) { SetFrameEnabled(enabled); });
-    connect(board_, &BoardWidget::startPagePaintRequested, this, [this](QPainter& p, QSize size) { startPage_->Paint(p, size); });
+    connect(board_, &BoardWidget::startPagePaintRequested, this,
+            [this](QPainter& p, QSize size) { startPage_->Paint(p, size); });
     connect(board_, &BoardWidget::startPageMouse, this,
             [this](int kind, QPoint position, Qt::MouseButton button) { startPage_->Mouse(kind, position, button); });
     connect(board_, &BoardWidget::playModeRequested, this, [this](PlayMode mode) { SelectPlayMode(mode); });

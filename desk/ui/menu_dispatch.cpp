@@ -12,22 +12,22 @@
 #include <QUrl>
 
 #include "app/desk_app.h"
-#include "base/system.h"
 #include "app/engine_bridge.h"
 #include "app/game_session.h"
 #include "app/position_edit.h"
 #include "app/record_commands.h"
+#include "base/system.h"
 #include "records/pgn.h"
+#include "training/settings_record.h"
+#include "ui/board_dialogs.h"
 #include "ui/board_view.h"
+#include "ui/book_build_dialog.h"
 #include "ui/comment_editor.h"
+#include "ui/engine_windows.h"
 #include "ui/geometry.h"
+#include "ui/level_dialog.h"
 #include "ui/main_window.h"
 #include "ui/position_editor.h"
-#include "ui/board_dialogs.h"
-#include "ui/book_build_dialog.h"
-#include "ui/level_dialog.h"
-#include "ui/engine_windows.h"
-#include "training/settings_record.h"
 
 namespace desk::ui {
 
@@ -86,8 +86,7 @@ void MenuDispatch::MenuChanged(MenuCommand command) {
     case MenuCommand::MoveSpeed:
     case MenuCommand::AutoPlayInterval:
     case MenuCommand::EngineMoveDelay:
-    case MenuCommand::ClockStopsWhileEditing:
-        break;
+    case MenuCommand::ClockStopsWhileEditing: break;
     default:  // the view options
         w_.board_->显示(0);
         break;
@@ -132,9 +131,7 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
         w_.board_->显示(0);
         break;
     case MenuCommand::BuildBook: OpenBookBuild(); break;
-    case MenuCommand::PlayMode:
-        w_.SelectPlayMode(PlayModeOfIndex(index));
-        break;
+    case MenuCommand::PlayMode: w_.SelectPlayMode(PlayModeOfIndex(index)); break;
     case MenuCommand::MirrorPieces:
         w_.session().MirrorCommand();
         w_.board_->显示(0);
@@ -153,8 +150,7 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
         std::error_code error;
         if (fs::is_regular_file(page, error))
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
-        else
-            OpenWebPage(kHelpAddress);
+        else OpenWebPage(kHelpAddress);
         break;
     }
     case MenuCommand::YunleiBookHelp: OpenWebPage(kBookHelpAddress); break;
@@ -166,8 +162,8 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
     case MenuCommand::SyncAchievements: w_.NotAvailable("与鹤溪网站同步成就"); break;
     case MenuCommand::About:
         w_.screen_.MessageBox(std::string(kProgramTitle) + " " + CHESSDESK_VERSION +
-                               "\n象棋棋谱编辑、引擎对弈与残局训练\n" + kOfficialAddress,
-                           Buttons::Ok, Icon::Information, Answer::Ok);
+                                  "\n象棋棋谱编辑、引擎对弈与残局训练\n" + kOfficialAddress,
+                              Buttons::Ok, Icon::Information, Answer::Ok);
         break;
     default: break;
     }
@@ -230,13 +226,14 @@ void MenuDispatch::OpenCalibration() {
 }
 
 void MenuDispatch::OpenPieceOffset() {
-    ShowDialog(pieceOffset_, [this] { return new PieceOffsetDialog(*w_.board_, w_.programDir_ / "图像" / "棋子", &w_); });
+    ShowDialog(pieceOffset_,
+               [this] { return new PieceOffsetDialog(*w_.board_, w_.programDir_ / "图像" / "棋子", &w_); });
 }
 
 void MenuDispatch::OpenBookBuild() {
     ShowDialog(bookBuild_, [this] {
-        return new BookBuildDialog(w_.settings(), w_.programDir_,
-                                   [this] { return SaveSettingsFile(w_.SettingsPath(), w_.settings()); }, &w_);
+        return new BookBuildDialog(
+            w_.settings(), w_.programDir_, [this] { return SaveSettingsFile(w_.SettingsPath(), w_.settings()); }, &w_);
     });
 }
 
@@ -264,7 +261,8 @@ void MenuDispatch::OpenLevelDialog() {
         levelDialog_->close();
         levelDialog_ = nullptr;
     }
-    LevelDialog* dialog = ShowDialog(levelDialog_, [this] { return new LevelDialog(w_.app().play().Slot(0).level, &w_); });
+    LevelDialog* dialog =
+        ShowDialog(levelDialog_, [this] { return new LevelDialog(w_.app().play().Slot(0).level, &w_); });
     dialog->confirmed = [this](const LevelDialogModel& model) {
         w_.app().play().ApplyLevelDialog(model);
         w_.board_->显示(0);
@@ -315,9 +313,7 @@ void MenuDispatch::ToolbarCommand(int n) {
         w_.session().MirrorCommand();
         w_.board_->显示(0);
         break;
-    case Command::MoveNow:
-        w_.app().MoveNow();
-        break;
+    case Command::MoveNow: w_.app().MoveNow(); break;
     case Command::ComputerMenu:
         LoadMenuLists();
         w_.Popup(menu_->computerMenu(), at);

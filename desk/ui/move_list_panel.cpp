@@ -50,9 +50,7 @@ int MoveListPanel::ScrollMaximum(int lineEndIndex, int panelHeight) {
     return std::max(1, static_cast<int>(wanted));
 }
 
-void MoveListPanel::PlaceScrollBar() {
-    scrollBar_->setGeometry(width() - 22, 6, 16, std::max(0, height() - 38));
-}
+void MoveListPanel::PlaceScrollBar() { scrollBar_->setGeometry(width() - 22, 6, 16, std::max(0, height() - 38)); }
 
 void MoveListPanel::resizeEvent(QResizeEvent* event) {
     PanelWidget::resizeEvent(event);
@@ -152,7 +150,7 @@ void MoveListPanel::PaintList() {
         const int n = row + scroll;
         if (n == 0) {
             const QString text = IsFreeMode(session_.playMode) ? QStringLiteral("=====棋局开始=====")
-                                                                     : QStringLiteral("===禁止移动着法===");
+                                                               : QStringLiteral("===禁止移动着法===");
             const QRect box(23, y - 3, 106, 16);
             const int textX = box.left() + (box.width() - metrics.horizontalAdvance(text)) / 2;
             drawItem(box, textX, y, text, kListStartLine, r.cursor == 0, Qt::black);

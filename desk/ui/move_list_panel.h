@@ -57,9 +57,9 @@ private:
 
     GameSession& session_;
     QScrollBar* scrollBar_;
-    bool settingScroll_ = false;   // the scroll value is being set by the panel itself
-    int mouseCursor_ = -1;         // the cursor when the mouse was handed to the session, else -1
-    bool pending_ = false;         // a repaint was asked for while hidden
+    bool settingScroll_ = false;  // the scroll value is being set by the panel itself
+    int mouseCursor_ = -1;        // the cursor when the mouse was handed to the session, else -1
+    bool pending_ = false;        // a repaint was asked for while hidden
     bool pendingKeep_ = true;
 };
 

@@ -23,10 +23,10 @@ FixedImages LoadFixedImages(const std::filesystem::path& imageFolder) {
 
 void DrawFrame(QPainter& p, const QImage& frame, const QRect& rect) {
     if (frame.isNull() || rect.width() <= 0 || rect.height() <= 0) return;
-    constexpr int c = 10;   // corner size
-    constexpr int s = 33;   // where the right and bottom corners start in the source
+    constexpr int c = 10;  // corner size
+    constexpr int s = 33;  // where the right and bottom corners start in the source
     const int fw = frame.width(), fh = frame.height();
-    const int sw = s - c;   // source width of the stretched middle (10..33)
+    const int sw = s - c;  // source width of the stretched middle (10..33)
     const int x0 = rect.left(), y0 = rect.top();
     const int x1 = rect.left() + rect.width() - c, y1 = rect.top() + rect.height() - c;
     const int mw = rect.width() - 2 * c, mh = rect.height() - 2 * c;
@@ -69,14 +69,11 @@ QString PickFamily(const QStringList& wanted) {
 }
 
 const QString& Family(FaceKind kind) {
-    static const QString song = PickFamily({"SimSun", "Noto Serif CJK SC", "Source Han Serif SC",
-                                            "AR PL UMing CN", "Noto Sans CJK SC",
-                                            "WenQuanYi Zen Hei", "DejaVu Serif"});
-    static const QString hei = PickFamily({"SimHei", "Noto Sans CJK SC", "Source Han Sans SC",
-                                           "WenQuanYi Zen Hei", "Noto Sans Mono CJK SC",
-                                           "DejaVu Sans"});
-    static const QString arial = PickFamily({"Arial", "Liberation Sans", "DejaVu Sans",
-                                             "Noto Sans"});
+    static const QString song = PickFamily({"SimSun", "Noto Serif CJK SC", "Source Han Serif SC", "AR PL UMing CN",
+                                            "Noto Sans CJK SC", "WenQuanYi Zen Hei", "DejaVu Serif"});
+    static const QString hei = PickFamily({"SimHei", "Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Zen Hei",
+                                           "Noto Sans Mono CJK SC", "DejaVu Sans"});
+    static const QString arial = PickFamily({"Arial", "Liberation Sans", "DejaVu Sans", "Noto Sans"});
     return kind == FaceKind::Song ? song : kind == FaceKind::Hei ? hei : arial;
 }
 
@@ -99,12 +96,10 @@ QRect NavigationButtonRect(QSize panelSize, int k) {
 }
 
 void 部件画背景(QPainter& p, QSize panelSize, const QImage& background, QPoint panelInBackground,
-              const FixedImages& images, bool navigationButtons, const int* buttonStates) {
+                const FixedImages& images, bool navigationButtons, const int* buttonStates) {
     const QRect area(QPoint(0, 0), panelSize);
-    if (background.isNull())
-        p.fillRect(area, QColor(236, 226, 204));
-    else
-        p.drawImage(QPoint(0, 0), background, QRect(panelInBackground, panelSize));
+    if (background.isNull()) p.fillRect(area, QColor(236, 226, 204));
+    else p.drawImage(QPoint(0, 0), background, QRect(panelInBackground, panelSize));
     DrawFrame(p, images.frame, area);
     if (!navigationButtons || images.buttons.isNull()) return;
     for (int k = 0; k < 6; ++k) {
@@ -113,8 +108,6 @@ void 部件画背景(QPainter& p, QSize panelSize, const QImage& background, QPo
     }
 }
 
-QRect OuterRect(const QRectF& r, int margin) {
-    return r.toAlignedRect().adjusted(-margin, -margin, margin, margin);
-}
+QRect OuterRect(const QRectF& r, int margin) { return r.toAlignedRect().adjusted(-margin, -margin, margin, margin); }
 
 }  // namespace desk::ui

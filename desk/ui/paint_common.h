@@ -16,12 +16,12 @@ namespace desk::ui {
 
 // The fixed images of the picture folder.
 struct FixedImages {
-    QImage dots;       // 标点.png: the dot under a coordinate label
-    QImage frame;      // 框架.png: nine-slice frame
-    QImage functions;  // 功能.png: the start page's tiles (540 x 340)
-    QImage icons;      // 图标.png: human icon, computer icon, side-to-move marker
-    QImage buttons;    // 按钮.png: six navigation buttons x normal/hovered/pressed, 25 x 25
-    QImage glow;       // 选中.png: 200 x 200 glow under the lifted piece
+    QImage dots;         // 标点.png: the dot under a coordinate label
+    QImage frame;        // 框架.png: nine-slice frame
+    QImage functions;    // 功能.png: the start page's tiles (540 x 340)
+    QImage icons;        // 图标.png: human icon, computer icon, side-to-move marker
+    QImage buttons;      // 按钮.png: six navigation buttons x normal/hovered/pressed, 25 x 25
+    QImage glow;         // 选中.png: 200 x 200 glow under the lifted piece
     QImage mainButtons;  // 主功能.png: 65 x 23 function-button faces in four looks
 };
 // Loads the seven images from the picture folder (a missing one stays null and draws nothing).
@@ -50,8 +50,7 @@ QFont FaceFont(FaceKind kind, double pointSize, bool bold = false);
 // With navigationButtons the six buttons of 按钮.png are drawn along the bottom strip; state
 // per button: 0 normal, 1 hovered, 2 pressed.
 void 部件画背景(QPainter& p, QSize panelSize, const QImage& background, QPoint panelInBackground,
-              const FixedImages& images, bool navigationButtons = false,
-              const int* buttonStates = nullptr);
+                const FixedImages& images, bool navigationButtons = false, const int* buttonStates = nullptr);
 // Where navigation button k (0..5) of a move list panel of the given size is drawn.
 QRect NavigationButtonRect(QSize panelSize, int k);
 

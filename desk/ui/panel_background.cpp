@@ -5,7 +5,7 @@
 namespace desk::ui {
 
 void 部件画背景(QPainter& p, QWidget* panel, const PanelBackground& background, const FixedImages& images,
-              const int* buttonStates) {
+                const int* buttonStates) {
     const QSize size = panel->size();
     QImage under;
     if (background) under = background(panel, size);
@@ -15,9 +15,7 @@ void 部件画背景(QPainter& p, QWidget* panel, const PanelBackground& backgro
     部件画背景(p, size, under, QPoint(0, 0), images, buttonStates != nullptr, buttonStates);
 }
 
-PanelWidget::PanelWidget(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+PanelWidget::PanelWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 QImage& PanelWidget::BeginPicture(const int* buttonStates) {
     const QSize size = this->size().expandedTo(QSize(1, 1));

@@ -28,7 +28,7 @@ using PanelBackground = std::function<QImage(QWidget* panel, QSize size)>;
 // its whole area. With buttonStates (six entries, 0 normal, 1 hovered, 2 pressed) the six
 // navigation buttons of 按钮.png are drawn along the bottom strip of a move list panel.
 void 部件画背景(QPainter& p, QWidget* panel, const PanelBackground& background, const FixedImages& images,
-              const int* buttonStates = nullptr);
+                const int* buttonStates = nullptr);
 
 // A panel whose look is painted into a picture of its own size.
 class PanelWidget : public QWidget {

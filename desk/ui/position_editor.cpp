@@ -27,7 +27,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 struct TagField {
-    const char* tag;      // the object name of its text box
+    const char* tag;  // the object name of its text box
     const char* caption;
 };
 
@@ -160,17 +160,15 @@ PositionEditorWindow::PositionEditorWindow(QWidget* mainWindow)
 
 PositionEditorWindow::~PositionEditorWindow() = default;
 
-QLineEdit* PositionEditorWindow::field(const QString& tag) const {
-    return findChild<QLineEdit*>(tag);
-}
+QLineEdit* PositionEditorWindow::field(const QString& tag) const { return findChild<QLineEdit*>(tag); }
 
 void PositionEditorWindow::Open(const GameRecord& record, const std::string& userName) {
     const EditorTags t = TagsOfRecord(record, userName);
     const std::pair<const char*, const std::string*> texts[] = {
-        {"Event", &t.Event}, {"Round", &t.Round}, {"Date", &t.Date}, {"Site", &t.Site},
-        {"RedTeam", &t.RedTeam}, {"Red", &t.Red}, {"BlackTeam", &t.BlackTeam}, {"Black", &t.Black},
-        {"ECCO", &t.ECCO}, {"Opening", &t.Opening}, {"Variation", &t.Variation},
-        {"Explainer", &t.Explainer}, {"Producer", &t.Producer}};
+        {"Event", &t.Event},      {"Round", &t.Round},     {"Date", &t.Date},           {"Site", &t.Site},
+        {"RedTeam", &t.RedTeam},  {"Red", &t.Red},         {"BlackTeam", &t.BlackTeam}, {"Black", &t.Black},
+        {"ECCO", &t.ECCO},        {"Opening", &t.Opening}, {"Variation", &t.Variation}, {"Explainer", &t.Explainer},
+        {"Producer", &t.Producer}};
     for (const auto& [tag, text] : texts) field(QString::fromLatin1(tag))->setText(Q(*text));
     result_->setCurrentIndex(GameResultCode(t.Result));
     autoEcco_->setChecked(record.autoEcco);

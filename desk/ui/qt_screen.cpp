@@ -13,35 +13,38 @@ Answer ShowMessageBox(QWidget* parent, std::string_view text, Buttons buttons, I
     box.setWindowTitle(ToQString(kProgramTitle));
     box.setText(ToQString(text));
     switch (icon) {
-        case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case Icon::Information: box.setIcon(QMessageBox::Information); break;
-        case Icon::Question: box.setIcon(QMessageBox::Question); break;
-        case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
     }
     QMessageBox::StandardButtons standard;
     switch (buttons) {
-        case Buttons::Ok: standard = QMessageBox::Ok; break;
-        case Buttons::OkCancel: standard = QMessageBox::Ok | QMessageBox::Cancel; break;
-        case Buttons::YesNo: standard = QMessageBox::Yes | QMessageBox::No; break;
-        case Buttons::YesNoCancel: standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case Buttons::Ok: standard = QMessageBox::Ok; break;
+    case Buttons::OkCancel: standard = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: standard = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     }
     box.setStandardButtons(standard);
     // The button texts in the program's language.
-    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
-        {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"}};
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {{QMessageBox::Ok, "确定"},
+                                                                            {QMessageBox::Cancel, "取消"},
+                                                                            {QMessageBox::Yes, "是(&Y)"},
+                                                                            {QMessageBox::No, "否(&N)"}};
     for (const auto& [button, caption] : captions)
         if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
     auto toStandard = [](Answer a) {
         switch (a) {
-            case Answer::Ok: return QMessageBox::Ok;
-            case Answer::Cancel: return QMessageBox::Cancel;
-            case Answer::Yes: return QMessageBox::Yes;
-            case Answer::No: return QMessageBox::No;
+        case Answer::Ok: return QMessageBox::Ok;
+        case Answer::Cancel: return QMessageBox::Cancel;
+        case Answer::Yes: return QMessageBox::Yes;
+        case Answer::No: return QMessageBox::No;
         }
         return QMessageBox::Ok;
     };
-    if (auto* focused = qobject_cast<QPushButton*>(box.button(toStandard(defaultAnswer)))) box.setDefaultButton(focused);
+    if (auto* focused = qobject_cast<QPushButton*>(box.button(toStandard(defaultAnswer))))
+        box.setDefaultButton(focused);
     // Closing the box with the window's close button or Esc gives the answer of Cancel, else
     // of No, else of Ok, as the system boxes do.
     if (standard & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
@@ -51,11 +54,11 @@ Answer ShowMessageBox(QWidget* parent, std::string_view text, Buttons buttons, I
     QAbstractButton* clicked = box.clickedButton();
     const auto answer = clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
     switch (answer) {
-        case QMessageBox::Ok: return Answer::Ok;
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        case QMessageBox::Cancel: return Answer::Cancel;
-        default: break;
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: break;
     }
     // No button pressed (the box was closed otherwise): the escape answer.
     if (standard & QMessageBox::Cancel) return Answer::Cancel;

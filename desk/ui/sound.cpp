@@ -37,7 +37,8 @@ struct SoundPlayer::Output {
 #endif
 };
 
-SoundPlayer::SoundPlayer(fs::path programDir) : programDir_(std::move(programDir)), output_(std::make_unique<Output>()) {
+SoundPlayer::SoundPlayer(fs::path programDir)
+    : programDir_(std::move(programDir)), output_(std::make_unique<Output>()) {
 #ifdef CHESSDESK_HAVE_MULTIMEDIA
     // Without an output device QSoundEffect only complains; stay silent instead.
     output_->device = !QMediaDevices::audioOutputs().isEmpty();

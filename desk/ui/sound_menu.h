@@ -46,8 +46,7 @@ std::vector<std::string> SoundSetFolders(const std::filesystem::path& soundFolde
 // sound set, captioned in upper case, and the item whose caption equals soundSet exactly is
 // checked (so a set remembered in lower case shows no check mark, though its cues still play).
 // Once the list is filled, "无音效" is enabled exactly while sound is on.
-void 加载音效菜单(SoundMenu& menu, const std::filesystem::path& soundFolder, bool soundOn,
-                  const std::string& soundSet);
+void 加载音效菜单(SoundMenu& menu, const std::filesystem::path& soundFolder, bool soundOn, const std::string& soundSet);
 
 // 开启音效: toggles sound; turning it on plays the common cue "启动".
 void ToggleSoundOn(SoundOptions& options, const PlayCueFunction& playCue);

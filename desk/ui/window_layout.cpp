@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 int TopPanelHeight(PlayMode playMode) {
     switch (playMode) {
     case PlayMode::HumanVsComputer: return 320;
-    case PlayMode::StepByStep: case PlayMode::LevelChallenge: return 420;
+    case PlayMode::StepByStep:
+    case PlayMode::LevelChallenge: return 420;
     case PlayMode::RecordEditing: return 260;
     case PlayMode::EndgameCollection: return 400;
     case PlayMode::EngineDebugging: return 200;
@@ -55,7 +56,8 @@ WindowLayout ComputeWindowLayout(QSize client, PlayMode playMode, bool startPage
     l.topPanel = QRect(w - 183, 25, 180, top);
     l.moveList = QRect(w - 183, 25 + top, 180, h - 21 - (25 + top));
     if (debugging) l.analysis = QRect(3, h - 122, w - 185, 101);
-    if (playMode == PlayMode::RecordEditing || playMode == PlayMode::EngineDebugging) l.commentBoxHeight = CommentBoxHeight(playMode);
+    if (playMode == PlayMode::RecordEditing || playMode == PlayMode::EngineDebugging)
+        l.commentBoxHeight = CommentBoxHeight(playMode);
     return l;
 }
 

@@ -18,11 +18,11 @@ namespace desk::ui {
 
 // Where the parts of the client area lie for a client size W x H (pixels).
 struct WindowLayout {
-    QRect board;      // the board picture
-    QRect topPanel;   // the mode's panel at the top of the right column (empty on the start page)
-    QRect moveList;   // the move list panel (empty on the start page)
-    QRect analysis;   // the analysis panel (mode 5 only)
-    QRect webStrip;   // the web strip of the start page (when shown)
+    QRect board;               // the board picture
+    QRect topPanel;            // the mode's panel at the top of the right column (empty on the start page)
+    QRect moveList;            // the move list panel (empty on the start page)
+    QRect analysis;            // the analysis panel (mode 5 only)
+    QRect webStrip;            // the web strip of the start page (when shown)
     int commentBoxHeight = 0;  // the comment box of the title and comment panel (modes 3 and 5)
 };
 // The height of the top panel of the right column for a PlayMode, and of its comment box.

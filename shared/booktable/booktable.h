@@ -54,7 +54,7 @@ int32_t ReadMove(int64_t vmove, Layout layout);
 
 struct BookRow {
     int32_t id = 0;
-    int32_t move = 0;   // in the program's own encoding, after ReadMove
+    int32_t move = 0;  // in the program's own encoding, after ReadMove
     int32_t score = 0;
     int32_t win = 0;
     int32_t loss = 0;
@@ -83,8 +83,7 @@ inline constexpr const char* kTenColumnNewFileStatements[] = {
 };
 // The own-book insert of the ten columns in table order: key text, move, score, win, draw, loss,
 // valid and memo bound as parameters 1..8; automatic id, index 0.
-inline constexpr const char* kTenColumnInsert =
-    "insert into ylobk values (NULL, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0);";
+inline constexpr const char* kTenColumnInsert = "insert into ylobk values (NULL, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0);";
 
 inline constexpr const char* kLinkedTextCreateStatements[] = {
     "CREATE TABLE ltext (id INTEGER PRIMARY KEY, lma TEXT)",

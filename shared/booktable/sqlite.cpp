@@ -103,9 +103,7 @@ void Database::Close() {
     db_ = nullptr;
 }
 
-void Database::Fail(int code) const {
-    throw SqliteError(code, db_ ? sqlite3_errmsg(db_) : "database not open");
-}
+void Database::Fail(int code) const { throw SqliteError(code, db_ ? sqlite3_errmsg(db_) : "database not open"); }
 
 void Database::Execute(const std::string& sql) {
     if (!db_) throw SqliteError(kWrapperError, "database not open");
@@ -129,8 +127,7 @@ int64_t Database::QueryInt(std::string_view sql) {
 }
 
 bool Database::TableExists(std::string_view name) {
-    Statement statement =
-        Prepare("select count(*) from sqlite_master where type='table' and name=?;");
+    Statement statement = Prepare("select count(*) from sqlite_master where type='table' and name=?;");
     statement.Bind(1, name);
     return statement.Step() && statement.Int(0) > 0;
 }
@@ -150,8 +147,7 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
 
 Statement::~Statement() { Finalize(); }
 
-Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
@@ -162,9 +158,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     return *this;
 }
 
-void Statement::Fail(int code) const {
-    throw SqliteError(code, db_ ? sqlite3_errmsg(db_) : "no statement");
-}
+void Statement::Fail(int code) const { throw SqliteError(code, db_ ? sqlite3_errmsg(db_) : "no statement"); }
 
 Statement& Statement::Bind(int index, int64_t value) {
     if (const int rc = sqlite3_bind_int64(stmt_, index, value); rc != SQLITE_OK) Fail(rc);
@@ -172,8 +166,7 @@ Statement& Statement::Bind(int index, int64_t value) {
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
-    const int rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                                     SQLITE_TRANSIENT);
+    const int rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) Fail(rc);
     return *this;
 }
@@ -204,8 +197,7 @@ bool Statement::Step() {
 }
 
 void Statement::Run() {
-    while (Step()) {
-    }
+    while (Step()) {}
 }
 
 void Statement::Reset() {
@@ -230,9 +222,7 @@ int Statement::ColumnIndex(std::string_view name) const {
     return -1;
 }
 
-bool Statement::IsNull(int column) const {
-    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-}
+bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 

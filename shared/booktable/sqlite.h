@@ -26,6 +26,7 @@ public:
     SqliteError(int code, std::string_view message);
     int code() const { return code_; }
     const std::string& message() const { return message_; }
+
 private:
     int code_;
     std::string message_;
@@ -122,6 +123,7 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void Commit();
+
 private:
     Database& db_;
     bool open_ = true;

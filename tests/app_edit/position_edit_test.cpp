@@ -62,19 +62,17 @@ TEST(PlacementAllowed, EachKindOnItsPointsOnly) {
         bool allowed;
     };
     const Case cases[] = {
-        {16, "e0", true}, {16, "f2", true}, {16, "c0", false}, {16, "e3", false}, {16, "e8", false},
-        {32, "d9", true}, {32, "f7", true}, {32, "e6", false}, {32, "e1", false},
-        {17, "d0", true}, {18, "e1", true}, {17, "e0", false}, {17, "d1", false}, {18, "e8", false},
-        {33, "e8", true}, {34, "f9", true}, {33, "e9", false}, {33, "e1", false},
-        {19, "c0", true}, {20, "a2", true}, {19, "e2", true}, {20, "g4", true},
-        {19, "c5", false}, {19, "e0", false}, {19, "b1", false},
-        {35, "c9", true}, {36, "i7", true}, {35, "g5", true}, {35, "c4", false}, {36, "e5", false},
-        {27, "a3", true}, {31, "e4", true}, {28, "b5", true}, {29, "i9", true},
-        {27, "b3", false}, {30, "d4", false}, {31, "e2", false}, {27, "a0", false},
-        {43, "a6", true}, {44, "c5", true}, {45, "b4", true}, {46, "h0", true},
-        {43, "b6", false}, {47, "f5", false}, {45, "e7", false}, {44, "e9", false},
-        {23, "e9", true}, {40, "a0", true}, {21, "e5", true}, {38, "i0", true}, {25, "e1", true},
-        {42, "d9", true},
+        {16, "e0", true},  {16, "f2", true},  {16, "c0", false}, {16, "e3", false}, {16, "e8", false},
+        {32, "d9", true},  {32, "f7", true},  {32, "e6", false}, {32, "e1", false}, {17, "d0", true},
+        {18, "e1", true},  {17, "e0", false}, {17, "d1", false}, {18, "e8", false}, {33, "e8", true},
+        {34, "f9", true},  {33, "e9", false}, {33, "e1", false}, {19, "c0", true},  {20, "a2", true},
+        {19, "e2", true},  {20, "g4", true},  {19, "c5", false}, {19, "e0", false}, {19, "b1", false},
+        {35, "c9", true},  {36, "i7", true},  {35, "g5", true},  {35, "c4", false}, {36, "e5", false},
+        {27, "a3", true},  {31, "e4", true},  {28, "b5", true},  {29, "i9", true},  {27, "b3", false},
+        {30, "d4", false}, {31, "e2", false}, {27, "a0", false}, {43, "a6", true},  {44, "c5", true},
+        {45, "b4", true},  {46, "h0", true},  {43, "b6", false}, {47, "f5", false}, {45, "e7", false},
+        {44, "e9", false}, {23, "e9", true},  {40, "a0", true},  {21, "e5", true},  {38, "i0", true},
+        {25, "e1", true},  {42, "d9", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlacementAllowed(c.piece, At(c.point)), c.allowed) << c.piece << " on " << c.point;

@@ -85,7 +85,8 @@ TEST(CliEngine, MatchPrintsOneResultLinePerGame) {
     const CliRun run = Cli("match --level 100 --games 2");
     ASSERT_EQ(run.status, 0) << run.out;
     ASSERT_EQ(run.lines.size(), 2u) << run.out;
-    const std::regex line(R"(^game (\d): result ([123]) (红胜|黑胜|自然作和|黑方长打作负|双方不变作和|红方长打作负|红方认输|黑方认输) \((\d+) plies\)$)");
+    const std::regex line(
+        R"(^game (\d): result ([123]) (红胜|黑胜|自然作和|黑方长打作负|双方不变作和|红方长打作负|红方认输|黑方认输) \((\d+) plies\)$)");
     for (size_t i = 0; i < 2; ++i) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(run.lines[i], m, line)) << run.lines[i];
@@ -160,15 +161,17 @@ TEST(CliBook, BuildRefusesAMissingFolderAndShowsProgressOnATerminal) {
     testsupport::ScratchDir dir;
     const std::string book = (dir / "book.obk").string();
 
-    const CliRun missing = CliJoined("book-build " + Quoted((dir / "no-such-folder").string()) + " " + Quoted(book), false);
+    const CliRun missing =
+        CliJoined("book-build " + Quoted((dir / "no-such-folder").string()) + " " + Quoted(book), false);
     EXPECT_EQ(missing.status, 1) << missing.out;
     EXPECT_EQ(missing.out, "chessdesk-cli book-build: 棋谱目录不存在：" + (dir / "no-such-folder").string() + "\n");
     EXPECT_FALSE(std::filesystem::exists(book));
 
     std::filesystem::create_directories(dir / "records");
     for (int i = 0; i < 3; ++i)
-        testsupport::WriteFileBytes(dir / "records" / ("g" + std::to_string(i) + ".pgn"),
-                                    "[Game \"Chinese Chess\"]\n[Result \"1-0\"]\n[Format \"ICCS\"]\n1. h2-e2 h9-g7 1-0\n");
+        testsupport::WriteFileBytes(
+            dir / "records" / ("g" + std::to_string(i) + ".pgn"),
+            "[Game \"Chinese Chess\"]\n[Result \"1-0\"]\n[Format \"ICCS\"]\n1. h2-e2 h9-g7 1-0\n");
     const std::string build = "book-build --min 0 " + Quoted((dir / "records").string()) + " " + Quoted(book);
     // On a terminal: the counts and the elapsed time on one line redrawn in place.
     const CliRun shown = CliJoined(build, true);
@@ -196,7 +199,8 @@ TEST(CliEngine, MatchMovesAreHeldToTheSearchLimit) {
     } cases[] = {
         {"mute_after_go", "红方第1回合超时：引擎【mute_after_go】1200毫秒内没有给出着法（bestmove）"},
         {"nobestmove", "没有着法（nobestmove），没有给出着法"},
-        {"floods_after_move", "红方第1回合超时：引擎【floods_after_move】给出着法（bestmove h2e2）之后输出不停，1200毫秒内着法没有走出"},
+        {"floods_after_move",
+         "红方第1回合超时：引擎【floods_after_move】给出着法（bestmove h2e2）之后输出不停，1200毫秒内着法没有走出"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.behaviour);

@@ -77,7 +77,10 @@ TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
         EXPECT_EQ(session.record().blackLevel, 100);
 
         const bool ended = console.RunUntil(
-            [&] { return session.record().Result != desk::GameResult::Unknown || session.record().lineEndIndex >= 400; }, kLongWaitMs);
+            [&] {
+                return session.record().Result != desk::GameResult::Unknown || session.record().lineEndIndex >= 400;
+            },
+            kLongWaitMs);
         ASSERT_TRUE(ended);
         record = session.record();
         RecordProperty("plies", record.lineEndIndex);
@@ -85,8 +88,9 @@ TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
         // A result by mate, a repetition ruling or a natural draw, as the session rules them.
         ASSERT_NE(record.Result, desk::GameResult::Unknown) << "no result after " << record.lineEndIndex << " plies";
         const std::vector<std::string> rulings = {"红胜",         "黑胜",         "自然作和", "黑方长打作负",
-                                                 "双方不变作和", "红方长打作负", "红方认输", "黑方认输"};
-        EXPECT_NE(std::find(rulings.begin(), rulings.end(), session.lastRuling()), rulings.end()) << session.lastRuling();
+                                                  "双方不变作和", "红方长打作负", "红方认输", "黑方认输"};
+        EXPECT_NE(std::find(rulings.begin(), rulings.end(), session.lastRuling()), rulings.end())
+            << session.lastRuling();
         EXPECT_FALSE(record.clockRunning);
         EXPECT_FALSE(session.sides.AnyPlays(0) || session.sides.AnyPlays(1));
         EXPECT_FALSE(console.play().Sides().mainRed || console.play().Sides().mainBlack);
@@ -158,7 +162,8 @@ TEST_F(StopFromSession, AMoveDuringTheSearchStopsItAndItsAnswerIsNotPlayed) {
     // The engine still plays red afterwards.
     play().Slot(0).level = 100;
     ASSERT_TRUE(session().PlayBoardMove(spinetest::M("h9g7")));
-    ASSERT_TRUE(console->RunUntil([&] { return session().record().lineEndIndex == 3 && !bridge().Busy(); }, kLongWaitMs));
+    ASSERT_TRUE(
+        console->RunUntil([&] { return session().record().lineEndIndex == 3 && !bridge().Busy(); }, kLongWaitMs));
     EXPECT_EQ(bridge().engineMovesPlayed(), 1);
     EXPECT_EQ(session().record().plies[3].sideToMove, 0);
 }
@@ -252,8 +257,9 @@ constexpr const char* kBlackCannonH2 = "5k3/9/9/9/9/9/9/7c1/9/3K5 b - - 0 1";
 
 INSTANTIATE_TEST_SUITE_P(
     Offers, EngineOffer,
-    ::testing::Values(OfferCase{"offers_draw", 1, "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1",
-                                1, "和局", 2, "黑方接受提和。"},
+    ::testing::Values(OfferCase{"offers_draw", 1,
+                                "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1", 1, "和局", 2,
+                                "黑方接受提和。"},
                       OfferCase{"offers_draw", 0, kBlackCannonH2, 1, "和局", 2, "红方接受提和"},
                       OfferCase{"offers_resign", 1,
                                 "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1", 2, "胜利", 3,
@@ -303,7 +309,7 @@ TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
     EXPECT_EQ(MoveToIccs(session.record().plies[1].move), "h0g2");
     ASSERT_EQ(sink.entries.size(), 1u);  // BookStats ran for the position
     EXPECT_TRUE(Contains(sink.entries[0], "马二进三")) << sink.entries[0];
-    EXPECT_EQ(bridge.staleMovesDropped(), 0);  // the stop ApplyMove sends first is not the session's
+    EXPECT_EQ(bridge.staleMovesDropped(), 0);                  // the stop ApplyMove sends first is not the session's
     EXPECT_EQ(session.pendingOffer, desk::EngineOffer::None);  // the engine's " draw" never came into it
     const std::string received = testsupport::ReadFileBytes(dir / "offers_draw" / "received.txt");
     EXPECT_FALSE(Contains(received, "go ")) << received;
@@ -443,8 +449,8 @@ private:
 };
 
 size_t CountStartingWith(const std::vector<std::string>& lines, const std::string& head) {
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
-                                             [&](const std::string& l) { return l.rfind(head, 0) == 0; }));
+    return static_cast<size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; }));
 }
 
 }  // namespace

@@ -123,9 +123,11 @@ TEST(UndoAgainstAnEngine, APendingSearchStartIsDroppedByEveryChangeOfPositionOrS
         {"redo", [](EngineGame& g) { g.session.Undo(); }, [](EngineGame& g) { g.session.Redo(); }},
         {"go to a ply", [](EngineGame&) {}, [](EngineGame& g) { g.session.GoToPly(1); }},
         {"step back", [](EngineGame&) {}, [](EngineGame& g) { g.session.StepBack(); }},
-        {"step forward", [](EngineGame& g) { g.session.GoToPly(1); }, [](EngineGame& g) { g.session.StepForward(false); }},
+        {"step forward", [](EngineGame& g) { g.session.GoToPly(1); },
+         [](EngineGame& g) { g.session.StepForward(false); }},
         {"a new record", [](EngineGame&) {}, [](EngineGame& g) { g.session.NewGameFromFen(kStandardStartFen); }},
-        {"the other colour to an engine", [](EngineGame&) {}, [](EngineGame& g) { g.bridge.ToggleSide(1 - (g.session.record().board.side & 1)); }},
+        {"the other colour to an engine", [](EngineGame&) {},
+         [](EngineGame& g) { g.bridge.ToggleSide(1 - (g.session.record().board.side & 1)); }},
         {"sides set anew", [](EngineGame&) {}, [](EngineGame& g) { g.bridge.SetSides(g.session.sides); }},
     };
     for (const Case& c : cases) {

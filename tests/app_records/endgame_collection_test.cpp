@@ -25,25 +25,29 @@ struct Row {
 // Problems as the generator made them (a pawn mate, a rook mate, a horse mate in two).
 const Row kRows[] = {
     {"5k3/3P5/PP7/9/9/9/9/B4A3/9/5K3 w - - 0 1", "P6.5", "兵卒类第8局(1步杀)", 1},
-    {"3C5/9/3k5/9/9/9/9/1R2KA3/9/3p2B2 w - - 0 1", "R8.6", "车炮类第1局(1步杀)|象棋路边摊:醫生(难度低)第1题|O'Neil's 谱", 1},
+    {"3C5/9/3k5/9/9/9/9/1R2KA3/9/3p2B2 w - - 0 1", "R8.6",
+     "车炮类第1局(1步杀)|象棋路边摊:醫生(难度低)第1题|O'Neil's 谱", 1},
     {"9/3kN4/9/9/9/9/9/8B/4K4/3A5 w - - 0 1", "H5-6K4+1H6+8", "单马类第2局(2步杀)|象棋路边摊:和尚(难度高)第1题", 3},
 };
 
 void MakeDatabase(const fs::path& file) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "create table 提库 (ID integer primary key, FEN text, 着法 text, 结果 integer, 出处 text, 步数 integer);"
-                           "create table 分类 (分类 text); insert into 分类 values ('车炮类'), ('单马类'), ('兵卒类');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(
+            db,
+            "create table 提库 (ID integer primary key, FEN text, 着法 text, 结果 integer, 出处 text, 步数 integer);"
+            "create table 分类 (分类 text); insert into 分类 values ('车炮类'), ('单马类'), ('兵卒类');",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_stmt* insert = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "insert into 提库 (FEN, 着法, 结果, 出处, 步数) values (?, ?, 1, ?, ?)", -1, &insert,
-                                 nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "insert into 提库 (FEN, 着法, 结果, 出处, 步数) values (?, ?, 1, ?, ?)", -1,
+                                 &insert, nullptr),
               SQLITE_OK);
     for (const Row& r : kRows) {
         // Stored as placement and side, as the shipped database holds them.
-        const std::string fen = TextCipherEncode(FenSearchPart(r.fen), FenFieldKey), moves = TextCipherEncode(r.moves, MovesFieldKey);
+        const std::string fen = TextCipherEncode(FenSearchPart(r.fen), FenFieldKey),
+                          moves = TextCipherEncode(r.moves, MovesFieldKey);
         sqlite3_bind_text(insert, 1, fen.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, 2, moves.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, 3, r.source.c_str(), -1, SQLITE_TRANSIENT);
@@ -89,7 +93,8 @@ TEST_F(Collection, ACategoryListsTheEntriesThatHoldItsWord) {
 TEST_F(Collection, ASearchFindsAPositionByItsFenAndEntriesByAWord) {
     // A full FEN lists every entry of its row (sorted), each opening the same problem.
     auto items = collection_.Search(kRows[1].fen);
-    EXPECT_EQ(Texts(items), (std::vector<std::string>{"O'Neil's 谱", "象棋路边摊:醫生(难度低)第1题", "车炮类第1局(1步杀)"}));
+    EXPECT_EQ(Texts(items),
+              (std::vector<std::string>{"O'Neil's 谱", "象棋路边摊:醫生(难度低)第1题", "车炮类第1局(1步杀)"}));
     for (const auto& item : items) EXPECT_EQ(item.id, 2);
     // A word lists only the entries that hold it; a quote in it is taken as text.
     EXPECT_EQ(Texts(collection_.Search("象棋路边摊")),
@@ -131,10 +136,11 @@ TEST_F(Collection, TheRecordTextHasTheEighteenLinesOfOurFormat) {
     p.fen = kRows[0].fen;
     p.moves = "P6.5";
     p.result = 1;
-    EXPECT_EQ(EndgameCollection::RecordText("题\r\n目", "2026-12-14 06:00:00", p),
-              "\r\n格试=鹤溪中国象棋棋谱文件\r\n赛事=题目\r\n轮次=\r\n日期=2026-12-14 06:00:00\r\n地点=\r\n红方单位=\r\n"
-              "红方选手=\r\n黑方单位=\r\n黑方选手=\r\n结果=1\r\n开局编号=\r\n开局=\r\n变例=\r\n记谱格式=1\r\n讲解人=\r\n"
-              "制作人=\r\nFEN=5k3/3P5/PP7/9/9/9/9/B4A3/9/5K3 w - - 0 1\r\n棋谱=P6.5\r\n");
+    EXPECT_EQ(
+        EndgameCollection::RecordText("题\r\n目", "2026-12-14 06:00:00", p),
+        "\r\n格试=鹤溪中国象棋棋谱文件\r\n赛事=题目\r\n轮次=\r\n日期=2026-12-14 06:00:00\r\n地点=\r\n红方单位=\r\n"
+        "红方选手=\r\n黑方单位=\r\n黑方选手=\r\n结果=1\r\n开局编号=\r\n开局=\r\n变例=\r\n记谱格式=1\r\n讲解人=\r\n"
+        "制作人=\r\nFEN=5k3/3P5/PP7/9/9/9/9/B4A3/9/5K3 w - - 0 1\r\n棋谱=P6.5\r\n");
 }
 
 TEST_F(Collection, AnEditedRecordIsKeptWhenTheSaveQuestionSaysStop) {

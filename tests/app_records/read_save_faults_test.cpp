@@ -6,11 +6,11 @@
 
 #include "app/app_console.h"
 #include "app/game_session.h"
+#include "app/record_commands.h"
 #include "core/gbk.h"
 #include "records/conv.h"
 #include "records/hxc.h"
 #include "records/pgn.h"
-#include "app/record_commands.h"
 #include "records/record_files.h"
 #include "records_test_util.h"
 #include "testdata.h"
@@ -150,7 +150,7 @@ TEST(IllegalPlies, SurviveSavingAsHxcAndAsPgn) {
         const char* name;
         std::string pgn;
         int plies;
-        int kept;  // index of the ply that names no legal move
+        int kept;          // index of the ply that names no legal move
         std::string text;  // its text in the notation it was read in
     };
     const Case cases[] = {
@@ -159,15 +159,14 @@ TEST(IllegalPlies, SurviveSavingAsHxcAndAsPgn) {
          "  2.          马２进３\r\n 3. 马二进三\r\n *",
          7, 3, "车九进九"},
         {"WXF text of an impossible rook move",
-         "[Game \"Chinese Chess\"]\r\n[Format \"WXF\"]\r\n 1. C2.5 H8+7\r\n 2. R9+9\r\n{错着}\r\n 2.     H2+3\r\n *",
-         4, 3, "R9+9"},
+         "[Game \"Chinese Chess\"]\r\n[Format \"WXF\"]\r\n 1. C2.5 H8+7\r\n 2. R9+9\r\n{错着}\r\n 2.     H2+3\r\n *", 4,
+         3, "R9+9"},
         {"coordinates from an empty point",
          "[Game \"Chinese Chess\"]\r\n[Format \"ICCS\"]\r\n 1. H2-E2 H9-G7\r\n 2. E5-E4\r\n{空点}\r\n(H0-G2 B9-C7)\r\n"
          " 2.      B9-C7\r\n 3. H0-G2\r\n *",
          7, 3, "E5-E4"},
         {"coordinates of a piece of the side not to move",
-         "[Game \"Chinese Chess\"]\r\n[Format \"ICCS\"]\r\n 1. H9-G7\r\n 1.      H0-G2 B9-C7\r\n *",
-         3, 1, "H9-G7"},
+         "[Game \"Chinese Chess\"]\r\n[Format \"ICCS\"]\r\n 1. H9-G7\r\n 1.      H0-G2 B9-C7\r\n *", 3, 1, "H9-G7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

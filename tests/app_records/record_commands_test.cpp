@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "app/game_session.h"
+#include "app/record_commands.h"
 #include "core/gbk.h"
 #include "records/pgn.h"
-#include "app/record_commands.h"
 #include "records/record_files.h"
 #include "records/text_exports.h"
 #include "records/titles.h"
@@ -129,8 +129,9 @@ TEST(OpenRecordFile, ReadsByKindAndRefusesOthersWithoutTouchingTheRecord) {
     const std::string bad = (d.program / "c.PGN").string();
     testsupport::WriteFileBytes(bad, "[Event \"x\"]");
     EXPECT_FALSE(d.files.OpenRecordFile(bad));
-    EXPECT_EQ(d.screen.boxes.back(), bad + "\r\n\r\n 不是中国象棋的PGN文件。\r\n\r\n因为文件开头不正确......\r\n\r\n"
-                                            "文件开头必需是：[Game \"Chinese Chess\"]");
+    EXPECT_EQ(d.screen.boxes.back(), bad +
+                                         "\r\n\r\n 不是中国象棋的PGN文件。\r\n\r\n因为文件开头不正确......\r\n\r\n"
+                                         "文件开头必需是：[Game \"Chinese Chess\"]");
     EXPECT_EQ(d.record().lineEndIndex, 3);  // the record read before stays
     EXPECT_EQ(d.record().filePath, pgn);
 
@@ -170,7 +171,7 @@ TEST(OpenRecordFile, AFailedOpenLeavesTheRecordItsPathAndTheCaption) {
         const size_t boxes = d.screen.boxes.size();
         EXPECT_FALSE(d.files.OpenRecordFile(folder + name));
         EXPECT_EQ(d.screen.boxes.size(), boxes + 1);  // the reader said why
-        EXPECT_EQ(d.record().filePath, good);          // still the target of the next save
+        EXPECT_EQ(d.record().filePath, good);         // still the target of the next save
         EXPECT_EQ(d.record().lineEndIndex, 3);
         EXPECT_EQ(d.record().plies[2].comment, "改过");
         EXPECT_TRUE(d.session.recordModified);

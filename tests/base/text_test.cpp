@@ -19,9 +19,12 @@ TEST(AsciiCase, ComparesWithoutRegardToCase) {
         bool equal, endsWith;
     };
     const Case cases[] = {
-        {"File.PGN", "file.pgn", true, true}, {"a.pgn", ".PGN", false, true}, {"ab", "abc", false, false},
+        {"File.PGN", "file.pgn", true, true},
+        {"a.pgn", ".PGN", false, true},
+        {"ab", "abc", false, false},
         {"[", "{", false, false},  // '[' and '{' differ by 0x20 but are no letters
-        {"红.Pgn", "红.pGN", true, true},  {"", "", true, true},
+        {"红.Pgn", "红.pGN", true, true},
+        {"", "", true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EqualsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " / " << c.b;

@@ -71,10 +71,12 @@ TEST(BookBuildRead, MoveTextsInTheThreeFormats) {
         int result;
     };
     const std::vector<Case> cases = {
-        {0, "1.炮二平五马8进7{注释 马二进三}2.马二进三(2.兵七进一)车9平8 1-0 马八进七", Iccs({"h2e2", "h9g7", "h0g2", "i9h9"}), 1},
+        {0, "1.炮二平五马8进7{注释 马二进三}2.马二进三(2.兵七进一)车9平8 1-0 马八进七",
+         Iccs({"h2e2", "h9g7", "h0g2", "i9h9"}), 1},
         {0, "1.炮二平五 马８进７ 2.马二进三 *", Iccs({"h2e2", "h9g7", "h0g2"}), 0},
         // Alternatives inside alternatives, with comments that hold parentheses.
-        {0, "1.炮二平五马8进7(1.炮8平5{(}2.马二进三(2.兵三进一{)})车9平8)2.马二进三{x)}车9平8", Iccs({"h2e2", "h9g7", "h0g2", "i9h9"}), 0},
+        {0, "1.炮二平五马8进7(1.炮8平5{(}2.马二进三(2.兵三进一{)})车9平8)2.马二进三{x)}车9平8",
+         Iccs({"h2e2", "h9g7", "h0g2", "i9h9"}), 0},
         {1, "1. C2.5 H8+7 2. H2+3 [x] R9.8 1/2-1/2", Iccs({"h2e2", "h9g7", "h0g2", "i9h9"}), 2},
         {1, "1. Ｃ２．５ Ｈ８＋７ 0-1", Iccs({"h2e2", "h9g7"}), 3},
         {2, "1. H2-E2 H9-G7 2. H0-G2 0-1", Iccs({"h2e2", "h9g7", "h0g2"}), 3},
@@ -130,9 +132,10 @@ TEST(BookBuildRead, KeysFollowLongGamesWithCapturesInEveryFormat) {
 
 TEST(BookBuildRead, PgnTagsAndTheGameTag) {
     auto read = [](const std::string& text) { return ReadBuildPgnText(text); };
-    auto r = read("[Game \"Chinese Chess\"]\r\n[Red \"甲 1-0\"]\r\n[RedTeam \"乙\"]\r\n[Result \"0-1\"]\r\n"
-                  "[Format \"wxf\"]\r\n[FEN \"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1\"]\r\n"
-                  "1. H8+7 H2+3\r\n");
+    auto r = read(
+        "[Game \"Chinese Chess\"]\r\n[Red \"甲 1-0\"]\r\n[RedTeam \"乙\"]\r\n[Result \"0-1\"]\r\n"
+        "[Format \"wxf\"]\r\n[FEN \"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1\"]\r\n"
+        "1. H8+7 H2+3\r\n");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->result, GameResult::BlackWins);  // from the tag; the move text has no result
     EXPECT_EQ(r->format, 1);
@@ -165,7 +168,9 @@ TEST(BookBuildRead, HxcRecords) {
     EXPECT_EQ(got, Iccs({"h2e2", "h9g7", "h0g2", "i9h9"}));
 
     EXPECT_FALSE(棋谱_读鹤溪("格式=鹤溪中国象棋棋谱文件\r\n结果=1\r\n棋谱=C2.5\r\n"));
-    r = 棋谱_读鹤溪("格试=鹤溪中国象棋棋谱文件\r\nFEN=rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1\r\n棋谱=H8+7");
+    r = 棋谱_读鹤溪(
+        "格试=鹤溪中国象棋棋谱文件\r\nFEN=rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 "
+        "1\r\n棋谱=H8+7");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->result, GameResult::Unknown);
     ASSERT_EQ(r->plies.size(), 1u);
@@ -193,8 +198,8 @@ TEST(BookBuildSettings, DefaultsClampingAndSummary) {
     s.Clamp();
     EXPECT_EQ(s.plies, 999);
     EXPECT_EQ(s.lossWeight, 0);
-    for (auto [text, want] : std::vector<std::pair<std::string, int>>{{"12", 12}, {" 7x", 7}, {"", 0}, {"abc", 0},
-                                                                       {"-3", 0}, {"5000", 999}, {"99999999999999", 999}})
+    for (auto [text, want] : std::vector<std::pair<std::string, int>>{
+             {"12", 12}, {" 7x", 7}, {"", 0}, {"abc", 0}, {"-3", 0}, {"5000", 999}, {"99999999999999", 999}})
         EXPECT_EQ(ReadBuildField(text), want) << text;
     EXPECT_EQ(BookBuildSummary({120, 100, 73, 1460}, 3725.4),
               "棋谱总数..120\n\n完成：100\n\n过滤:27\n\n着法:1460\n\n化费时间:01:02:05");
@@ -234,7 +239,7 @@ TEST(BookBuild, PliesAndMinimumLengthCutOffs) {
     EXPECT_EQ(out.counters.pliesWritten, 20);
     EXPECT_EQ(Count(f.book, "select count(*) from ylobk"), 20);
     EXPECT_EQ(Count(f.book, "select max(vindex) from ylobk"), 20);
-    EXPECT_EQ(Count(f.book, "select sum(vwin) from ylobk"), 10);   // red's ten plies of a red win
+    EXPECT_EQ(Count(f.book, "select sum(vwin) from ylobk"), 10);  // red's ten plies of a red win
     EXPECT_EQ(Count(f.book, "select sum(vlost) from ylobk"), 10);
 }
 
@@ -264,7 +269,8 @@ TEST(BookBuild, StoredFormsKeyIndexAndLookupOfTheBuiltBook) {
         CchessTryMove(board, status, line[static_cast<size_t>(i)]);
     }
     EXPECT_EQ(db.QueryInt("select count(*) from pragma_index_list('ylobk') l, pragma_index_info(l.name) i "
-                          "where i.seqno=0 and i.name='vkey'"), 1);
+                          "where i.seqno=0 and i.name='vkey'"),
+              1);
     db.Close();
 
     BookReader reader;
@@ -305,7 +311,8 @@ TEST(BookBuild, MirroredLineAccumulatesIntoTheRowFirstWritten) {
 TEST(BookBuild, StartNumberPassesOverEarlierRecordsButCountsThem) {
     BuildFixture f;
     std::mt19937_64 rng(11);
-    for (int i = 1; i <= 6; ++i) WritePgn(f.records / ("r" + std::to_string(i) + ".pgn"), bookgen::RandomGame(rng, 12), 1);
+    for (int i = 1; i <= 6; ++i)
+        WritePgn(f.records / ("r" + std::to_string(i) + ".pgn"), bookgen::RandomGame(rng, 12), 1);
     f.job.settings.plies = 2;
     f.job.settings.minPlies = 0;
     f.job.startNumber = 4;
@@ -343,7 +350,8 @@ TEST(BookBuild, HiddenFoldersAndFolderLinksAreNotEntered) {
 TEST(BookBuild, CancelDuringTheFirstPassLeavesOnlyTheNewFile) {
     BuildFixture f;
     std::mt19937_64 rng(9);
-    for (int i = 0; i < 40; ++i) WritePgn(f.records / ("g" + std::to_string(i) + ".pgn"), bookgen::RandomGame(rng, 8), 1);
+    for (int i = 0; i < 40; ++i)
+        WritePgn(f.records / ("g" + std::to_string(i) + ".pgn"), bookgen::RandomGame(rng, 8), 1);
     f.job.settings.minPlies = 0;
     BookBuilder* self = nullptr;
     BookBuilder builder({{}, [&] { self->RequestCancel(); }});
@@ -367,7 +375,8 @@ TEST(BookBuild, CancelDuringTheFirstPassLeavesOnlyTheNewFile) {
 TEST(BookBuild, CancelDuringTheSecondPassKeepsWhatWasWrittenAndSkipsTheCleanUp) {
     BuildFixture f;
     std::mt19937_64 rng(21);
-    for (int i = 0; i < 10; ++i) WritePgn(f.records / ("g" + std::to_string(i) + ".pgn"), bookgen::RandomGame(rng, 8), 1);
+    for (int i = 0; i < 10; ++i)
+        WritePgn(f.records / ("g" + std::to_string(i) + ".pgn"), bookgen::RandomGame(rng, 8), 1);
     f.job.settings.minPlies = 0;
     f.job.settings.threshold1 = 999;  // would delete every row
     f.job.batchRecords = 1000;
@@ -479,8 +488,8 @@ JobEnd RunWithoutRoot(const BookBuilder::Job& job) {
         ::close(fds[0]);
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
         const auto out = BookBuilder().制作开局1(job);
-        const std::string report = std::to_string(static_cast<int>(out.end)) + "\n" +
-                                   std::to_string(out.counters.found) + "\n" + out.error;
+        const std::string report =
+            std::to_string(static_cast<int>(out.end)) + "\n" + std::to_string(out.counters.found) + "\n" + out.error;
         const ssize_t written = ::write(fds[1], report.data(), report.size());
         ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 3);
     }
@@ -630,10 +639,8 @@ TEST(BookBuildFolders, TenThousandGamesGiveTheSameBookWhateverTheBatchSize) {
         EXPECT_EQ(out.counters.used, 9800);  // every 50th game has no result
         EXPECT_EQ(out.counters.pliesWritten, 9800 * 16);
         const std::string dump = bookfix::DumpBook(job.bookFile.string());
-        if (reference.empty())
-            reference = dump;
-        else
-            EXPECT_TRUE(dump == reference) << "batch " << batch;
+        if (reference.empty()) reference = dump;
+        else EXPECT_TRUE(dump == reference) << "batch " << batch;
     }
     EXPECT_GT(Count(job.bookFile, "select count(*) from ylobk"), 100);
 }

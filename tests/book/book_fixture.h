@@ -8,8 +8,7 @@
 
 namespace bookfix {
 
-inline constexpr const char* kStartFen =
-    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+inline constexpr const char* kStartFen = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
 inline std::unique_ptr<desk::RulesBoard> Board(const std::string& fen) {
     auto board = std::make_unique<desk::RulesBoard>();
@@ -29,20 +28,24 @@ struct Row {
 // row.
 class BookMaker {
 public:
-    BookMaker(const std::string& path, booktable::Layout layout) : db_(path, booktable::Database::Mode::Create), layout_(layout) {
-        if (layout == booktable::Layout::TenColumn)
-            booktable::PrepareTenColumnBook(db_);
-        else
-            booktable::CreateLinkedTextBook(db_);
+    BookMaker(const std::string& path, booktable::Layout layout)
+        : db_(path, booktable::Database::Mode::Create), layout_(layout) {
+        if (layout == booktable::Layout::TenColumn) booktable::PrepareTenColumnBook(db_);
+        else booktable::CreateLinkedTextBook(db_);
     }
     // A row under the given key exactly as the layout stores it.
     void Add(uint64_t key, const Row& row) {
         if (layout_ == booktable::Layout::TenColumn) {
             const int64_t swapped = (row.move >> 8) | ((row.move & 0xFF) << 8);
             auto st = db_.Prepare(booktable::kTenColumnInsert);
-            st.Bind(1, booktable::KeyText(key, layout_)).Bind(2, swapped).Bind(3, int64_t{row.score})
-                .Bind(4, int64_t{row.win}).Bind(5, int64_t{row.draw}).Bind(6, int64_t{row.loss})
-                .Bind(7, int64_t{1}).Bind(8, row.memo);
+            st.Bind(1, booktable::KeyText(key, layout_))
+                .Bind(2, swapped)
+                .Bind(3, int64_t{row.score})
+                .Bind(4, int64_t{row.win})
+                .Bind(5, int64_t{row.draw})
+                .Bind(6, int64_t{row.loss})
+                .Bind(7, int64_t{1})
+                .Bind(8, row.memo);
             st.Run();
         } else {
             auto find = db_.Prepare("select id from ltext where lma=?1");
@@ -62,8 +65,13 @@ public:
     void AddLinked(uint64_t key, const Row& row, int64_t textId) {
         auto st = db_.Prepare(
             "insert into ylobk(vkey,vmove,vscore,vwin,vdraw,vlost,vvalid,vindex) values (?1,?2,?3,?4,?5,?6,?7,1)");
-        st.Bind(1, booktable::LinkedKeyNumber(key)).Bind(2, int64_t{row.move}).Bind(3, int64_t{row.score})
-            .Bind(4, int64_t{row.win}).Bind(5, int64_t{row.draw}).Bind(6, int64_t{row.loss}).Bind(7, textId);
+        st.Bind(1, booktable::LinkedKeyNumber(key))
+            .Bind(2, int64_t{row.move})
+            .Bind(3, int64_t{row.score})
+            .Bind(4, int64_t{row.win})
+            .Bind(5, int64_t{row.draw})
+            .Bind(6, int64_t{row.loss})
+            .Bind(7, textId);
         st.Run();
     }
     booktable::Database& db() { return db_; }

@@ -109,7 +109,8 @@ TEST_P(LookupBothLayouts, EqualScoresKeepReadOrderAndMirroredRowsFollow) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LookupBothLayouts, ::testing::Values(Layout::TenColumn, Layout::LinkedText),
                          [](const auto& info) {
-                             return info.param == Layout::TenColumn ? std::string("TenColumn") : std::string("LinkedText");
+                             return info.param == Layout::TenColumn ? std::string("TenColumn")
+                                                                    : std::string("LinkedText");
                          });
 
 TEST(BookLookup, LinkedRowWithoutItsTextIsNotFound) {
@@ -144,8 +145,10 @@ TEST(BookLookup, MissingForeignOrTablelessFilesGiveNothing) {
     EXPECT_TRUE(reader.Lookup(dir.path(), *start).empty());  // a folder
 
     // A book that appears later under a name that failed before is read.
-    { BookMaker book((dir / "absent.obk").string(), Layout::LinkedText);
-      book.Add(booktable::PositionKey(*start), {M("h2e2"), 1, 1, 0, 0, "x"}); }
+    {
+        BookMaker book((dir / "absent.obk").string(), Layout::LinkedText);
+        book.Add(booktable::PositionKey(*start), {M("h2e2"), 1, 1, 0, 0, "x"});
+    }
     EXPECT_EQ(reader.Lookup(dir / "absent.obk", *start).size(), 2u);
 }
 
@@ -153,8 +156,14 @@ TEST(BookLookup, ABookReplacedUnderTheSameNameIsReadAfresh) {
     testsupport::ScratchDir dir;
     auto start = Board(bookfix::kStartFen);
     const uint64_t key = booktable::PositionKey(*start);
-    { BookMaker a((dir / "a.obk").string(), Layout::TenColumn); a.Add(key, {M("h2e2"), 1, 0, 0, 0, "a"}); }
-    { BookMaker b((dir / "b.obk").string(), Layout::LinkedText); b.Add(key, {M("c3c4"), 1, 0, 0, 0, "b"}); }
+    {
+        BookMaker a((dir / "a.obk").string(), Layout::TenColumn);
+        a.Add(key, {M("h2e2"), 1, 0, 0, 0, "a"});
+    }
+    {
+        BookMaker b((dir / "b.obk").string(), Layout::LinkedText);
+        b.Add(key, {M("c3c4"), 1, 0, 0, 0, "b"});
+    }
     BookReader reader;
     EXPECT_EQ(reader.Lookup(dir / "a.obk", *start).at(0).memo, "a");
     std::filesystem::rename(dir / "b.obk", dir / "a.obk");
@@ -174,16 +183,32 @@ TEST(BookLookup, SortIsStableByScore) {
 }
 
 TEST(BookStatsText, AlignRightAndRate) {
-    struct Case { std::string text; int width; std::string want; };
-    for (const Case& c : std::vector<Case>{{"52.5", 5, " 52.5"}, {"100.0", 5, "100.0"}, {"-5", 6, "    -5"},
-                                           {"123456", 5, "12..."}, {"1234567", 6, "123..."}, {"", 3, "   "}})
+    struct Case {
+        std::string text;
+        int width;
+        std::string want;
+    };
+    for (const Case& c : std::vector<Case>{{"52.5", 5, " 52.5"},
+                                           {"100.0", 5, "100.0"},
+                                           {"-5", 6, "    -5"},
+                                           {"123456", 5, "12..."},
+                                           {"1234567", 6, "123..."},
+                                           {"", 3, "   "}})
         EXPECT_EQ(AlignRight(c.text, c.width), c.want) << c.text;
     EXPECT_EQ(AlignRight(int64_t{-1234567}, 6), "-12...");
 
-    struct Rate { int w, d, l; const char* want; };
-    for (const Rate& r : std::vector<Rate>{{1, 0, 1, "50.0"}, {1, 0, 19, "05.0"}, {1, 0, 0, "100.0"},
-                                           {0, 3, 1, "00.0"}, {1, 2, 0, "33.3"}, {2, 1, 0, "66.7"},
-                                           {1, 15, 0, "06.3"}, {1, 7, 0, "12.5"}})
+    struct Rate {
+        int w, d, l;
+        const char* want;
+    };
+    for (const Rate& r : std::vector<Rate>{{1, 0, 1, "50.0"},
+                                           {1, 0, 19, "05.0"},
+                                           {1, 0, 0, "100.0"},
+                                           {0, 3, 1, "00.0"},
+                                           {1, 2, 0, "33.3"},
+                                           {2, 1, 0, "66.7"},
+                                           {1, 15, 0, "06.3"},
+                                           {1, 7, 0, "12.5"}})
         EXPECT_EQ(WinRateText(r.w, r.d, r.l), r.want) << r.w << "/" << r.d << "/" << r.l;
 }
 

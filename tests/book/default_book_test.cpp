@@ -108,8 +108,8 @@ TEST_F(DefaultBook, TheStartPositionOffersSeveralFirstMovesWithTheCentralCannon)
         moves.insert(desk::MoveToIccs(row.move));
         EXPECT_GT(row.win + row.draw + row.loss, 0);
     }
-    EXPECT_TRUE(moves.count("h2e2"));   // 炮二平五
-    EXPECT_TRUE(moves.count("b2e2"));   // its mirror, found through the mirrored key
+    EXPECT_TRUE(moves.count("h2e2"));  // 炮二平五
+    EXPECT_TRUE(moves.count("b2e2"));  // its mirror, found through the mirrored key
     // No move is offered twice (the start is its own mirror image).
     EXPECT_EQ(moves.size(), book.Candidates().size());
     // Black's answers to the central cannon are known too.

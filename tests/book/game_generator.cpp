@@ -69,9 +69,8 @@ GeneratedFolder WriteRandomGames(const fs::path& folder, int count, int plies, u
         const fs::path dir = folder / ("part" + std::to_string(i / perFolder));
         if (i % perFolder == 0) fs::create_directories(dir);
         const std::vector<desk::Move> moves = RandomGame(rng, plies);
-        const int result = unknownEvery > 0 && i % unknownEvery == unknownEvery - 1
-                               ? 0
-                               : static_cast<int>(rng() % 3) + 1;
+        const int result =
+            unknownEvery > 0 && i % unknownEvery == unknownEvery - 1 ? 0 : static_cast<int>(rng() % 3) + 1;
         const int format = static_cast<int>(rng() % 3);
         char name[32];
         std::snprintf(name, sizeof name, "game%05d.pgn", i);

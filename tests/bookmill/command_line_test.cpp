@@ -40,7 +40,7 @@ TEST(CommandLine, ConvertsAndMergesLikeTheWindow) {
     EXPECT_NE(o.err.find("] 2/2"), std::string::npos) << o.err;  // the bar on a terminal
 
     o = Bookmill({"convert", "--from", "cyclone-bin", "--to", "own", "--filter", "0", (dir / "b.bin").string(),
-             (dir / "back.obk").string()});
+                  (dir / "back.obk").string()});
     EXPECT_EQ(o.exit, 0) << o.err;
     EXPECT_TRUE(o.err.empty());  // no bar without a terminal
     EXPECT_EQ(fixtures::ReadOwnBook((dir / "back.obk").string()).size(), 1u);
@@ -59,11 +59,13 @@ TEST(CommandLine, RefusalsAndFailuresExitOneWithTheMessage) {
         std::vector<std::string> args;
         const char* last;
     } cases[] = {
-        {{"convert", "--from", "yitian", "--to", "cyclone", in, out}, "只支持云垒开局库转换为旋风开局库，先转换为云垒开局库！"},
+        {{"convert", "--from", "yitian", "--to", "cyclone", in, out},
+         "只支持云垒开局库转换为旋风开局库，先转换为云垒开局库！"},
         {{"convert", "--from", "cyclone-bin", "--to", "cyclone-bin", in, out}, "只支持旋风BIN库转换为云垒开局库！"},
         {{"convert", "--from", "yitian", "--to", "cyclone-bin", in, out}, "只支持云垒、旋风开局库转换为旋风BIN库！"},
         {{"convert", "--v190", "--from", "own", "--to", "cyclone", in, out}, "请选择输入输出文件类型为'云垒开局库'！"},
-        {{"convert", "--from", "own", "--to", "own", in, (dir / "IN.OBK").string()}, "输出文件不能与输入文件相同，请重新选择输出文件！"},
+        {{"convert", "--from", "own", "--to", "own", in, (dir / "IN.OBK").string()},
+         "输出文件不能与输入文件相同，请重新选择输出文件！"},
         {{"convert", "--from", "own", "--to", "own", "--filter", "1.5", in, out}, "剔除着法的分数必须是整数！"},
         {{"convert", "--from", "own", "--to", "own", in, out}, "开局库格式有误?"},  // in.obk does not exist
         {{"merge", "--kinds", "own,yitian", in, in, out}, nullptr},

@@ -19,8 +19,8 @@ protected:
     testsupport::ScratchDir dir;
     std::string In(const char* name) { return (dir / name).string(); }
 
-    JobResult Convert(const std::string& in, int inKind, const std::string& out, int outKind,
-                      bool filter = false, int32_t threshold = 0) {
+    JobResult Convert(const std::string& in, int inKind, const std::string& out, int outKind, bool filter = false,
+                      int32_t threshold = 0) {
         ConversionParams p;
         p.inputPath = in;
         p.outputPath = out;
@@ -57,12 +57,13 @@ std::vector<Row> RandomRows(int count, unsigned seed) {
 }  // namespace
 
 TEST_F(Conversion, OwnToOwnRekeysHexadecimalKeysAndFiltersKeepingMemos) {
-    fixtures::WriteOwnBook(In("in.obk"), {
-        {"A0CE2AF90C452F58", 0x112A4A7, 5, 1, 2, 3, 1, std::string("中炮")},
-        {"123456789", 0xA4A7, -1, 4, 5, 6, 0, std::string("negative")},
-        {"987654321", 0x8786, 0, 7, 8, 9, 1, std::nullopt},
-        {"18446744073709551615", 0x9796, 12, 0, 0, 1, 1, std::string("keep ';; me")},
-    });
+    fixtures::WriteOwnBook(In("in.obk"),
+                           {
+                               {"A0CE2AF90C452F58", 0x112A4A7, 5, 1, 2, 3, 1, std::string("中炮")},
+                               {"123456789", 0xA4A7, -1, 4, 5, 6, 0, std::string("negative")},
+                               {"987654321", 0x8786, 0, 7, 8, 9, 1, std::nullopt},
+                               {"18446744073709551615", 0x9796, 12, 0, 0, 1, 1, std::string("keep ';; me")},
+                           });
     const JobResult result = Convert(In("in.obk"), kInOwn, In("out.obk"), kOutOwn, true, 0);
     ASSERT_EQ(result.code, kOk) << result.message << result.detail;
     EXPECT_EQ(result.message, "开局库转换完毕！");
@@ -88,11 +89,11 @@ TEST_F(Conversion, OwnToOwnRekeysHexadecimalKeysAndFiltersKeepingMemos) {
 
 TEST_F(Conversion, OwnToCycloneBinWritesOneRecordPerRowInKeyTextOrder) {
     fixtures::WriteOwnBook(In("in.obk"), {
-        {"300", 0xA4A7, 40000, 1, 1, 1, 1, {}},
-        {"1000", 0x8786, -40000, 0, 0, 0, 0, {}},
-        {"A0CE2AF90C452F58", 0x9796, 1, 1, 0, 0, 257, {}},
-        {"2", 0x1234, 3, 3, 0, 1, 1, {}},
-    });
+                                             {"300", 0xA4A7, 40000, 1, 1, 1, 1, {}},
+                                             {"1000", 0x8786, -40000, 0, 0, 0, 0, {}},
+                                             {"A0CE2AF90C452F58", 0x9796, 1, 1, 0, 0, 257, {}},
+                                             {"2", 0x1234, 3, 3, 0, 1, 1, {}},
+                                         });
     const JobResult result = Convert(In("in.obk"), kInOwn, In("out.bin"), kOutCycloneBin);
     ASSERT_EQ(result.code, kOk) << result.detail;
     const std::string bytes = testsupport::ReadFileBytes(In("out.bin"));
@@ -113,10 +114,10 @@ TEST_F(Conversion, OwnToCycloneBinWritesOneRecordPerRowInKeyTextOrder) {
 // decimal value (a text with a letter among its 16 characters is hexadecimal).
 TEST_F(Conversion, SixteenDigitDecimalKeysKeepTheirValueTowardForeignBooks) {
     fixtures::WriteOwnBook(In("in.obk"), {
-        {"1000000000000000", 0xA4A7, 1, 1, 0, 0, 1, {}},
-        {"9999999999999999", 0xA4A7, 2, 1, 0, 0, 1, {}},
-        {"00000000000000aB", 0xA4A7, 3, 1, 0, 0, 1, {}},
-    });
+                                             {"1000000000000000", 0xA4A7, 1, 1, 0, 0, 1, {}},
+                                             {"9999999999999999", 0xA4A7, 2, 1, 0, 0, 1, {}},
+                                             {"00000000000000aB", 0xA4A7, 3, 1, 0, 0, 1, {}},
+                                         });
     ASSERT_EQ(Convert(In("in.obk"), kInOwn, In("out.bin"), kOutCycloneBin).code, kOk);
     const std::string bytes = testsupport::ReadFileBytes(In("out.bin"));
     ASSERT_EQ(bytes.size(), 3u * 16);
@@ -180,8 +181,8 @@ TEST_F(Conversion, FlatInputsAndTheirSizes) {
 }
 
 TEST_F(Conversion, YitianAndV190ToOwn) {
-    const std::string yitian = fixtures::Le(5, 8) + fixtures::Le(0xA4A7, 2) + fixtures::Le(5, 2) +
-                               fixtures::Le(10, 4) + fixtures::Le(6, 4) + fixtures::Le(3, 4) + fixtures::Le(-20, 4);
+    const std::string yitian = fixtures::Le(5, 8) + fixtures::Le(0xA4A7, 2) + fixtures::Le(5, 2) + fixtures::Le(10, 4) +
+                               fixtures::Le(6, 4) + fixtures::Le(3, 4) + fixtures::Le(-20, 4);
     testsupport::WriteFileBytes(dir / "book.ytb", yitian + yitian);
     JobResult result = Convert(In("book.ytb"), kInYitian, In("y.obk"), kOutOwn, true, -20);
     ASSERT_EQ(result.code, kOk) << result.detail;
@@ -228,9 +229,8 @@ TEST_F(Conversion, RoundTripsKeepEveryRow) {
     const auto original = RandomRows(500, 7);
     fixtures::WriteOwnBook(In("own.obk"), original);
     auto sorted = [](std::vector<Row> rows) {
-        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-            return std::tie(a.keyText, a.move) < std::tie(b.keyText, b.move);
-        });
+        std::sort(rows.begin(), rows.end(),
+                  [](const Row& a, const Row& b) { return std::tie(a.keyText, a.move) < std::tie(b.keyText, b.move); });
         return rows;
     };
 
@@ -274,8 +274,8 @@ TEST_F(Conversion, RoundTripsKeepEveryRow) {
 }
 
 TEST_F(Conversion, CycloneInputReadsLowerCaseKeys) {
-    fixtures::WriteCycloneBook(In("cyc.obk"), {{"a0ce2af90c452f58", 0xA4A7, 3, 1, 2, 3, 1},
-                                               {"00000000000000ff", 0x8786, -3, 0, 0, 0, 0}});
+    fixtures::WriteCycloneBook(
+        In("cyc.obk"), {{"a0ce2af90c452f58", 0xA4A7, 3, 1, 2, 3, 1}, {"00000000000000ff", 0x8786, -3, 0, 0, 0, 0}});
     ASSERT_EQ(Convert(In("cyc.obk"), kInCyclone, In("out.obk"), kOutOwn).code, kOk);
     auto rows = fixtures::ReadOwnBook(In("out.obk"));
     ASSERT_EQ(rows.size(), 2u);
@@ -297,7 +297,7 @@ TEST_F(Conversion, UnreadableInputsGiveCodeTwoAndLeaveNoOutput) {
         std::string in;
         int kind;
     } cases[] = {
-        {In("missing.obk"), kInOwn},    {In("text.obk"), kInOwn},      {In("own.obk"), kInCyclone},
+        {In("missing.obk"), kInOwn},        {In("text.obk"), kInOwn},     {In("own.obk"), kInCyclone},
         {In("missing.bin"), kInCycloneBin}, {In("text.obk"), kInCyclone}, {In("linked.obk"), kInOwn},
         {dir.path().string(), kInYitian},
     };
@@ -325,7 +325,12 @@ TEST_F(Conversion, StoppedJobLeavesTheOldOutputAlone) {
     testsupport::WriteFileBytes(dir / "out.obk", "old");
     std::atomic<bool> stop{false};
     ConversionParams p{In("own.obk"), In("out.obk"), kInOwn, kOutOwn, false, 0, 200000};
-    const JobResult result = RunConversion(p, [&stop](int64_t i, int64_t) { if (i == 50) stop = true; }, &stop);
+    const JobResult result = RunConversion(
+        p,
+        [&stop](int64_t i, int64_t) {
+            if (i == 50) stop = true;
+        },
+        &stop);
     EXPECT_EQ(result.code, kCancelled);
     EXPECT_EQ(testsupport::ReadFileBytes(dir / "out.obk"), "old");
     EXPECT_TRUE(fixtures::Temporaries(dir.path()).empty());

@@ -11,7 +11,8 @@ using namespace bookmill;
 TEST(Dispatch, PathChecks) {
     EXPECT_EQ(CheckConversionPaths("a.obk", "  "), "请先选择输入输出文件！");
     EXPECT_EQ(CheckConversionPaths("", "b.obk"), "请先选择输入输出文件！");
-    EXPECT_EQ(CheckConversionPaths(" /x/Book.OBK", "/x/book.obk\t"), "输出文件不能与输入文件相同，请重新选择输出文件！");
+    EXPECT_EQ(CheckConversionPaths(" /x/Book.OBK", "/x/book.obk\t"),
+              "输出文件不能与输入文件相同，请重新选择输出文件！");
     EXPECT_EQ(CheckConversionPaths("/x/开局.obk", "/x/开局2.obk"), std::nullopt);
     EXPECT_EQ(CheckMergePaths("a", "b", ""), "请先选择输入输出文件！");
     EXPECT_EQ(CheckMergePaths("a", "B", "b"), "输出文件不能与输入文件相同，请重新选择输出文件！");

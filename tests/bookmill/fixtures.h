@@ -75,11 +75,12 @@ inline void WriteCycloneBook(const std::string& path, const std::vector<CycloneR
 
 inline std::vector<CycloneRow> ReadCycloneBook(const std::string& path) {
     booktable::Database db(path, booktable::Database::Mode::ReadOnly);
-    booktable::Statement select = db.Prepare("select pkey, move, score, win, draw, lost, enable, flag from obk order by rowid");
+    booktable::Statement select =
+        db.Prepare("select pkey, move, score, win, draw, lost, enable, flag from obk order by rowid");
     std::vector<CycloneRow> rows;
     while (select.Step()) {
-        rows.push_back({select.Text(0), select.Int(1), select.Int(2), select.Int(3), select.Int(4),
-                        select.Int(5), select.Int(6)});
+        rows.push_back(
+            {select.Text(0), select.Int(1), select.Int(2), select.Int(3), select.Int(4), select.Int(5), select.Int(6)});
         if (select.Int(7) != 2) rows.back().enable = -999;  // flag must always be 2
     }
     return rows;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "formats.h"
 #include "fixtures.h"
+#include "formats.h"
 
 using namespace bookmill;
 
@@ -15,7 +15,7 @@ MillRow Counts(int64_t score, int64_t win, int64_t draw, int64_t loss) {
     row.win = win;
     row.draw = draw;
     row.loss = loss;
-    row.valid = 0x101;    // only the low byte travels
+    row.valid = 0x101;  // only the low byte travels
     return row;
 }
 
@@ -27,10 +27,8 @@ TEST(CycloneBinRecord, ClampsScoresAndTruncatesPercentages) {
         int16_t score;
         int win, draw, loss;
     } cases[] = {
-        {Counts(40000, 1, 1, 1), 32767, 33, 33, 33},
-        {Counts(-40000, 0, 0, 0), -32768, 0, 0, 0},
-        {Counts(32767, 2, 1, 0), 32767, 66, 33, 0},
-        {Counts(-32768, 1, 0, 0), -32768, 100, 0, 0},
+        {Counts(40000, 1, 1, 1), 32767, 33, 33, 33}, {Counts(-40000, 0, 0, 0), -32768, 0, 0, 0},
+        {Counts(32767, 2, 1, 0), 32767, 66, 33, 0},  {Counts(-32768, 1, 0, 0), -32768, 100, 0, 0},
         {Counts(-7, 0, 3, 7), -7, 0, 30, 70},
     };
     for (const auto& c : cases) {
@@ -80,8 +78,8 @@ TEST(YitianRecord, StateWordFiveDisablesAndDrawsAreTheRest) {
 
 TEST(V190Record, MapsItsFields) {
     const std::string bytes = fixtures::Le(7, 8) + fixtures::Le(0x0003A4A7, 4) + fixtures::Le(4, 4) +
-                              fixtures::Le(9, 4) + fixtures::Le(2, 4) + fixtures::Le(77, 4) +
-                              fixtures::Le(1, 4) + std::string(32, '\xEE');
+                              fixtures::Le(9, 4) + fixtures::Le(2, 4) + fixtures::Le(77, 4) + fixtures::Le(1, 4) +
+                              std::string(32, '\xEE');
     const MillRow row = DecodeV190(reinterpret_cast<const unsigned char*>(bytes.data()));
     EXPECT_EQ(row.key, 7u);
     EXPECT_EQ(row.move, 0xA4A7);
@@ -106,10 +104,10 @@ TEST(OwnKeyText, DecimalHexadecimalAndDamagedTexts) {
         {"0000000000000010", 10, "16"},
         {"1234567890123456", 1234567890123456ULL, "1311768467284833366"},
         {"9999999999999999", 9999999999999999ULL, "11068046444225730969"},
-        {"00000000000000aB", 0xAB, "171"},                // a letter: hexadecimal
+        {"00000000000000aB", 0xAB, "171"},  // a letter: hexadecimal
         {"000000000000000000000123", 123, "000000000000000000000123"},
-        {"123abc", 123, "123abc"},                        // digits up to the first other character
-        {"G0CE2AF90C452F58", 0, "G0CE2AF90C452F58"},      // 16 characters but not hexadecimal
+        {"123abc", 123, "123abc"},                    // digits up to the first other character
+        {"G0CE2AF90C452F58", 0, "G0CE2AF90C452F58"},  // 16 characters but not hexadecimal
         {"", 0, ""},
     };
     for (const auto& c : cases) {

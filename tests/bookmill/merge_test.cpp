@@ -26,8 +26,7 @@ protected:
 
 std::vector<Row> Numbered(int count, int firstKey, std::optional<std::string> memo = std::nullopt) {
     std::vector<Row> rows;
-    for (int i = 0; i < count; ++i)
-        rows.push_back({std::to_string(firstKey + i), 0xA4A7, 1, 1, 0, 0, 1, memo});
+    for (int i = 0; i < count; ++i) rows.push_back({std::to_string(firstKey + i), 0xA4A7, 1, 1, 0, 0, 1, memo});
     return rows;
 }
 
@@ -35,16 +34,16 @@ std::vector<Row> Numbered(int count, int firstKey, std::optional<std::string> me
 
 TEST_F(Merge, OwnBooksSumScoresAndCountsOrValidsAndJoinMemos) {
     fixtures::WriteOwnBook(In("a.obk"), {
-        {"100", 0xA4A7, 10, 1, 2, 3, 0, std::string("甲")},
-        {"100", 0x8786, 5, 1, 1, 1, 1, std::nullopt},
-        {"200", 0xA4A7, 1, 0, 0, 0, 0, std::string("")},
-        {"300", 0xA4A7, 1, 0, 0, 0, 0, std::string("only a")},
-    });
+                                            {"100", 0xA4A7, 10, 1, 2, 3, 0, std::string("甲")},
+                                            {"100", 0x8786, 5, 1, 1, 1, 1, std::nullopt},
+                                            {"200", 0xA4A7, 1, 0, 0, 0, 0, std::string("")},
+                                            {"300", 0xA4A7, 1, 0, 0, 0, 0, std::string("only a")},
+                                        });
     fixtures::WriteOwnBook(In("b.obk"), {
-        {"100", 0xA4A7, -4, 10, 20, 30, 1, std::string("乙")},
-        {"200", 0xA4A7, 2, 1, 1, 1, 0, std::string("only b")},
-        {"400", 0x9796, 7, 1, 0, 0, 1, std::string("new row")},
-    });
+                                            {"100", 0xA4A7, -4, 10, 20, 30, 1, std::string("乙")},
+                                            {"200", 0xA4A7, 2, 1, 1, 1, 0, std::string("only b")},
+                                            {"400", 0x9796, 7, 1, 0, 0, 1, std::string("new row")},
+                                        });
     const JobResult result = MergeBooks(In("a.obk"), kMergeOwn, In("b.obk"), kMergeOwn, In("out.obk"));
     ASSERT_EQ(result.code, kOk) << result.message << result.detail;
     EXPECT_EQ(result.message, "开局库合并完毕！");
@@ -74,17 +73,17 @@ TEST_F(Merge, TheLargerBookIsCopiedAndTheSmallerMerged) {
     EXPECT_EQ(progress.back(), std::make_pair(int64_t{9}, int64_t{10}));
     const auto rows = fixtures::ReadOwnBook(In("out.obk"));
     ASSERT_EQ(rows.size(), 1005u);
-    EXPECT_EQ(rows[0].keyText, "0");      // the large book's rows first, as copied
-    EXPECT_EQ(rows[995].score, 2);        // keys 995..999 in both
+    EXPECT_EQ(rows[0].keyText, "0");  // the large book's rows first, as copied
+    EXPECT_EQ(rows[995].score, 2);    // keys 995..999 in both
     EXPECT_EQ(rows[995].memo, "s");
     EXPECT_EQ(rows[1004].keyText, "1004");
 }
 
 TEST_F(Merge, CycloneBooksOfEqualSizeInsertTheFirstThenMergeTheSecond) {
-    fixtures::WriteCycloneBook(In("c1.obk"), {{"0000000000000002", 0xA4A7, 1, 1, 0, 0, 0},
-                                              {"0000000000000001", 0xA4A7, 1, 1, 0, 0, 0}});
-    fixtures::WriteCycloneBook(In("c2.obk"), {{"0000000000000003", 0xA4A7, 1, 1, 0, 0, 1},
-                                              {"0000000000000001", 0xA4A7, 1, 1, 0, 0, 1}});
+    fixtures::WriteCycloneBook(
+        In("c1.obk"), {{"0000000000000002", 0xA4A7, 1, 1, 0, 0, 0}, {"0000000000000001", 0xA4A7, 1, 1, 0, 0, 0}});
+    fixtures::WriteCycloneBook(
+        In("c2.obk"), {{"0000000000000003", 0xA4A7, 1, 1, 0, 0, 1}, {"0000000000000001", 0xA4A7, 1, 1, 0, 0, 1}});
     const JobResult result = MergeBooks(In("c1.obk"), kMergeCyclone, In("c2.obk"), kMergeCyclone, In("out.obk"));
     ASSERT_EQ(result.code, kOk) << result.detail;
     const auto rows = fixtures::ReadOwnBook(In("out.obk"));
@@ -101,8 +100,8 @@ TEST_F(Merge, CycloneBooksOfEqualSizeInsertTheFirstThenMergeTheSecond) {
 
 TEST_F(Merge, DecimalOwnKeysMeetHexadecimalCycloneKeys) {
     fixtures::WriteOwnBook(In("own.obk"), {{"11587246140411948888", 0xA4A7, 3, 1, 1, 1, 0, std::string("m")}});
-    fixtures::WriteCycloneBook(In("cyc.obk"), {{"a0ce2af90c452f58", 0xA4A7, 4, 2, 2, 2, 1},
-                                               {"A0CE2AF90C452F58", 0x8786, 1, 0, 0, 0, 1}});
+    fixtures::WriteCycloneBook(
+        In("cyc.obk"), {{"a0ce2af90c452f58", 0xA4A7, 4, 2, 2, 2, 1}, {"A0CE2AF90C452F58", 0x8786, 1, 0, 0, 0, 1}});
     for (bool cycloneFirst : {false, true}) {
         SCOPED_TRACE(cycloneFirst);
         const std::string out = In(cycloneFirst ? "out2.obk" : "out1.obk");
@@ -175,9 +174,9 @@ TEST_F(Merge, ADamagedBaseBookIsRefused) {
     fixtures::WriteOwnBook(In("small.obk"), {{"999999", 0xA4A7, 1, 1, 0, 0, 1, {}}});
     for (const bool damagedFirst : {true, false}) {
         SCOPED_TRACE(damagedFirst);
-        const JobResult result = damagedFirst
-                                     ? MergeBooks(In("damaged.obk"), kMergeOwn, In("small.obk"), kMergeOwn, In("out.obk"))
-                                     : MergeBooks(In("small.obk"), kMergeOwn, In("damaged.obk"), kMergeOwn, In("out.obk"));
+        const JobResult result =
+            damagedFirst ? MergeBooks(In("damaged.obk"), kMergeOwn, In("small.obk"), kMergeOwn, In("out.obk"))
+                         : MergeBooks(In("small.obk"), kMergeOwn, In("damaged.obk"), kMergeOwn, In("out.obk"));
         EXPECT_EQ(result.code, damagedFirst ? 1 : 3);
         EXPECT_EQ(result.message, "开局库格式有误?");
         EXPECT_NE(result.detail.find(In("damaged.obk") + "：开局库文件已损坏"), std::string::npos) << result.detail;

@@ -46,6 +46,7 @@ public:
         return boxes.size() >= count;
     }
     std::vector<std::pair<QString, QString>> boxes;
+
 private:
     QTimer timer_;
 };
@@ -62,12 +63,15 @@ protected:
         window = std::make_unique<MainWindow>();
         window->show();
     }
-    template <typename T> T* Find(const char* name) {
+    template <typename T>
+    T* Find(const char* name) {
         T* widget = window->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    void Fill(const char* name, const std::string& text) { Find<QLineEdit>(name)->setText(QString::fromStdString(text)); }
+    void Fill(const char* name, const std::string& text) {
+        Find<QLineEdit>(name)->setText(QString::fromStdString(text));
+    }
     void Press() { Find<QPushButton>("startButton")->click(); }
     QString Status() { return Find<QLabel>("statusLabel")->text(); }
 

@@ -93,13 +93,14 @@ TEST(PositionKey, EmptyBoardAndSingleTellingPieces) {
     Put(*board, 0, 1, 47);  // black pawn on b9 (type 13)
     EXPECT_EQ(PositionKey(*board), 0x9FD5521C01541D2FULL ^ 0xE6019D35966FE4B6ULL);
     // Mirrored, the pieces count as standing on i9 and h9.
-    EXPECT_EQ(PositionKey(*board, true),
-              ZobristTable()[Index(0, 8, 7)] ^ ZobristTable()[Index(0, 7, 13)]);
+    EXPECT_EQ(PositionKey(*board, true), ZobristTable()[Index(0, 8, 7)] ^ ZobristTable()[Index(0, 7, 13)]);
 }
 
 TEST(PositionKey, MirrorImageHasTheMirroredKey) {
     // A scattered middle-game placement, every piece type, both sides to move.
-    const struct { int r, f, piece; } pieces[] = {
+    const struct {
+        int r, f, piece;
+    } pieces[] = {
         {0, 4, 32}, {0, 3, 33}, {2, 1, 37}, {3, 0, 43}, {4, 6, 41}, {6, 2, 27}, {7, 7, 25},
         {9, 4, 16}, {9, 5, 17}, {9, 2, 19}, {8, 6, 21}, {9, 8, 23}, {5, 8, 35}, {1, 1, 39},
     };
@@ -170,10 +171,11 @@ TEST_F(BookFile, TenColumnBookIsPreparedOnceAndRecognisedWithoutRowOne) {
         EXPECT_EQ(db.QueryInt("select count(*) from sqlite_master where name='idxkey'"), 1);
         EXPECT_EQ(db.QueryInt("PRAGMA page_size"), 4096);
         // Rows 1 and 2 are gone: the layout shows in the column count alone.
-        db.Execute("insert into ylobk values (NULL, '1', 2, 3, 4, 5, 6, 1, NULL, 0);"
-                   "insert into ylobk values (NULL, '1', 2, 3, 4, 5, 6, 1, NULL, 0);"
-                   "insert into ylobk values (NULL, '7', 2, 3, 4, 5, 6, 1, NULL, 0);"
-                   "delete from ylobk where id < 3;");
+        db.Execute(
+            "insert into ylobk values (NULL, '1', 2, 3, 4, 5, 6, 1, NULL, 0);"
+            "insert into ylobk values (NULL, '1', 2, 3, 4, 5, 6, 1, NULL, 0);"
+            "insert into ylobk values (NULL, '7', 2, 3, 4, 5, 6, 1, NULL, 0);"
+            "delete from ylobk where id < 3;");
         EXPECT_EQ(DetectLayout(db), Layout::TenColumn);
     }
     Database again(path);
@@ -220,10 +222,12 @@ TEST_F(BookFile, ReadsRowsOfBothLayouts) {
     CreateLinkedTextBook(linked);
     // The builder's key text, unquoted in SQL, is the number LinkedKeyNumber gives.
     const uint64_t key = static_cast<uint64_t>(-1234500000LL);
-    linked.Execute("insert into ltext values (3, '2026 build');"
-                   "insert into ylobk values (1, " + KeyText(key, Layout::LinkedText) +
-                   ", 42151, 7, 1, 2, 3, 3, 4);"
-                   "insert into ylobk values (2, 5, 42151, 7, 1, 2, 3, 9, 4);");
+    linked.Execute(
+        "insert into ltext values (3, '2026 build');"
+        "insert into ylobk values (1, " +
+        KeyText(key, Layout::LinkedText) +
+        ", 42151, 7, 1, 2, 3, 3, 4);"
+        "insert into ylobk values (2, 5, 42151, 7, 1, 2, 3, 9, 4);");
     Statement linkedRows = linked.Prepare("select * from ylobk where vkey=?");
     linkedRows.Bind(1, LinkedKeyNumber(key));
     ASSERT_TRUE(linkedRows.Step());

@@ -20,7 +20,9 @@ TEST(Gbk, DamagedInputIsReplacedNotDropped) {
 }
 
 TEST(Gbk, AnyToUtf8TellsTheEncodings) {
-    EXPECT_EQ(desk::AnyToUtf8("\xEF\xBB\xBF" "abc"), "abc");
+    EXPECT_EQ(desk::AnyToUtf8("\xEF\xBB\xBF"
+                              "abc"),
+              "abc");
     EXPECT_EQ(desk::AnyToUtf8("炮"), "炮");
     EXPECT_EQ(desk::AnyToUtf8("\xC5\xDA"), "炮");
 }

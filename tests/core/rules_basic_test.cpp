@@ -54,20 +54,20 @@ TEST(RulesMoves, StatusBits) {
         int32_t result;
         uint32_t status;
     } cases[] = {
-        {"4k4/9/9/9/4p4/4P4/9/4C4/9/3K5 w", "e2e5", 1, 1},        // cannon takes over its screen
-        {"4k4/9/9/9/4p4/9/9/4C4/9/3K5 w", "e2e5", 0, 0},          // no screen: not a move
-        {"3k5/9/9/9/9/9/9/9/9/4K3R w", "i0i9", 1, 2},             // check along rank 9
-        {"3k5/8R/9/9/9/9/9/9/9/4K2R1 w", "h0h9", 1, 2 | 4},       // two rooks mate
-        {"3k5/8R/9/9/9/9/P8/9/9/4K4 w", "a3a4", 1, 4},            // stalemate counts as mate
-        {"4k4/9/9/9/9/9/9/9/9/3K5 w", "d0e0", 0, 128},            // kings would face
-        {"4k4/9/9/9/9/9/9/4r4/4R4/4K4 w", "e1d1", 0, 128},        // pinned rook
-        {"4k4/9/9/9/4c4/9/9/9/3R5/4K4 w", "d1e1", 0, 128},        // rook would screen the cannon
-        {"4k4/9/9/9/9/9/9/9/4r4/3AK4 w", "d0e1", 1, 1},           // advisor takes the checking rook
-        {"4k4/9/9/9/9/9/9/9/4r4/3AK4 w", "e0f0", 1, 0},           // king steps out of check
-        {"4k4/9/9/9/9/9/9/9/4r4/3AK4 w", "e0e1", 0, 128},         // king takes the rook, but faces the other king
-        {"4k4/9/9/9/9/9/9/9/4r4/3AK4 w", "d0d1", 0, 0},           // advisor off its lines
-        {"3k5/9/9/9/9/9/9/9/9/3AK4 b", "d9d8", 1, 0},             // black to move
-        {"3k5/9/9/9/9/9/9/9/9/3AK4 b", "d0e1", 0, 0},             // not black's piece
+        {"4k4/9/9/9/4p4/4P4/9/4C4/9/3K5 w", "e2e5", 1, 1},   // cannon takes over its screen
+        {"4k4/9/9/9/4p4/9/9/4C4/9/3K5 w", "e2e5", 0, 0},     // no screen: not a move
+        {"3k5/9/9/9/9/9/9/9/9/4K3R w", "i0i9", 1, 2},        // check along rank 9
+        {"3k5/8R/9/9/9/9/9/9/9/4K2R1 w", "h0h9", 1, 2 | 4},  // two rooks mate
+        {"3k5/8R/9/9/9/9/P8/9/9/4K4 w", "a3a4", 1, 4},       // stalemate counts as mate
+        {"4k4/9/9/9/9/9/9/9/9/3K5 w", "d0e0", 0, 128},       // kings would face
+        {"4k4/9/9/9/9/9/9/4r4/4R4/4K4 w", "e1d1", 0, 128},   // pinned rook
+        {"4k4/9/9/9/4c4/9/9/9/3R5/4K4 w", "d1e1", 0, 128},   // rook would screen the cannon
+        {"4k4/9/9/9/9/9/9/9/4r4/3AK4 w", "d0e1", 1, 1},      // advisor takes the checking rook
+        {"4k4/9/9/9/9/9/9/9/4r4/3AK4 w", "e0f0", 1, 0},      // king steps out of check
+        {"4k4/9/9/9/9/9/9/9/4r4/3AK4 w", "e0e1", 0, 128},    // king takes the rook, but faces the other king
+        {"4k4/9/9/9/9/9/9/9/4r4/3AK4 w", "d0d1", 0, 0},      // advisor off its lines
+        {"3k5/9/9/9/9/9/9/9/9/3AK4 b", "d9d8", 1, 0},        // black to move
+        {"3k5/9/9/9/9/9/9/9/9/3AK4 b", "d0e1", 0, 0},        // not black's piece
     };
     for (const Case& c : cases) {
         RulesBoard b = Board(c.fen);

@@ -41,7 +41,12 @@ TEST(BoardInvariants, NameEachKindOfDamage) {
     const Case cases[] = {
         {"side to move out of range", [](RulesBoard& b) { b.side = 2; }, "side to move 2"},
         {"held move count out of range", [](RulesBoard& b) { b.moveCount = -1; }, "held move count -1"},
-        {"piece off the board", [](RulesBoard& b) { b.squares[0] = 23; b.pieces[23] = 0; }, "off the board"},
+        {"piece off the board",
+         [](RulesBoard& b) {
+             b.squares[0] = 23;
+             b.pieces[23] = 0;
+         },
+         "off the board"},
         {"not a piece number on a square", [](RulesBoard& b) { b.squares[a0] = 5; }, "holds 5"},
         {"square table ahead of the piece table", [](RulesBoard& b) { b.squares[a0] = 23; }, "piece table puts"},
         {"piece table ahead of the square table", [](RulesBoard& b) { b.pieces[23] = static_cast<uint8_t>(a0); },

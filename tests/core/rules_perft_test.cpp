@@ -24,7 +24,6 @@ using rulestest::kStart;
 
 namespace {
 
-
 std::filesystem::path FindFairyStockfish() {
     if (const char* path = std::getenv("PATH")) {
         std::stringstream dirs(path);
@@ -76,7 +75,8 @@ std::vector<int64_t> EnginePerft(const std::filesystem::path& engine, const std:
         for (int half = 0; half < 2 && i < move.size(); ++half) {
             iccs += move[i++];
             int rank = 0;
-            while (i < move.size() && std::isdigit(static_cast<unsigned char>(move[i]))) rank = rank * 10 + (move[i++] - '0');
+            while (i < move.size() && std::isdigit(static_cast<unsigned char>(move[i])))
+                rank = rank * 10 + (move[i++] - '0');
             iccs += static_cast<char>('0' + rank - 1);
         }
         divides.back()[iccs] = std::strtoll(text.c_str() + colon + 2, nullptr, 10);

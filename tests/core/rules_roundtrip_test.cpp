@@ -16,25 +16,23 @@ using rulestest::kStart;
 
 namespace {
 
-
 // Positions where the tandem and pawn conventions come into play, plus positions of random games.
 std::vector<std::string> Positions() {
     std::vector<std::string> fens = {
-        "4k4/9/9/2P1P4/2P1P4/9/9/9/9/4K4 w",         // red pawns doubled on two files
-        "4k4/9/9/9/9/2p1p4/2p1p4/9/9/3K5 b",         // black pawns doubled on two files
-        "3k5/9/4P4/4P4/4P4/9/9/9/9/3K5 w",           // three on a file
-        "3k5/9/9/9/2P6/2P6/2P6/9/9/3K5 b",           // ... (black to move, red pawns idle)
-        "3k5/4P4/4P4/4P4/4P4/4P4/9/9/9/3K5 w",       // five on a file
-        "5k3/9/9/9/9/4p4/4p4/4p4/4p4/3K5 b",         // four on a file, black
-        "2P1k4/2P6/2P6/9/9/9/9/9/9/2PK5 w",          // three on the c file, one more apart
-        "4k4/9/9/9/9/2p1p1p2/2p1p4/9/9/4K4 b",       // two files doubled, one single
-        "3ak4/4a4/9/9/9/R8/9/R8/9/4K4 w",            // tandem rooks
-        "3ak4/4a4/2n6/9/2n6/9/9/9/9/4K4 b",          // tandem knights, black
-        "4k4/9/1c7/1c7/9/9/1C7/1C7/9/4K4 w",         // tandem cannons of both sides
-        "3ak4/9/3a5/9/9/9/9/3A5/9/3AK4 w",           // advisors on one file
-        "2bk5/9/2b6/9/9/2B6/9/9/9/2B1K4 w",          // elephants on one file
-        "2bk5/9/2b6/9/9/2B6/9/9/9/2B1K4 b",
-        kStart,
+        "4k4/9/9/2P1P4/2P1P4/9/9/9/9/4K4 w",    // red pawns doubled on two files
+        "4k4/9/9/9/9/2p1p4/2p1p4/9/9/3K5 b",    // black pawns doubled on two files
+        "3k5/9/4P4/4P4/4P4/9/9/9/9/3K5 w",      // three on a file
+        "3k5/9/9/9/2P6/2P6/2P6/9/9/3K5 b",      // ... (black to move, red pawns idle)
+        "3k5/4P4/4P4/4P4/4P4/4P4/9/9/9/3K5 w",  // five on a file
+        "5k3/9/9/9/9/4p4/4p4/4p4/4p4/3K5 b",    // four on a file, black
+        "2P1k4/2P6/2P6/9/9/9/9/9/9/2PK5 w",     // three on the c file, one more apart
+        "4k4/9/9/9/9/2p1p1p2/2p1p4/9/9/4K4 b",  // two files doubled, one single
+        "3ak4/4a4/9/9/9/R8/9/R8/9/4K4 w",       // tandem rooks
+        "3ak4/4a4/2n6/9/2n6/9/9/9/9/4K4 b",     // tandem knights, black
+        "4k4/9/1c7/1c7/9/9/1C7/1C7/9/4K4 w",    // tandem cannons of both sides
+        "3ak4/9/3a5/9/9/9/9/3A5/9/3AK4 w",      // advisors on one file
+        "2bk5/9/2b6/9/9/2B6/9/9/9/2B1K4 w",     // elephants on one file
+        "2bk5/9/2b6/9/9/2B6/9/9/9/2B1K4 b",    kStart,
     };
     std::mt19937 rng(2024);
     for (int game = 0; game < 60; ++game) {
@@ -172,10 +170,10 @@ TEST(RulesDamagedInput, GarbageNeverCrashesOrHangs) {
     for (int i = 0; i < 3000; ++i) {
         std::string fen;
         switch (i % 4) {
-            case 0: fen = randomText(120, ""); break;
-            case 1: fen = randomText(200, fenChars); break;
-            case 2: fen = std::string(kStart).substr(0, rng() % 80); break;
-            default: fen = std::string(10000, "r9/"[rng() % 3]) + randomText(50, fenChars); break;
+        case 0: fen = randomText(120, ""); break;
+        case 1: fen = randomText(200, fenChars); break;
+        case 2: fen = std::string(kStart).substr(0, rng() % 80); break;
+        default: fen = std::string(10000, "r9/"[rng() % 3]) + randomText(50, fenChars); break;
         }
         CchessFen2Board(b, fen);
         EXPECT_EQ(b.moveCount, 0);

@@ -40,35 +40,34 @@ TEST(RulesRepetition, CyclesAndTheirQualifiers) {
         const char* moves;
         uint32_t last;  // ruling bits of the last move; no earlier move has any
     } cases[] = {
-        {"red checks without pause", "3k5/9/9/9/9/9/9/9/9/4K3R w",
-         "i0i9 d9d8 i9i8 d8d9 i8i9 d9d8 i9i8 d8d9 i8i9", kStatusRepetition | kStatusMoverAttacking},
-        {"black checks without pause", "4k3r/9/9/9/9/9/9/9/9/3K5 b",
-         "i9i0 d0d1 i0i1 d1d0 i1i0 d0d1 i0i1 d1d0 i1i0", kStatusRepetition | kStatusMoverAttacking},
+        {"red checks without pause", "3k5/9/9/9/9/9/9/9/9/4K3R w", "i0i9 d9d8 i9i8 d8d9 i8i9 d9d8 i9i8 d8d9 i8i9",
+         kStatusRepetition | kStatusMoverAttacking},
+        {"black checks without pause", "4k3r/9/9/9/9/9/9/9/9/3K5 b", "i9i0 d0d1 i0i1 d1d0 i1i0 d0d1 i0i1 d1d0 i1i0",
+         kStatusRepetition | kStatusMoverAttacking},
         // Each knight move parries the cannon check on its own king and screens its cannon
         // onto the other king.
-        {"both check without pause", "5k3/9/9/9/9/9/4N4/9/3K2n1c/5C3 w",
-         "e3f1 g1f3 f1e3 f3g1 e3f1 g1f3 f1e3 f3g1",
+        {"both check without pause", "5k3/9/9/9/9/9/4N4/9/3K2n1c/5C3 w", "e3f1 g1f3 f1e3 f3g1 e3f1 g1f3 f1e3 f3g1",
          kStatusRepetition | kStatusMoverAttacking | kStatusMoverNotAttacking},
-        {"plain repetition", "3k5/9/9/9/9/9/9/9/9/R3K4 w",
-         "a0a1 d9d8 a1a0 d8d9 a0a1 d9d8 a1a0 d8d9", kStatusRepetition},
+        {"plain repetition", "3k5/9/9/9/9/9/9/9/9/R3K4 w", "a0a1 d9d8 a1a0 d8d9 a0a1 d9d8 a1a0 d8d9",
+         kStatusRepetition},
         {"a check cycle broken by one quiet move", "3k5/9/9/9/9/9/9/9/9/4K3R w",
          "i0i9 d9d8 i9i8 d8d9 i8i0 d9d8 i0i8 d8d9 i8i9 d9d8 i9i8", kStatusRepetition},
-        {"red chases an unprotected cannon", "3k5/9/c8/9/9/9/9/9/9/R3K4 b",
-         "a7b7 a0b0 b7a7 b0a0 a7b7 a0b0 b7a7 b0a0", kStatusRepetition | kStatusMoverAttacking},
+        {"red chases an unprotected cannon", "3k5/9/c8/9/9/9/9/9/9/R3K4 b", "a7b7 a0b0 b7a7 b0a0 a7b7 a0b0 b7a7 b0a0",
+         kStatusRepetition | kStatusMoverAttacking},
         // The knight chases the rook although another rook protects it; the rook's attack on the
         // knight protected by the red rook is no chase.
         {"a knight chases a protected rook", "3k5/r8/r8/1N7/9/9/9/9/9/2R1K4 b",
          "a8a9 b6c8 a9a8 c8b6 a8a9 b6c8 a9a8 c8b6", kStatusRepetition | kStatusMoverAttacking},
-        {"the chased cannon is protected", "3k5/9/c7r/9/9/9/9/9/9/R3K4 b",
-         "a7b7 a0b0 b7a7 b0a0 a7b7 a0b0 b7a7 b0a0", kStatusRepetition},
+        {"the chased cannon is protected", "3k5/9/c7r/9/9/9/9/9/9/R3K4 b", "a7b7 a0b0 b7a7 b0a0 a7b7 a0b0 b7a7 b0a0",
+         kStatusRepetition},
         // The rook threatens the cannon on h2, then the one on h1, and so on: no piece is chased
         // on every move, so nothing is perpetual.
         {"one piece threatens two pieces in turn", "3k5/9/9/9/9/9/9/7c1/R6c1/4K4 w",
          "a1a2 d9d8 a2a1 d8d9 a1a2 d9d8 a2a1 d8d9", kStatusRepetition},
         // The red rook follows the black one, which could take it back at once: an offer to
         // exchange, not a chase.
-        {"a rook offered to the enemy rook", "3k5/9/r8/9/9/9/9/9/9/R3K4 b",
-         "a7b7 a0b0 b7a7 b0a0 a7b7 a0b0 b7a7 b0a0", kStatusRepetition},
+        {"a rook offered to the enemy rook", "3k5/9/r8/9/9/9/9/9/9/R3K4 b", "a7b7 a0b0 b7a7 b0a0 a7b7 a0b0 b7a7 b0a0",
+         kStatusRepetition},
         // Red checks with the cannon over the black rook, then with the rook on e0 once the cannon
         // clears the file; each black rook move parries and threatens the unprotected knight on
         // g8 (from g7, then from g3). The checking side must change: red, now to move, loses.

@@ -94,9 +94,9 @@ struct HandshakeFake {
     bool ucci = true, uci = true;  // the dialects it speaks
     bool refuses = false;          // "Unknown command: ..." to a line it does not know
     bool slow = false;
-    bool ucciOnce = false;         // a repeated "ucci" is unknown to it
+    bool ucciOnce = false;  // a repeated "ucci" is unknown to it
 
-    std::string dialect{};         // of the last handshake line it answered
+    std::string dialect{};  // of the last handshake line it answered
     std::vector<std::string> held{};
     bool started = false;
     int ucciAnswers = 0;
@@ -137,15 +137,30 @@ TEST_F(Dialogue, TheEngineEndsInTheDialectItAnsweredFirstHoweverSlowlyItStarts) 
         int64_t atMostMs;  // loading time on the fake clock
     } cases[] = {
         {"both dialects, first output after the fallback (fairy-stockfish under load)",
-         {.refuses = true, .slow = true}, EngineProtocol::UCCI, ucciAgain, kUciFallbackMs + 20},
-        {"UCCI only, slow, refuses uci", {.uci = false, .refuses = true, .slow = true}, EngineProtocol::UCCI,
-         ucciAgain, kUciFallbackMs + 20},
-        {"UCCI only, slow, answers ucci once only", {.uci = false, .slow = true, .ucciOnce = true},
-         EngineProtocol::UCCI, ucciAgain, 2 * kUciFallbackMs + 30},
-        {"UCI only, refuses ucci: found at once", {.ucci = false, .refuses = true}, EngineProtocol::UCI,
-         {"ucci", "uci"}, 20},
-        {"UCI only, silent about ucci: found after a second", {.ucci = false, .slow = true}, EngineProtocol::UCI,
-         {"ucci", "uci"}, kUciFallbackMs + 20},
+         {.refuses = true, .slow = true},
+         EngineProtocol::UCCI,
+         ucciAgain,
+         kUciFallbackMs + 20},
+        {"UCCI only, slow, refuses uci",
+         {.uci = false, .refuses = true, .slow = true},
+         EngineProtocol::UCCI,
+         ucciAgain,
+         kUciFallbackMs + 20},
+        {"UCCI only, slow, answers ucci once only",
+         {.uci = false, .slow = true, .ucciOnce = true},
+         EngineProtocol::UCCI,
+         ucciAgain,
+         2 * kUciFallbackMs + 30},
+        {"UCI only, refuses ucci: found at once",
+         {.ucci = false, .refuses = true},
+         EngineProtocol::UCI,
+         {"ucci", "uci"},
+         20},
+        {"UCI only, silent about ucci: found after a second",
+         {.ucci = false, .slow = true},
+         EngineProtocol::UCI,
+         {"ucci", "uci"},
+         kUciFallbackMs + 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,9 +184,9 @@ TEST_F(Dialogue, IdentityAndOptionLines) {
     auto link = Next(std::make_shared<ScriptedLink>());
     link->onLine = [](const std::string& line, ScriptedLink& l) {
         if (line != "ucci") return;
-        for (const char* text : {"id name", "id version 2.1", "", "id copyright 2024 某人", "id user 用户甲",
-                                 "optionally anything", "option threads type spin default 1", "id author A B",
-                                 "id name Real Name", "ucciok"})
+        for (const char* text :
+             {"id name", "id version 2.1", "", "id copyright 2024 某人", "id user 用户甲", "optionally anything",
+              "option threads type spin default 1", "id author A B", "id name Real Name", "ucciok"})
             l.Say(text);
     };
     ASSERT_TRUE(play.LoadEngine("eng\\run.sh", 0, false));

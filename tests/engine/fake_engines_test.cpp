@@ -23,7 +23,8 @@ constexpr const char* kFairyStockfish = "/usr/games/fairy-stockfish";
 class RealTimeHost : public FakeHost {
 public:
     int64_t TickMs() override {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
     void SleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -75,8 +76,7 @@ protected:
     // Runs the search cycle until the engine move is played or the search ended without one.
     void RunSearch(int slot) {
         play.SearchRequest(slot);
-        for (int i = 0; i < 3000 && host.applied.empty() && host.FireNext(play); ++i) {
-        }
+        for (int i = 0; i < 3000 && host.applied.empty() && host.FireNext(play); ++i) {}
     }
 
     testsupport::ScratchDir dir;
@@ -94,8 +94,9 @@ TEST_F(RealEngines, UciOnlyEngineGetsThePositionAndTheUciSearchLine) {
     EXPECT_EQ(s.protocol, EngineProtocol::UCI);
     EXPECT_EQ(s.name, "Fake uci_only");
     EXPECT_EQ(s.author, "测试");
-    EXPECT_EQ(s.optionLines,
-              "option name Hash type spin min 1 max 1024 default 16|option name Threads type spin min 1 max 64 default 1|");
+    EXPECT_EQ(
+        s.optionLines,
+        "option name Hash type spin min 1 max 1024 default 16|option name Threads type spin min 1 max 64 default 1|");
     const int pid = PidOf(play, 0);
     s.level = 20;
     host.playMode = desk::PlayMode::RecordEditing;
@@ -104,10 +105,10 @@ TEST_F(RealEngines, UciOnlyEngineGetsThePositionAndTheUciSearchLine) {
     play.CloseEngine(0);
     EXPECT_FALSE(enginetest::ProcessExists(pid));
     const auto received = ReceivedLines(dir.path() / "uci_only");
-    EXPECT_EQ(received, (std::vector<std::string>{
-                            "ucci", "uci",
-                            "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 0",
-                            "go btime 1000 wtime 1000 movestogo 1", "quit"}));
+    EXPECT_EQ(received,
+              (std::vector<std::string>{
+                  "ucci", "uci", "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 0",
+                  "go btime 1000 wtime 1000 movestogo 1", "quit"}));
 }
 
 TEST_F(RealEngines, UcciOnlyEngineWithBannerBlankLinesAndBye) {
@@ -243,7 +244,8 @@ TEST_F(FairyStockfish, LoadsIdentifiesSearchesStopsAndCloses) {
     EXPECT_EQ(s.name.rfind("Fairy-Stockfish", 0), 0u) << s.name;
     const auto options = OptionEntries(s.optionLines, s.protocol);
     EXPECT_NE(std::find_if(options.begin(), options.end(), [](const auto& o) { return o.name == "Hash"; }),
-              options.end()) << s.optionLines;
+              options.end())
+        << s.optionLines;
     const int pid = PidOf(play, 0);
     ASSERT_TRUE(enginetest::ProcessExists(pid));
 
@@ -266,8 +268,7 @@ TEST_F(FairyStockfish, LoadsIdentifiesSearchesStopsAndCloses) {
     for (int i = 0; i < 20; ++i) host.FireNext(play);
     ASSERT_EQ(play.ThinkingSlot(), 1);
     play.StopThinking();
-    for (int i = 0; i < 3000 && host.applied.empty() && host.FireNext(play); ++i) {
-    }
+    for (int i = 0; i < 3000 && host.applied.empty() && host.FireNext(play); ++i) {}
     ASSERT_EQ(host.applied.size(), 1u);
 
     play.CloseEngine(0);
@@ -315,7 +316,8 @@ TEST(FairyStockfishGame, PlaysItselfToAResultWithLegalMovesOnly) {
     bridge.ToggleSide(0);
     bridge.ToggleSide(1);
     const GameRecord& record = session.record();
-    const bool ended = console.RunUntil([&] { return record.Result != desk::GameResult::Unknown || record.lineEndIndex >= 400; }, 300000);
+    const bool ended = console.RunUntil(
+        [&] { return record.Result != desk::GameResult::Unknown || record.lineEndIndex >= 400; }, 300000);
     EXPECT_TRUE(ended);
     RecordProperty("plies", record.lineEndIndex);
     RecordProperty("result", session.lastRuling());

@@ -66,7 +66,8 @@ inline std::shared_ptr<ScriptedLink> ScriptedEngine(desk::EngineProtocol dialect
         if (line == (ucci ? "ucci" : "uci")) {
             l.Say("id name Scripted");
             l.Say("id author 测试者");
-            l.Say(ucci ? "option hashsize type spin min 1 max 1024 default 16" : "option name Hash type spin min 1 max 1024 default 16");
+            l.Say(ucci ? "option hashsize type spin min 1 max 1024 default 16"
+                       : "option name Hash type spin min 1 max 1024 default 16");
             l.Say(ucci ? "ucciok" : "uciok");
         } else if (line == "quit" && ucci) {
             l.Say("bye");

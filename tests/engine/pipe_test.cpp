@@ -95,7 +95,8 @@ TEST(EnginePipe, CloseKillsAnEngineThatStaysAndEverythingItStarted) {
     pipe.Close(50);
     EXPECT_FALSE(ProcessExists(pid)) << "the engine must be reaped";
     // The orphaned sleep is re-parented and reaped by init, which may take a moment.
-    for (int i = 0; i < 200 && ProcessRunning(childPid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && ProcessRunning(childPid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(ProcessRunning(childPid)) << "what the engine started must go too";
 }
 

@@ -51,7 +51,8 @@ Line Play(const std::string& fen, const std::vector<std::string>& moves) {
 TEST(PositionText, FromTheLastCaptureWithTheMovesSince) {
     {
         const Line line = Play(kStart, {});
-        EXPECT_EQ(PositionText(line.plies, line.board, 1), "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 0");
+        EXPECT_EQ(PositionText(line.plies, line.board, 1),
+                  "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 0");
     }
     {
         const Line line = Play(kStart, {"h2e2", "h9g7"});
@@ -205,8 +206,7 @@ protected:
     // Fires timers until the engine move is played or nothing runs; the bound only stops a
     // broken test.
     void RunUntilMove() {
-        for (int i = 0; i < 1000 && host.applied.empty() && host.FireNext(play); ++i) {
-        }
+        for (int i = 0; i < 1000 && host.applied.empty() && host.FireNext(play); ++i) {}
     }
 
     testsupport::ScratchDir dir;
@@ -298,7 +298,8 @@ TEST_F(Search, ASearchStartAsksOnlyAnEngineStillToMove) {
     };
     const std::vector<Case> cases = {
         {"nothing changed", [] {}, true},
-        {"black to move after an undo", [&] { host.board = BoardOf("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1"); }, false},
+        {"black to move after an undo",
+         [&] { host.board = BoardOf("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1"); }, false},
         {"red handed to the player", [&] { play.Sides().mainRed = false; }, false},
         {"the start cancelled", [&] { play.CancelSearchStart(); }, false},
     };
@@ -476,7 +477,8 @@ TEST_F(Search, ClosingTheEngineDuringItsSearchEndsTheSearchQuietly) {
     play.SearchRequest(0);
     host.notices.clear();
     play.CloseEngine(0);
-    EXPECT_EQ(link->received.front(), "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 0");
+    EXPECT_EQ(link->received.front(),
+              "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 0");
     EXPECT_EQ(std::vector<std::string>(link->received.end() - 2, link->received.end()),
               (std::vector<std::string>{"stop", "quit"}));
     host.FireNext(play);

@@ -42,10 +42,34 @@ void ReadEverywhere(const std::string& text) {
 
 TEST(DamagedInput, RandomBytesAndRandomTokenSoup) {
     std::mt19937 random(20261213);
-    const std::string pieces[] = {"{", "}", "(", ")", "C2.5", "H8+7", "炮二平五", "h2-e2", "1-0", "*", "[DhtmlXQ_movelist]",
-                                  "[/DhtmlXQ_movelist]", "[DhtmlXQ_move_0_1_1]", "[/DhtmlXQ_move_", "7747", "<MoveList>",
-                                  "\n<Move value=\"77-47\" branch=\"1\" end=\"1\">", "]]></Move>", "<![CDATA[", "\r\n", "[FEN \"",
-                                  "\"]", "[DhtmlXQ_binit]", "99", "||", "[DhtmlXQ_comment1]", "&#x1F600;", "&amp"};
+    const std::string pieces[] = {"{",
+                                  "}",
+                                  "(",
+                                  ")",
+                                  "C2.5",
+                                  "H8+7",
+                                  "炮二平五",
+                                  "h2-e2",
+                                  "1-0",
+                                  "*",
+                                  "[DhtmlXQ_movelist]",
+                                  "[/DhtmlXQ_movelist]",
+                                  "[DhtmlXQ_move_0_1_1]",
+                                  "[/DhtmlXQ_move_",
+                                  "7747",
+                                  "<MoveList>",
+                                  "\n<Move value=\"77-47\" branch=\"1\" end=\"1\">",
+                                  "]]></Move>",
+                                  "<![CDATA[",
+                                  "\r\n",
+                                  "[FEN \"",
+                                  "\"]",
+                                  "[DhtmlXQ_binit]",
+                                  "99",
+                                  "||",
+                                  "[DhtmlXQ_comment1]",
+                                  "&#x1F600;",
+                                  "&amp"};
     for (int round = 0; round < 300; ++round) {
         std::string bytes;
         const int length = static_cast<int>(random() % 400);

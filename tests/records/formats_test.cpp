@@ -21,8 +21,7 @@ namespace {
 
 // Main line of five plies, a comment on ply 1, two alternatives to ply 2 (the first with a
 // nested alternative and a comment), an alternative to ply 4.
-constexpr std::string_view kTreeMoves =
-    "C2.5{当头炮}H8+7(C8.5H2+3(R1+1{横车}R9+1)H2+3)(H2+3H2+3)H2+3R9.8(P7+1)R1.2";
+constexpr std::string_view kTreeMoves = "C2.5{当头炮}H8+7(C8.5H2+3(R1+1{横车}R9+1)H2+3)(H2+3H2+3)H2+3R9.8(P7+1)R1.2";
 
 std::string ReadBackHxc(const GameRecord& r, bool fromFile, GameRecord& back) {
     back = Fresh("x.HXC");
@@ -69,20 +68,25 @@ TEST(PgnWriter, LayoutInEachNotation) {
         "[Site \"北京\"]\r\n[RedTeam \"\"]\r\n[Red \"甲\"]\r\n[BlackTeam \"\"]\r\n[Black \"乙\"]\r\n"
         "[Result \"1-0\"]\r\n[ECCO \"\"]\r\n[Opening \"\"]\r\n[Variation \"\"]\r\n[Explainer \"\"]\r\n"
         "[Producer \"\"]\r\n";
-    const std::string foot = " 1-0\r\n\r\n======================\r\n推荐用【鹤溪_中国象棋】观赏棋谱\r\n" +
-                             std::string(kMakerWebAddress);
+    const std::string foot =
+        " 1-0\r\n\r\n======================\r\n推荐用【鹤溪_中国象棋】观赏棋谱\r\n" + std::string(kMakerWebAddress);
     EXPECT_EQ(Join(PgnLines(r)), head +
                                      "  1. 炮二平五\r\n{好}\r\n"
                                      "  1.          马８进７\r\n(\r\n  1.          炮８平５\r\n)\r\n"
-                                     "  2. 马二进三\r\n" + foot);
+                                     "  2. 马二进三\r\n" +
+                                     foot);
     r.notationFormat = 1;
-    EXPECT_EQ(Join(PgnLines(r)), head + "[Format \"WXF\"]\r\n"
-                                        "  1. C2.5\r\n{好}\r\n  1.      H8+7\r\n(\r\n  1.      C8.5\r\n)\r\n"
-                                        "  2. H2+3\r\n" + foot);
+    EXPECT_EQ(Join(PgnLines(r)), head +
+                                     "[Format \"WXF\"]\r\n"
+                                     "  1. C2.5\r\n{好}\r\n  1.      H8+7\r\n(\r\n  1.      C8.5\r\n)\r\n"
+                                     "  2. H2+3\r\n" +
+                                     foot);
     r.notationFormat = 2;
-    EXPECT_EQ(Join(PgnLines(r)), head + "[Format \"ICCS\"]\r\n"
-                                        "  1. H2-E2\r\n{好}\r\n  1.       H9-G7\r\n(\r\n  1.       H7-E7\r\n)\r\n"
-                                        "  2. H0-G2\r\n" + foot);
+    EXPECT_EQ(Join(PgnLines(r)), head +
+                                     "[Format \"ICCS\"]\r\n"
+                                     "  1. H2-E2\r\n{好}\r\n  1.       H9-G7\r\n(\r\n  1.       H7-E7\r\n)\r\n"
+                                     "  2. H0-G2\r\n" +
+                                     foot);
     // In a file the empty line before the separator is left out.
     const std::string file = GbkToUtf8(PgnFileBytes(r));
     EXPECT_NE(file.find(" 1-0\r\n======================\r\n"), std::string::npos);
@@ -119,7 +123,8 @@ TEST(DhtmlXqWriter, LayoutOfASmallRecord) {
         "[DhtmlXQ_blackteam][/DhtmlXQ_blackteam]\r\n[DhtmlXQ_black]乙[/DhtmlXQ_black]\r\n"
         "[DhtmlXQ_result]红胜[/DhtmlXQ_result]\r\n[DhtmlXQ_remark][/DhtmlXQ_remark]\r\n"
         "[DhtmlXQ_author][/DhtmlXQ_author]\r\n"
-        "[DhtmlXQ_binit]" + std::string(board.pieces[24] == 0xB3 ? "0919" : "8979") + "";
+        "[DhtmlXQ_binit]" +
+        std::string(board.pieces[24] == 0xB3 ? "0919" : "8979") + "";
     const std::string text = DhtmlXqText(r);
     EXPECT_TRUE(text.starts_with(expected.substr(0, expected.size() - 4))) << text;
     // The tree: main line, the comment with its line break as "||", the two alternatives of ply 2
@@ -129,8 +134,8 @@ TEST(DhtmlXqWriter, LayoutOfASmallRecord) {
                         "[DhtmlXQ_move_0_2_1]72427967[/DhtmlXQ_move_0_2_1]\r\n"
                         "[DhtmlXQ_move_1_2_2]1022[/DhtmlXQ_move_1_2_2]\r\n"
                         "[DhtmlXQ_move_1_3_3]8988[/DhtmlXQ_move_1_3_3]\r\n"
-                        "[DhtmlXQ_comment0] 【鹤溪_中国象棋】||   " + std::string(kMakerWebAddress) +
-                        "开局[/DhtmlXQ_comment0]\r\n[/DhtmlXQ]"),
+                        "[DhtmlXQ_comment0] 【鹤溪_中国象棋】||   " +
+                        std::string(kMakerWebAddress) + "开局[/DhtmlXQ_comment0]\r\n[/DhtmlXQ]"),
               std::string::npos)
         << text;
 }
@@ -258,7 +263,8 @@ TEST(RoundTrip, DhtmlXqOfAnOtherStartWithBlackToMove) {
 
 TEST(HxcReader, RejectsWrongFormatLinesAndShortTexts) {
     GameRecord r = Fresh();
-    EXPECT_EQ(ReadHxcRecord(r, "", "\r\n格式=鹤溪中国象棋棋谱文件\r\n赛事=x", nullptr), RecordReadStatus::NotThisFormat);
+    EXPECT_EQ(ReadHxcRecord(r, "", "\r\n格式=鹤溪中国象棋棋谱文件\r\n赛事=x", nullptr),
+              RecordReadStatus::NotThisFormat);
     EXPECT_EQ(ReadHxcRecord(r, "", "格试=鹤溪中国象棋棋谱文件\r\n赛事=x\r\n棋谱=C2.5", nullptr),
               RecordReadStatus::NotThisFormat);  // no leading CR LF: the format line is piece 0
     EXPECT_EQ(ReadHxcRecord(r, "", "\r\n格试=鹤溪中国象棋棋谱文件", nullptr), RecordReadStatus::TooFewLines);
@@ -360,7 +366,7 @@ TEST(PgnReader, ResultTagFormatAndFen) {
         {"", "1. C2.5 H8+7", 0, 0, 0, true},  // WXF moves without a Format tag give no plies
         {"[Format \"ICCS\"][FEN \"" + std::string(kStandardStartFen) + "\"]", "1. h2-e2 1/2-1/2", 2, 2, 1, false},
         {"[Result \"*\"][Opening \"x\"]", "1. 炮2平5", 0, 0, 1, true},  // ASCII digits read like full-width
-        {"[FEN \"\"]", "1. 炮二平五", 0, 0, 1, true},  // an empty FEN keeps the standard start
+        {"[FEN \"\"]", "1. 炮二平五", 0, 0, 1, true},                   // an empty FEN keeps the standard start
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tags + c.moves);
@@ -379,11 +385,12 @@ TEST(PgnReader, ResultTagFormatAndFen) {
 
 TEST(PgnReader, UnknownTagsAreNotReadAsMovesAndTheFooterIsNeverRead) {
     GameRecord r = Fresh("x.PGN");
-    ASSERT_EQ(ReadPgnText(r, "x.PGN",
-                          "[Game \"Chinese Chess\"]\r\n[Author \"某人写的\"]\r\n[Format \"WXF\"]\r\n[TitleA \"Title\"]\r\n"
-                          "1. C2.5 H8+7\r\n *\r\n======================\r\nH2+3",
-                          nullptr),
-              RecordReadStatus::Ok);
+    ASSERT_EQ(
+        ReadPgnText(r, "x.PGN",
+                    "[Game \"Chinese Chess\"]\r\n[Author \"某人写的\"]\r\n[Format \"WXF\"]\r\n[TitleA \"Title\"]\r\n"
+                    "1. C2.5 H8+7\r\n *\r\n======================\r\nH2+3",
+                    nullptr),
+        RecordReadStatus::Ok);
     EXPECT_EQ(r.lineEndIndex, 2);
 }
 
@@ -417,7 +424,8 @@ TEST(UbbReader, HeaderFieldsResultsAndBinit) {
              {"红先胜", 1}, {"红胜", 1}, {"和棋", 2}, {"和局", 2}, {"黑后胜", 3}, {"黑胜", 3}, {"未知", 0}, {"W", 0}}) {
         GameRecord g = Fresh("x.UBB");
         ASSERT_EQ(ReadPgnText(g, "x.UBB",
-                              UbbToPgnText("[DhtmlXQ_result]" + text + "[/DhtmlXQ_result][DhtmlXQ_movelist]7747[/DhtmlXQ_movelist]"),
+                              UbbToPgnText("[DhtmlXQ_result]" + text +
+                                           "[/DhtmlXQ_result][DhtmlXQ_movelist]7747[/DhtmlXQ_movelist]"),
                               nullptr),
                   RecordReadStatus::Ok);
         EXPECT_EQ(g.Result, desk::GameResultOfCode(result)) << text;

@@ -25,9 +25,10 @@ std::string Dump(const GameRecord& r) {
     std::string out = r.Event + "|" + r.Round + "|" + r.Date + "|" + r.Site + "|" + r.RedTeam + "|" + r.Red + "|" +
                       r.BlackTeam + "|" + r.Black + "|" + r.ECCO + "|" + r.Opening + "|" + r.Variation + "|" +
                       r.Explainer + "|" + r.Producer + "|" + r.filePath + "\n";
-    for (int v : {desk::GameResultCode(r.Result), int{r.standardStart}, int{r.startRound}, int{r.startSide}, int{r.roundCounter},
-                  int{r.notationFormat}, r.cursor, r.lineEndIndex, int{r.autoEcco}, r.readNotes.gamesInFile,
-                  r.readNotes.droppedPlies, r.readNotes.firstDroppedPly, r.board.side, r.plies.upperBound()})
+    for (int v : {desk::GameResultCode(r.Result), int{r.standardStart}, int{r.startRound}, int{r.startSide},
+                  int{r.roundCounter}, int{r.notationFormat}, r.cursor, r.lineEndIndex, int{r.autoEcco},
+                  r.readNotes.gamesInFile, r.readNotes.droppedPlies, r.readNotes.firstDroppedPly, r.board.side,
+                  r.plies.upperBound()})
         out += std::to_string(v) + ",";
     out += CchessBoard2Fen(r.board) + "\n";
     for (int i = 0; i <= r.plies.upperBound(); ++i) {
@@ -37,8 +38,8 @@ std::string Dump(const GameRecord& r) {
             continue;
         out += std::to_string(i) + ":" + std::to_string(p.move) + " " + p.chinese.str() + " " + p.wxf.str() + " " +
                p.iccs.str() + " {" + p.comment + "} " + std::to_string(p.nextAlternative) + " " +
-               std::to_string(p.sideToMove) + " " + std::to_string(p.ordinal) + " " + std::to_string(p.capture) +
-               " " + std::to_string(p.endOfLine) + " " + p.fen.str() + "\n";
+               std::to_string(p.sideToMove) + " " + std::to_string(p.ordinal) + " " + std::to_string(p.capture) + " " +
+               std::to_string(p.endOfLine) + " " + p.fen.str() + "\n";
     }
     return out;
 }
@@ -111,7 +112,8 @@ TEST(LegacyRead, SharedFilesGiveTheRecordOfTheirConvertedText) {
     REQUIRE_SHARED_TESTDATA(root, "README.md");
     EccoLibraryClassifier classifier;
     for (const char* folder : {"xqf", "legacy"}) {
-        for (OpeningClassifier* c : {static_cast<OpeningClassifier*>(nullptr), static_cast<OpeningClassifier*>(&classifier)})
+        for (OpeningClassifier* c :
+             {static_cast<OpeningClassifier*>(nullptr), static_cast<OpeningClassifier*>(&classifier)})
             EXPECT_GT(CompareFolder(root.parent_path() / folder, 1, c), 0) << folder;
     }
 }
@@ -191,7 +193,8 @@ TEST(LegacyRead, TextsTheConvertedFileChanges) {
         ImportedGame game = StandardGame({"h2e2", "h9g7", "h0g2", "i9h9"});
         game.title = "测试";
         c.make(game);
-        for (OpeningClassifier* cl : {static_cast<OpeningClassifier*>(nullptr), static_cast<OpeningClassifier*>(&classifier)})
+        for (OpeningClassifier* cl :
+             {static_cast<OpeningClassifier*>(nullptr), static_cast<OpeningClassifier*>(&classifier)})
             ExpectSame(Straight(game, "/棋谱/例局.XQF", cl), ThroughText(game, "/棋谱/例局.XQF", cl), c.name);
     }
 }

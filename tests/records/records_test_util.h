@@ -44,8 +44,8 @@ inline std::string Tree(const desk::GameRecord& r) {
 }
 
 inline std::string Header(const desk::GameRecord& r) {
-    return r.Event + "|" + r.Round + "|" + r.Date + "|" + r.Site + "|" + r.RedTeam + "|" + r.Red + "|" +
-           r.BlackTeam + "|" + r.Black + "|" + std::to_string(desk::GameResultCode(r.Result)) + "|" + r.Explainer + "|" + r.Producer;
+    return r.Event + "|" + r.Round + "|" + r.Date + "|" + r.Site + "|" + r.RedTeam + "|" + r.Red + "|" + r.BlackTeam +
+           "|" + r.Black + "|" + std::to_string(desk::GameResultCode(r.Result)) + "|" + r.Explainer + "|" + r.Producer;
 }
 
 // A fresh record as the file handling hands it to a reader.

@@ -42,7 +42,8 @@ int ExpectedPgnResult(const std::string& text) {
     const size_t moves = text.rfind("\"]");
     const std::string rest = text.substr(moves == std::string::npos ? 0 : moves);
     size_t best = std::string::npos;
-    for (const auto& [token, value] : std::vector<std::pair<std::string, int>>{{"1-0", 1}, {"0-1", 3}, {"1/2-1/2", 2}, {"*", 0}}) {
+    for (const auto& [token, value] :
+         std::vector<std::pair<std::string, int>>{{"1-0", 1}, {"0-1", 3}, {"1/2-1/2", 2}, {"*", 0}}) {
         const size_t at = rest.find(token);
         if (at != std::string::npos && at < best) {
             best = at;
@@ -165,7 +166,8 @@ TEST(TestData, XqfAndLegacyFilesOpenThroughTheConverter) {
         std::string begins;
     };
     std::map<std::string, Row> rows;
-    const std::regex row("^\\| (v[^ |]+\\.xqf) \\|[^|]*\\|[^|]*\\|[^|]*\\| [^|]*\\(main line ([0-9]+)\\) \\| ([^|]*) \\|");
+    const std::regex row(
+        "^\\| (v[^ |]+\\.xqf) \\|[^|]*\\|[^|]*\\|[^|]*\\| [^|]*\\(main line ([0-9]+)\\) \\| ([^|]*) \\|");
     while (std::getline(in, line)) {
         std::smatch match;
         if (std::regex_search(line, match, row)) rows[match[1]] = {std::stoi(match[2]), match[3]};

@@ -145,8 +145,7 @@ TEST(ConvPgn, BlackToMoveStartGetsFenAndNumberedBlackMove) {
     game.startFen = "3ak4/9/9/9/9/9/9/9/4R4/4K4 b - - 0 1";
     game.AddChild(0, desk::MakeMove(desk::SquareAt(4, 9), desk::SquareAt(5, 9)));
     const std::vector<std::string> lines = Lines(desk::ImportedGameToPgn(game).text);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "[FEN \"3ak4/9/9/9/9/9/9/9/4R4/4K4 b - - 0 1\"]"),
-              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[FEN \"3ak4/9/9/9/9/9/9/9/4R4/4K4 b - - 0 1\"]"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "  1.          将５平６"), lines.end())
         << desk::ImportedGameToPgn(game).text;
 }
@@ -249,8 +248,7 @@ TEST(ConvCalls, GbkPathsAndFailures) {
     const auto source = dir / "对局.XQF";
     testsupport::WriteFileBytes(source, testsupport::ReadFileBytes(xqf));
     const auto target = dir / "对局.PGN";
-    EXPECT_EQ(desk::ConvXqf2Pgn(desk::Utf8ToGbk(source.string()).c_str(),
-                                desk::Utf8ToGbk(target.string()).c_str()), 1)
+    EXPECT_EQ(desk::ConvXqf2Pgn(desk::Utf8ToGbk(source.string()).c_str(), desk::Utf8ToGbk(target.string()).c_str()), 1)
         << desk::ConvLastMessage();
     EXPECT_TRUE(std::filesystem::exists(target));
 
@@ -259,8 +257,7 @@ TEST(ConvCalls, GbkPathsAndFailures) {
     testsupport::WriteFileBytes(bad, "not a record at all");
     const auto stale = dir / "坏.PGN";
     testsupport::WriteFileBytes(stale, "[Game \"Chinese Chess\"]\r\n old");
-    EXPECT_EQ(desk::ConvXqf2Pgn(desk::Utf8ToGbk(bad.string()).c_str(),
-                                desk::Utf8ToGbk(stale.string()).c_str()), 0);
+    EXPECT_EQ(desk::ConvXqf2Pgn(desk::Utf8ToGbk(bad.string()).c_str(), desk::Utf8ToGbk(stale.string()).c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_NE(desk::ConvLastMessage().find("坏.XQF"), std::string::npos);
     EXPECT_NE(desk::ConvLastMessage().find("XQF"), std::string::npos);
@@ -279,8 +276,7 @@ TEST(ConvCalls, GbkPathsAndFailures) {
 namespace {
 
 desk::Move Iccs(const char* text) {
-    return desk::MakeMove(desk::SquareAt(text[0] - 'a', text[1] - '0'),
-                          desk::SquareAt(text[2] - 'a', text[3] - '0'));
+    return desk::MakeMove(desk::SquareAt(text[0] - 'a', text[1] - '0'), desk::SquareAt(text[2] - 'a', text[3] - '0'));
 }
 
 TEST(ConvLimits, LongLinesStopAtTheRecordsLengthAndDeepNestingIsWritten) {

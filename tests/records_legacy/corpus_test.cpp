@@ -35,13 +35,11 @@ TEST(XqfCorpus, EveryMainLineAndResultMatches) {
             continue;
         }
         const std::string decoded = legacytest::IccsLine(game.MainLine());
-        const bool same = decoded == iccs && std::to_string(game.result) == result &&
-                          game.MainLine().size() == std::stoul(plies) &&
-                          legacytest::FenHead(game.startFen) ==
-                              "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w" &&
-                          !game.damaged;
-        if (same)
-            ++matched;
+        const bool same =
+            decoded == iccs && std::to_string(game.result) == result && game.MainLine().size() == std::stoul(plies) &&
+            legacytest::FenHead(game.startFen) == "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w" &&
+            !game.damaged;
+        if (same) ++matched;
         else
             ADD_FAILURE() << file << ": result " << game.result << " (expected " << result
                           << "), main line differs: " << (decoded != iccs);

@@ -74,8 +74,7 @@ TEST(LegacyDamage, RandomBytesAndFlippedBytes) {
         for (int round = 0; round < 300; ++round) {
             std::string bytes = original;
             const int flips = 1 + static_cast<int>(random() % 20);
-            for (int i = 0; i < flips; ++i)
-                bytes[random() % bytes.size()] = static_cast<char>(random());
+            for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] = static_cast<char>(random());
             ImportedGame game;
             std::string error;
             if (desk::ReadLegacyBytes(sample.format, bytes, game, error))
@@ -86,8 +85,8 @@ TEST(LegacyDamage, RandomBytesAndFlippedBytes) {
         std::string bytes(random() % 4000, '\0');
         for (char& c : bytes) c = static_cast<char>(random());
         if (round % 2 == 0 && bytes.size() > 2) bytes[0] = 'X', bytes[1] = 'Q', bytes[2] = 10;
-        for (LegacyFormat format : {LegacyFormat::Xqf, LegacyFormat::Mxq, LegacyFormat::Che,
-                                    LegacyFormat::Chn, LegacyFormat::Ccm}) {
+        for (LegacyFormat format :
+             {LegacyFormat::Xqf, LegacyFormat::Mxq, LegacyFormat::Che, LegacyFormat::Chn, LegacyFormat::Ccm}) {
             ImportedGame game;
             std::string error;
             if (desk::ReadLegacyBytes(format, bytes, game, error)) ExpectBounded(game, bytes.size());

@@ -31,12 +31,10 @@ TEST(Ecco, EveryReferenceCasePasses) {
         for (char c : fields[0])
             if (c != ' ') joined += c;
         const desk::EccoResult got = desk::ClassifyWxf(joined);
-        if (got.code == fields[1] && got.opening == fields[2] && got.variation == fields[3])
-            ++passed;
+        if (got.code == fields[1] && got.opening == fields[2] && got.variation == fields[3]) ++passed;
         else
-            ADD_FAILURE() << fields[0] << ": got " << got.code << " " << got.opening << "|"
-                          << got.variation << ", expected " << fields[1] << " " << fields[2] << "|"
-                          << fields[3];
+            ADD_FAILURE() << fields[0] << ": got " << got.code << " " << got.opening << "|" << got.variation
+                          << ", expected " << fields[1] << " " << fields[2] << "|" << fields[3];
     }
     std::printf("ECCO checks: %d of %d pass\n", passed, cases);
     RecordProperty("ecco_cases", cases);
@@ -83,8 +81,7 @@ TEST(Ecco, LibraryCallsGiveCodeBytesAndGbkNames) {
     EXPECT_EQ(index >> 24, 0u);
     EXPECT_EQ(desk::GbkToUtf8(desk::EccoOpening(index)), "中炮对屏风马");
     EXPECT_STREQ(desk::EccoVariation(index), "");
-    const uint32_t c46 = desk::EccoIndex(
-        "C2.5H8+7H2+3R9.8R1.2P7+1R2+6H2+3P7+1C8.9R2.3C9-1H8+7A4+5C8.9R1.2");
+    const uint32_t c46 = desk::EccoIndex("C2.5H8+7H2+3R9.8R1.2P7+1R2+6H2+3P7+1C8.9R2.3C9-1H8+7A4+5C8.9R1.2");
     EXPECT_EQ(desk::GbkToUtf8(desk::EccoVariation(c46)), "红左边炮对黑退边炮上右士右直车");
     EXPECT_STREQ(desk::EccoOpening(0), "");
     EXPECT_EQ(desk::EccoIndex(nullptr) & 0xFFFFFF, static_cast<uint32_t>('A' | '0' << 8 | '0' << 16));

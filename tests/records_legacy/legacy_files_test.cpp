@@ -161,7 +161,9 @@ std::string U16(int v) { return std::string{static_cast<char>(v & 0xFF), static_
 // description, in both orientations (stored from Red's side, and turned round).
 TEST(OlderLayouts, ChnAndCcmRecordsInBothOrientations) {
     // 炮二平五 then 马８进７: h2e2 h9g7; ranks counted from the top of the board.
-    struct Point { int file, rankFromTop; };
+    struct Point {
+        int file, rankFromTop;
+    };
     const Point plies[2][2] = {{{7, 7}, {4, 7}}, {{7, 0}, {6, 2}}};
     for (bool turned : {false, true}) {
         const auto p = [&](Point q) { return turned ? Point{8 - q.file, 9 - q.rankFromTop} : q; };

@@ -11,8 +11,7 @@ namespace legacytest {
 inline std::string Iccs(desk::Move move) {
     const auto point = [](desk::Square s) {
         if (!desk::SquareOnBoard(s)) return std::string("??");
-        return std::string{static_cast<char>('a' + desk::SquareFile(s)),
-                           static_cast<char>('0' + desk::SquareRank(s))};
+        return std::string{static_cast<char>('a' + desk::SquareFile(s)), static_cast<char>('0' + desk::SquareRank(s))};
     };
     return point(desk::MoveSource(move)) + point(desk::MoveTarget(move));
 }

@@ -22,7 +22,8 @@ std::string Cli(const std::string& arguments) {
 }
 
 TEST(CliPlay, MovesFenAndResult) {
-    if (!std::filesystem::exists(testsupport::ProgramDir() / "chessdesk-cli")) GTEST_SKIP() << "chessdesk-cli not built";
+    if (!std::filesystem::exists(testsupport::ProgramDir() / "chessdesk-cli"))
+        GTEST_SKIP() << "chessdesk-cli not built";
     EXPECT_EQ(Cli("play h2e2 h9g7 e2e6 a0a5"),
               "h2e2 炮二平五 C2.5 0\n"
               "h9g7 马８进７ H8+7 0\n"
@@ -47,7 +48,8 @@ TEST(CliPlay, MovesFenAndResult) {
               "fen 5k3/9/9/9/9/9/9/9/9/r2K5 w\n"
               "result 1 黑方长打作负\n");
     EXPECT_EQ(Cli("play"), "fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w\nresult 0 -\n");
-    EXPECT_EQ(Cli("play xx"), "xx - - refused\nfen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w\nresult 0 -\n");
+    EXPECT_EQ(Cli("play xx"),
+              "xx - - refused\nfen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w\nresult 0 -\n");
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ public:
     std::string offerCaption;
     bool offerEnabled = false;
 
-    void Tip(std::string_view text, int ms, desk::Rgb colour) override { tips.push_back({std::string(text), ms, colour}); }
+    void Tip(std::string_view text, int ms, desk::Rgb colour) override {
+        tips.push_back({std::string(text), ms, colour});
+    }
     void StatusText(std::string_view text) override { status.emplace_back(text); }
     void ClearTip() override { ++tipClears; }
     desk::Answer MessageBox(std::string_view text, desk::Buttons, desk::Icon, desk::Answer def) override {

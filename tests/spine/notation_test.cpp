@@ -63,8 +63,7 @@ struct NotationTest : ::testing::Test {
 TEST_F(NotationTest, WrittenTokensOfANestedTree) {
     BuildTree();
     EXPECT_EQ(WriteMoveTokens(r, 1), "C2.5H8+7{常见}(C8.5)(H2+3H8+7(H2+3{跳马后}R1.2))H2+3R9.8R1.2");
-    EXPECT_EQ(WriteMoveTokens(r, 1, 2),
-              "H2-E2H9-G7{常见}(H7-E7)(B9-C7B0-C2(H0-G2{跳马后}A9-B9))H0-G2I9-H9I0-H0");
+    EXPECT_EQ(WriteMoveTokens(r, 1, 2), "H2-E2H9-G7{常见}(H7-E7)(B9-C7B0-C2(H0-G2{跳马后}A9-B9))H0-G2I9-H9I0-H0");
     // a variation written on its own is enclosed and followed by its further alternatives
     EXPECT_EQ(WriteMoveTokens(r, 1001), "(C8.5)(H2+3H8+7(H2+3{跳马后}R1.2))");
 }

@@ -206,7 +206,7 @@ TEST_F(RecordTest, MirroredAsymmetricStartKeepsEveryPlyLegal) {
     ASSERT_TRUE(session.GoToPly(2));
     ASSERT_TRUE(Play(session, {"i0i1", "b9c7", "i1d1"}));  // a variation at ply 3 with a tail
     ASSERT_TRUE(session.GoToPly(4));
-    ASSERT_TRUE(Play(session, {"c3c4"}));                  // and one inside it
+    ASSERT_TRUE(Play(session, {"c3c4"}));  // and one inside it
     ASSERT_TRUE(session.GoToPly(0));
     ExpectConsistentLines(r);
     session.PushSnapshot();

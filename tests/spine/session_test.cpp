@@ -54,13 +54,9 @@ TEST(Rulings, RepetitionQualifiers) {
         int result;
         const char* text;
     } cases[] = {
-        {8, 0, 2, "双方不变作和"},
-        {8 | 32, 0, 1, "黑方长打作负"},  // black just moved and attacked throughout
-        {8 | 32, 1, 3, "红方长打作负"},
-        {8 | 16, 0, 3, "红方长打作负"},  // red, now to move, attacked throughout
-        {8 | 16, 1, 1, "黑方长打作负"},
-        {8 | 16 | 32, 0, 2, "双方不变作和"},
-        {8 | 16 | 32, 1, 2, "双方不变作和"},
+        {8, 0, 2, "双方不变作和"},      {8 | 32, 0, 1, "黑方长打作负"},  // black just moved and attacked throughout
+        {8 | 32, 1, 3, "红方长打作负"}, {8 | 16, 0, 3, "红方长打作负"},  // red, now to move, attacked throughout
+        {8 | 16, 1, 1, "黑方长打作负"}, {8 | 16 | 32, 0, 2, "双方不变作和"}, {8 | 16 | 32, 1, 2, "双方不变作和"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " side " + std::to_string(c.sideToMove));
@@ -289,8 +285,11 @@ TEST_F(SessionTest, RulingsDoNotDependOnHowTheCursorGotThere) {
         int result;
         const char* ruling;
     } lines[] = {
-        {"perpetual check", kRookChecks,
-         {"a5a0", "d0d1", "a0a1", "d1d0", "a1a0", "d0d1", "a0a1", "d1d0", "a1a0"}, 1, "黑方长打作负"},
+        {"perpetual check",
+         kRookChecks,
+         {"a5a0", "d0d1", "a0a1", "d1d0", "a1a0", "d0d1", "a0a1", "d1d0", "a1a0"},
+         1,
+         "黑方长打作负"},
         {"natural draw", "", quiet, 2, "自然作和"},
     };
     struct Way {
@@ -404,7 +403,8 @@ TEST_F(SessionTest, UndoAndRedoRefusals) {
     EXPECT_EQ(screen.LastTip(), "没有可以恢复的内容了");
     session.Redo();
     EXPECT_EQ(screen.LastTip(), "没有可以重做的内容了");
-    for (desk::PlayMode mode : {desk::PlayMode::HumanVsComputer, desk::PlayMode::StepByStep, desk::PlayMode::LevelChallenge}) {
+    for (desk::PlayMode mode :
+         {desk::PlayMode::HumanVsComputer, desk::PlayMode::StepByStep, desk::PlayMode::LevelChallenge}) {
         session.playMode = mode;
         session.Undo();
         EXPECT_EQ(screen.LastTip(), "抱歉，现在你不能使用恢复功能");

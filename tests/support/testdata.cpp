@@ -33,7 +33,7 @@ fs::path ProgramDir() {
 fs::path SourceDir() { return CHESSDESK_SOURCE_DIR; }
 
 FileSizeLimit::FileSizeLimit(unsigned long bytes) {
-    rlimit limit {};
+    rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("getrlimit failed");
     oldSoft_ = limit.rlim_cur;
     oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -42,7 +42,7 @@ FileSizeLimit::FileSizeLimit(unsigned long bytes) {
 }
 
 FileSizeLimit::~FileSizeLimit() {
-    rlimit limit {};
+    rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = oldSoft_;
     ::setrlimit(RLIMIT_FSIZE, &limit);

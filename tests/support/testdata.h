@@ -25,6 +25,7 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
 private:
     std::filesystem::path path_;
 };
@@ -38,6 +39,7 @@ public:
     ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
 private:
     unsigned long oldSoft_ = 0;
     void (*oldHandler_)(int) = nullptr;
@@ -49,7 +51,6 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 }  // namespace testsupport
 
 // Skips the running test when the shared reference data is not beside the project.
-#define REQUIRE_SHARED_TESTDATA(var, relative)                                   \
-    const std::filesystem::path var = ::testsupport::SharedTestData(relative);   \
-    if (var.empty() || !std::filesystem::exists(var))                             \
-        GTEST_SKIP() << "shared test data not available: " << (relative)
+#define REQUIRE_SHARED_TESTDATA(var, relative)                                 \
+    const std::filesystem::path var = ::testsupport::SharedTestData(relative); \
+    if (var.empty() || !std::filesystem::exists(var)) GTEST_SKIP() << "shared test data not available: " << (relative)

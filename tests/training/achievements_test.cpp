@@ -39,13 +39,10 @@ TEST(AchievementCounters, FinishedGameIsCountedAndColoursChange) {
         int wins, losses, draws;
         std::int32_t nextSide;
     } cases[] = {
-        {0, 1, 1, 0, 0, 1},  // red player, red won
-        {0, 3, 0, 1, 0, 1},
-        {0, 2, 0, 0, 1, 1},
-        {0, 0, 0, 1, 0, 1},  // no result counts as a loss
-        {1, 3, 1, 0, 0, 0},  // black player, black won
-        {1, 1, 0, 1, 0, 0},
-        {1, 2, 0, 0, 1, 0},  // a draw with black: the next game is played with red
+        {0, 1, 1, 0, 0, 1},                                          // red player, red won
+        {0, 3, 0, 1, 0, 1}, {0, 2, 0, 0, 1, 1}, {0, 0, 0, 1, 0, 1},  // no result counts as a loss
+        {1, 3, 1, 0, 0, 0},                                          // black player, black won
+        {1, 1, 0, 1, 0, 0}, {1, 2, 0, 0, 1, 0},  // a draw with black: the next game is played with red
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("side " + std::to_string(c.side) + " result " + std::to_string(c.result));
@@ -62,7 +59,7 @@ TEST(AchievementCounters, FinishedGameIsCountedAndColoursChange) {
 }
 
 TEST(AchievementCounters, EngineLevelRoundsHalvesToEven) {
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 0}, {3, 2}, {5, 2}, {19, 10}, {20, 10},
+    const std::pair<int, int> cases[] = {{0, 0},   {1, 0},  {3, 2},   {5, 2},   {19, 10}, {20, 10},
                                          {21, 10}, {-1, 0}, {-3, -2}, {-5, -2}, {-6, -3}};
     for (const auto& [difference, level] : cases)
         EXPECT_EQ(HumanEngineLevel(difference, 0), level) << "wins - losses = " << difference;

@@ -99,7 +99,10 @@ TEST(RankingFile, MissingShortOrDamagedFileReadsWhatIsThere) {
     EXPECT_EQ(cut[2], RankingBoard{});
 
     // A text whose count runs past the end of the file.
-    const RankingSet overlong = ParseRankingFile(std::string("\xFF\xFF" "abc", 5));
+    const RankingSet overlong =
+        ParseRankingFile(std::string("\xFF\xFF"
+                                     "abc",
+                                     5));
     EXPECT_EQ(overlong, RankingSet{});
 
     std::mt19937 random(5);
@@ -160,11 +163,10 @@ TEST(RankingBoard, RowsShowMovementAndChangedScores) {
         const char* arrow;
         RankingRowColour colour;
     } cases[] = {
-        {0, "", RankingRowColour::Black},     // unchanged
-        {1, "↑", RankingRowColour::Blue},     // the player moved up with a new score
-        {2, "↓", RankingRowColour::Black},    // b moved down, same score
-        {3, "", RankingRowColour::Black},
-        {4, "", RankingRowColour::Black},     // not on the board at start-up: no arrow
+        {0, "", RankingRowColour::Black},                                     // unchanged
+        {1, "↑", RankingRowColour::Blue},                                     // the player moved up with a new score
+        {2, "↓", RankingRowColour::Black},                                    // b moved down, same score
+        {3, "", RankingRowColour::Black},  {4, "", RankingRowColour::Black},  // not on the board at start-up: no arrow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);

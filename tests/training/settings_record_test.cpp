@@ -91,31 +91,35 @@ std::string DistinctRecordBytes() {
     const std::int32_t mask = CounterMask;
     std::string reservedTexts;
     for (int i = 0; i < 16; ++i) reservedTexts += i == 3 ? Text("\xFF\x01") : i == 15 ? Text("z") : Text("");
-    return I32(15000) + I32(10000)                                      // 1, 2
-           + Text("WOOD2.3DA.PNG") + Text("3D\xB0\xD7\xD3\xF1.PNJ")     // 3, 4
-           + I32(5)                                                     // 5
+    return I32(15000) + I32(10000)                                             // 1, 2
+           + Text("WOOD2.3DA.PNG") + Text("3D\xB0\xD7\xD3\xF1.PNJ")            // 3, 4
+           + I32(5)                                                            // 5
            + Bool(true) + Bool(false) + Bool(true) + Bool(true) + Bool(false)  // 6..10
-           + Text("\xD3\xEF\xD2\xF4" "2")                               // 11 语音2
-           + Text("\xC6\xE5\xCA\xD6")                                   // 12 棋手
-           + NoiseBytes(1)                                              // 13
-           + I32(10003 ^ mask) + I32(7 ^ mask)                          // 14, 15
-           + NoiseBytes(100)                                            // 16
-           + Text("AbC=") + I32(1)                                      // 17, 18
-           + I32(12 ^ mask) + I32(3 ^ mask)                             // 19, 20
-           + NoiseBytes(1000)                                           // 21
-           + I32(4 ^ mask) + I32(974354)                                // 22, 23
-           + NoiseBytes(2000)                                           // 24
-           + I32(3000) + Bool(false) + Bool(true)                       // 25..27
-           + Text("\xD0\xFD\xB7\xE7" "6.2\xB0\xE6\\cyclone.exe")        // 28
-           + I32(250)                                                   // 29
-           + I32(60) + I32(40) + I32(2) + I32(-1) + I32(3) + I32(6) + I32(4) + I32(2)  // 30..37
-           + "reserved-38" + std::string(29, '\x7F')                    // 38
-           + Text("d41d8cd9") + Text("2026-12-13 18:40:05")             // 39, 40
-           + Text("/home/\xC6\xE5\xC6\xD7")                             // 41
-           + Text("\xBA\xD7\xCF\xAA\xBF\xAA\xBE\xD6\xBF\xE2.OBK")       // 42
-           + reservedTexts                                              // 43
+           + Text(
+                 "\xD3\xEF\xD2\xF4"
+                 "2")                              // 11 语音2
+           + Text("\xC6\xE5\xCA\xD6")              // 12 棋手
+           + NoiseBytes(1)                         // 13
+           + I32(10003 ^ mask) + I32(7 ^ mask)     // 14, 15
+           + NoiseBytes(100)                       // 16
+           + Text("AbC=") + I32(1)                 // 17, 18
+           + I32(12 ^ mask) + I32(3 ^ mask)        // 19, 20
+           + NoiseBytes(1000)                      // 21
+           + I32(4 ^ mask) + I32(974354)           // 22, 23
+           + NoiseBytes(2000)                      // 24
+           + I32(3000) + Bool(false) + Bool(true)  // 25..27
+           + Text(
+                 "\xD0\xFD\xB7\xE7"
+                 "6.2\xB0\xE6\\cyclone.exe")                                                // 28
+           + I32(250)                                                                       // 29
+           + I32(60) + I32(40) + I32(2) + I32(-1) + I32(3) + I32(6) + I32(4) + I32(2)       // 30..37
+           + "reserved-38" + std::string(29, '\x7F')                                        // 38
+           + Text("d41d8cd9") + Text("2026-12-13 18:40:05")                                 // 39, 40
+           + Text("/home/\xC6\xE5\xC6\xD7")                                                 // 41
+           + Text("\xBA\xD7\xCF\xAA\xBF\xAA\xBE\xD6\xBF\xE2.OBK")                           // 42
+           + reservedTexts                                                                  // 43
            + Bool(true) + Bool(false) + Bool(true) + Bool(true) + Bool(false) + Bool(true)  // 44..49
-           + std::string(27, '\0') + "\x50";                            // 50
+           + std::string(27, '\0') + "\x50";                                                // 50
 }
 
 // Byte offsets of the four noise blocks in the file of a first-run record whose player is 棋手:
@@ -188,7 +192,9 @@ TEST(SettingsRecord, FirstRunWritesAnInitialisedRecord) {
         SCOPED_TRACE(offset);
         EXPECT_EQ(bytes.substr(offset, 4), I32(0 ^ CounterMask));  // zero, stored masked
     }
-    EXPECT_NE(bytes.find(Text("\xD0\xFD\xB7\xE7" "6.2\xB0\xE6\\cyclone.exe")), std::string::npos);
+    EXPECT_NE(bytes.find(Text("\xD0\xFD\xB7\xE7"
+                              "6.2\xB0\xE6\\cyclone.exe")),
+              std::string::npos);
 
     const SettingsRecord again = LoadSettingsFile(file, 30000, 20000);
     EXPECT_EQ(again, s);
@@ -376,7 +382,7 @@ TEST(SettingsRecord, WindowSizeIsClampedToMinimumAndScreen) {
         {40000, 30000, 30000, 20000, 30000, 20000},  // larger than the screen
         {100, 0, 30000, 20000, 12195, 9045},         // below the minimum
         {-5, -5, 30000, 20000, 12195, 9045},
-        {15000, 10000, 11000, 8000, 11000, 8000},    // a screen smaller than the minimum wins
+        {15000, 10000, 11000, 8000, 11000, 8000},  // a screen smaller than the minimum wins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -401,13 +407,11 @@ TEST(SettingsRecord, LoadRulesRepairOutOfRangeOptions) {
         std::int32_t wantSpeed, wantInterval, wantDelay;
         int intervalItem, delayItem;
     } cases[] = {
-        {0, 500, 1, 0, 500, 1, 0, 0},            // 无延迟
-        {12, 4000, 100, 12, 4000, 100, 7, 1},    // four seconds: item 7 (4.0秒)
-        {-1, 0, 0, 3, 2000, 1500, 3, 5},         // interval 0 -> 2000, delay 0 -> 1500 (1.5秒)
-        {13, 499, -7, 3, 2000, 1500, 3, 5},
-        {3, 4499, 250, 3, 4499, 250, 7, 2},      // within item 7's step: kept
-        {3, 4500, 1500, 3, 2000, 1500, 3, 5},
-        {3, -500, 3000, 3, 2000, 3000, 3, 8},
+        {0, 500, 1, 0, 500, 1, 0, 0},          // 无延迟
+        {12, 4000, 100, 12, 4000, 100, 7, 1},  // four seconds: item 7 (4.0秒)
+        {-1, 0, 0, 3, 2000, 1500, 3, 5},       // interval 0 -> 2000, delay 0 -> 1500 (1.5秒)
+        {13, 499, -7, 3, 2000, 1500, 3, 5},   {3, 4499, 250, 3, 4499, 250, 7, 2},  // within item 7's step: kept
+        {3, 4500, 1500, 3, 2000, 1500, 3, 5}, {3, -500, 3000, 3, 2000, 3000, 3, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.speed) + "/" + std::to_string(c.interval) + "/" + std::to_string(c.delay));
@@ -468,8 +472,8 @@ TEST(SettingsRecord, BookBuildingDefaults) {
     SettingsRecord s = DistinctRecord();
     ApplyBookBuildingDefaults(s, "/opt/chessdesk");
     EXPECT_EQ(s.bookRecordFolder, "/opt/chessdesk");
-    const std::int32_t got[] = {s.bookPliesToExtract,      s.bookLeastRecordPlies,    s.bookWinWeight,
-                                s.bookDrawWeight,          s.bookLossWeight,          s.bookLeastScoreMoves1to2,
+    const std::int32_t got[] = {s.bookPliesToExtract,      s.bookLeastRecordPlies, s.bookWinWeight,
+                                s.bookDrawWeight,          s.bookLossWeight,       s.bookLeastScoreMoves1to2,
                                 s.bookLeastScoreMoves3to5, s.bookLeastScoreAfter5};
     const std::int32_t want[] = {50, 50, 1, 0, 1, 5, 3, 1};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], want[i]) << "book-building number " << i;

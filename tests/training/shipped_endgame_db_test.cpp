@@ -32,14 +32,14 @@ constexpr Minimums kMinimums;
 const char* const kCategories[] = {"单车类", "单马类", "单炮类", "兵卒类", "车马类", "车炮类",
                                    "马炮类", "双车类", "车兵类", "马兵类", "炮兵类", "综合类"};
 const char* const kOpponents[] = {
-    "健身房教练(难度低)", "紅茶店老板(难度低)", "醫生(难度低)",     "花店老板(难度低)",  "麵店老闆(难度低)",
-    "檳榔攤老板(难度低)", "美術社老板(难度中)", "咖啡館老板(难度中)", "漫畫店長(难度中)", "小吃店員(难度中)",
-    "消防隊長(难度中)",   "賭場打手(难度高)",   "國術館長(难度高)", "雜貨店老板(难度高)", "水果攤老板(难度高)",
+    "健身房教练(难度低)", "紅茶店老板(难度低)", "醫生(难度低)",       "花店老板(难度低)",   "麵店老闆(难度低)",
+    "檳榔攤老板(难度低)", "美術社老板(难度中)", "咖啡館老板(难度中)", "漫畫店長(难度中)",   "小吃店員(难度中)",
+    "消防隊長(难度中)",   "賭場打手(难度高)",   "國術館長(难度高)",   "雜貨店老板(难度高)", "水果攤老板(难度高)",
     "棋攤老板(难度高)",   "和尚(难度高)",       "棋攤大老板(难度高)"};
 
 fs::path ShippedDatabase() { return testsupport::ProgramDir() / std::string(EndgameDatabaseFileName); }
 
-#define SKIP_WITHOUT_DATABASE()                                                         \
+#define SKIP_WITHOUT_DATABASE() \
     if (!fs::exists(ShippedDatabase())) GTEST_SKIP() << "the build made no " << ShippedDatabase()
 
 // Rows of FEN letters, rank 9 first.
@@ -129,7 +129,8 @@ Replayed Replay(const std::string& fen, const std::string& moves) {
     uint32_t status = 0;
     for (int i = 1; i <= record.lineEndIndex; ++i) {
         const Move move = record.plies[i].move;
-        if (status & (kStatusMate | kStatusRepetition | kStatusNaturalDraw)) r.legal = false;  // played on after the end
+        if (status & (kStatusMate | kStatusRepetition | kStatusNaturalDraw))
+            r.legal = false;  // played on after the end
         if (!r.legal || move == 0 || !CchessTryMove(board, status, move)) {
             r.legal = false;
             return r;

@@ -9,8 +9,13 @@ using namespace desk;
 TEST(TextCipher, EmptyKeyIsStandardBase64) {
     // RFC 4648 test vectors.
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, cipher] : vectors) {
         SCOPED_TRACE(plain);
@@ -44,13 +49,11 @@ TEST(TextCipher, StoredKeysGiveTheStoredCipherTexts) {
     // and existing settings files hold texts like these.
     EXPECT_EQ(TextCipherAlphabet(PositionCipherKey),
               "=r36slyA1B+5RV7YSNeiTLdvjxupOXzfZQw9ha8WHnomtEGkgq2MCFcb0DPJK4/IU");
-    EXPECT_EQ(TextCipherAlphabet(FenFieldKey),
-              "=yi4v9t+pE7K6M2TLaNdImewf0bC3Q8V5kYzgDjXPxZHnslWBGcROuUh1oJqrSFA/");
-    EXPECT_EQ(TextCipherAlphabet(MovesFieldKey),
-              "=tq+l2y8v74OzHEQDSPmLfcpbsoMkFBWGaZId/6XCjniwhrT91AxeRuUN0JY35VgK");
-    EXPECT_EQ(TextCipherEncode("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1",
-                               PositionCipherKey),
-              "XWP9xvGwxWPMRCagVvVcxClgXsyqVjr2XsyqRCagYi/NVdr2LsyNVdrgVLVcNClgYi/iTa+3iFy6T8BQzMrGB6FQV6r2");
+    EXPECT_EQ(TextCipherAlphabet(FenFieldKey), "=yi4v9t+pE7K6M2TLaNdImewf0bC3Q8V5kYzgDjXPxZHnslWBGcROuUh1oJqrSFA/");
+    EXPECT_EQ(TextCipherAlphabet(MovesFieldKey), "=tq+l2y8v74OzHEQDSPmLfcpbsoMkFBWGaZId/6XCjniwhrT91AxeRuUN0JY35VgK");
+    EXPECT_EQ(
+        TextCipherEncode("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1", PositionCipherKey),
+        "XWP9xvGwxWPMRCagVvVcxClgXsyqVjr2XsyqRCagYi/NVdr2LsyNVdrgVLVcNClgYi/iTa+3iFy6T8BQzMrGB6FQV6r2");
     EXPECT_EQ(TextCipherEncode("炮二平五 马8进7", MovesFieldKey), "ABiUKhMVeTfa1TR09GaN");
     EXPECT_EQ(TextCipherDecode("ABiUKhMVeTfa1TR09GaN", MovesFieldKey), "炮二平五 马8进7");
 }
@@ -77,10 +80,10 @@ TEST(TextCipher, ForeignOrDamagedCipherTextNeverFails) {
     EXPECT_NE(TextCipherDecode(cipher, MovesFieldKey), "rnbakabnr/9/1c5c1");
     // Characters outside the alphabet, pads in odd places, a short last group.
     const std::pair<std::string, std::string> cases[] = {
-        {"Zg", "f"},            // missing pads read as pads
-        {"Z", ""},              // a lone digit gives nothing
-        {"=g==", "\xFE"},       // a pad in first place counts as -1: -1 * 4 + 32 div 16 = -2, low byte FE
-        {"Zm9v!!!!", "foo"},    // characters outside the alphabet give no bytes
+        {"Zg", "f"},          // missing pads read as pads
+        {"Z", ""},            // a lone digit gives nothing
+        {"=g==", "\xFE"},     // a pad in first place counts as -1: -1 * 4 + 32 div 16 = -2, low byte FE
+        {"Zm9v!!!!", "foo"},  // characters outside the alphabet give no bytes
         {"Zm9v\xE4\xB8\xAD", "foo"},
     };
     for (const auto& [cipher, bytes] : cases) EXPECT_EQ(TextCipherDecodeBytes(cipher, ""), bytes) << cipher;

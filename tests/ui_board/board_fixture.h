@@ -120,8 +120,9 @@ protected:
 
     void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                          type == QEvent::MouseMove ? held : held, Qt::NoModifier);
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : button, type == QEvent::MouseMove ? held : held,
+                          Qt::NoModifier);
         QApplication::sendEvent(view.get(), &event);
     }
     void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton) {

@@ -149,7 +149,8 @@ TEST_F(BoardFixture, LevelLabelsOpenTheLevelDialogAndFunctionButtonsSelectModes)
     QObject receiver;
     QObject::connect(view.get(), &desk::ui::BoardWidget::levelDialogRequested, &receiver,
                      [&](int colour) { dialogs.push_back(colour); });
-    QObject::connect(view.get(), &desk::ui::BoardWidget::playModeRequested, &receiver, [&](desk::PlayMode mode) { modes.push_back(desk::PlayModeIndex(mode)); });
+    QObject::connect(view.get(), &desk::ui::BoardWidget::playModeRequested, &receiver,
+                     [&](desk::PlayMode mode) { modes.push_back(desk::PlayModeIndex(mode)); });
     Mouse(QEvent::MouseButtonPress, QPoint(50, 90));   // top label: black
     Mouse(QEvent::MouseButtonPress, QPoint(50, 220));  // bottom label: red
     EXPECT_EQ(dialogs, (std::vector<int>{1, 0}));

@@ -77,8 +77,8 @@ TEST_F(BoardFixture, CoordinatesFollowNotationAndFlip) {
     // narrow) from "一" (wide and flat).
     auto labelBox = [&](bool top) {
         const desk::BoardGeometry& g = view->geometry();
-        const double y = top ? g.rows[1].y - 0.55 * g.rows[1].spacing
-                             : g.rows[10].y + 0.55 * (g.rows[11].y - g.rows[10].y);
+        const double y =
+            top ? g.rows[1].y - 0.55 * g.rows[1].spacing : g.rows[10].y + 0.55 * (g.rows[11].y - g.rows[10].y);
         const int r = top ? 1 : 10;
         const QPoint at(static_cast<int>(g.rows[r].x + g.位置X), static_cast<int>(y + g.位置Y));
         QRect ink;
@@ -150,7 +150,8 @@ TEST_F(BoardFixture, LastMoveMarkersAndHintArrowsBlendedIntoTheBoard) {
         desk::ScreenPointOfSquare(desk::MoveSource(m), false, r1, j1);
         desk::ScreenPointOfSquare(desk::MoveTarget(m), false, r2, j2);
         const auto a = desk::PointOnScreen(view->HitView(), r1, j1), b = desk::PointOnScreen(view->HitView(), r2, j2);
-        const QPoint onLine(static_cast<int>(std::lround((a.x + b.x) / 2)), static_cast<int>(std::lround((a.y + b.y) / 2)));
+        const QPoint onLine(static_cast<int>(std::lround((a.x + b.x) / 2)),
+                            static_cast<int>(std::lround((a.y + b.y) / 2)));
         (void)mid;
         const QRgb board = below.pixel(onLine);
         const QRgb expected = qRgb(static_cast<int>(std::lround(0.58 * colour.red() + 0.42 * qRed(board))),
@@ -226,7 +227,8 @@ TEST_F(BoardFixture, PlayerPanelShowsIconsBySideAndSwapsWhenFlipped) {
     const QImage& p = view->layerCache(5);
     auto isComputer = [&](int top) {
         const QRgb shown = p.pixel(10 + probe.x(), top + probe.y());
-        return Distance(shown, icons.pixel(50 + probe.x(), probe.y())) < Distance(shown, icons.pixel(probe.x(), probe.y()));
+        return Distance(shown, icons.pixel(50 + probe.x(), probe.y())) <
+               Distance(shown, icons.pixel(probe.x(), probe.y()));
     };
     EXPECT_TRUE(isComputer(0));     // black at the top
     EXPECT_FALSE(isComputer(130));  // red, the human, at the bottom
@@ -265,7 +267,8 @@ TEST_F(BoardFixture, TipIsDrawnOnTheBoardUnlessTooLongAndTheTimerClearsIt) {
     view->提示("走棋", 1, desk::kTipBlue);
     QElapsedTimer patience;
     patience.start();
-    while (!view->tipText().empty() && patience.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!view->tipText().empty() && patience.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(view->tipText().empty());
     EXPECT_TRUE(Changed(view->picture(), view->layerCache(5), board).isEmpty());
 }
@@ -303,12 +306,14 @@ TEST_F(BoardFixture, AMoveIsShownOnTimersAndWhatFollowsItWaitsForTheEnd) {
     view->show();
     bool enabled = true;
     QObject receiver;
-    QObject::connect(view.get(), &desk::ui::BoardWidget::windowEnabledRequested, &receiver, [&](bool on) { enabled = on; });
+    QObject::connect(view.get(), &desk::ui::BoardWidget::windowEnabledRequested, &receiver,
+                     [&](bool on) { enabled = on; });
     const int snapshots = session->undoHistory().size();
     auto waitForTheEnd = [&] {
         QElapsedTimer patience;  // a safety net only
         patience.start();
-        while (session->moveShowing() && patience.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (session->moveShowing() && patience.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
     };
 
     ASSERT_TRUE(session->PlayBoardMove(desk::IccsToMove("h2e2")));
@@ -369,7 +374,8 @@ TEST_F(BoardFixture, CaptureRemovesTheTakenPieceAndTakingItBackRestoresIt) {
     // The pieces layer (below the last-move markers): the red rook on b2, b1 empty.
     const Counts after = CountColours(view->layerCache(1), target);
     EXPECT_GT(after.red, 40);
-    EXPECT_TRUE(Changed(view->layerCache(1), view->layerCache(0), Rect(Sq("b1")).toAlignedRect().adjusted(2, 2, -2, -2)).isEmpty());
+    EXPECT_TRUE(Changed(view->layerCache(1), view->layerCache(0), Rect(Sq("b1")).toAlignedRect().adjusted(2, 2, -2, -2))
+                    .isEmpty());
     ASSERT_TRUE(session->StepBack());
     EXPECT_LT(CountColours(view->layerCache(1), target).red, 10);
     EXPECT_GT(CountColours(view->layerCache(1), target).dark, 40);

@@ -27,9 +27,7 @@ std::string ReadBytes(const fs::path& path) {
     return out.str();
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 template <typename Dialog>
 Dialog* Open(MainWindow& window, MenuCommand command) {
@@ -189,8 +187,8 @@ TEST(BoardPicker, AChosenBoardOrPieceSetIsShownAtOnceAndKeptInTheSettings) {
     EXPECT_EQ(board.geometry().rows[1], (RowLine{103, 36, 36.875}));  // the built-in .3DC. table
     EXPECT_NE(board.picture(), before);
 
-    const std::string pieces = picker->pieceNames()[0] == board.pieceName() ? picker->pieceNames()[1]
-                                                                           : picker->pieceNames()[0];
+    const std::string pieces =
+        picker->pieceNames()[0] == board.pieceName() ? picker->pieceNames()[1] : picker->pieceNames()[0];
     ASSERT_TRUE(picker->ChoosePieces(pieces));
     EXPECT_EQ(board.pieceName(), pieces);
     EXPECT_EQ(window.settings().pieceImage, pieces);

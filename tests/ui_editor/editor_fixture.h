@@ -50,7 +50,8 @@ public:
             texts.push_back(box->text().toStdString());
             buttons.push_back(box->standardButtons());
             icons.push_back(box->icon());
-            defaults.push_back(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton);
+            defaults.push_back(box->defaultButton() ? box->standardButton(box->defaultButton())
+                                                    : QMessageBox::NoButton);
             if (QAbstractButton* b = box->button(button)) b->click();
             else box->reject();
         });

@@ -76,7 +76,8 @@ TEST(PositionEditorWindow, OpensWithTheShownPositionAndTheRecordsTags) {
     EXPECT_FALSE(e->isVisible());
     EXPECT_EQ(session.record().Red, "胡荣华");
     EXPECT_EQ(session.record().lineEndIndex, 3);
-    EXPECT_EQ(CchessBoard2Fen(session.record().board), "rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C1N2/9/RNBAKAB1R b");
+    EXPECT_EQ(CchessBoard2Fen(session.record().board),
+              "rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C1N2/9/RNBAKAB1R b");
 }
 
 TEST(PositionEditorWindow, PlacesEachKindOnItsPointsByClicks) {
@@ -92,19 +93,19 @@ TEST(PositionEditorWindow, PlacesEachKindOnItsPointsByClicks) {
         const char* placement;  // the FEN box placement after the allowed click
     };
     const Case cases[] = {
-        {false, 0, 0, "e3", "e1", "9/9/9/9/9/9/9/9/4K4/9"},  // 帅
-        {false, 0, 1, "e0", "d2", "9/9/9/9/9/9/9/3A5/9/9"},  // 仕
-        {false, 0, 3, "c5", "a2", "9/9/9/9/9/9/9/B8/9/9"},   // 相
+        {false, 0, 0, "e3", "e1", "9/9/9/9/9/9/9/9/4K4/9"},     // 帅
+        {false, 0, 1, "e0", "d2", "9/9/9/9/9/9/9/3A5/9/9"},     // 仕
+        {false, 0, 3, "c5", "a2", "9/9/9/9/9/9/9/B8/9/9"},      // 相
         {false, 0, 5, nullptr, "e5", "9/9/9/9/4N4/9/9/9/9/9"},  // 马
         {false, 0, 7, nullptr, "i9", "8R/9/9/9/9/9/9/9/9/9"},   // 车
         {false, 1, 1, nullptr, "b0", "9/9/9/9/9/9/9/9/9/1C7"},  // 炮
-        {false, 1, 3, "b3", "c3", "9/9/9/9/9/9/2P6/9/9/9"},  // 兵
-        {false, 1, 4, "e2", "b5", "9/9/9/9/1P7/9/9/9/9/9"},  // 兵
-        {true, 0, 0, "e6", "f9", "5k3/9/9/9/9/9/9/9/9/9"},   // 将
-        {true, 0, 2, "e9", "e8", "9/4a4/9/9/9/9/9/9/9/9"},   // 士
-        {true, 0, 4, "e5", "i7", "9/9/8b/9/9/9/9/9/9/9"},    // 象
-        {true, 1, 7, "d6", "a6", "9/9/9/p8/9/9/9/9/9/9"},    // 卒
-        {true, 1, 2, nullptr, "e0", "9/9/9/9/9/9/9/9/9/4c4"},  // 炮
+        {false, 1, 3, "b3", "c3", "9/9/9/9/9/9/2P6/9/9/9"},     // 兵
+        {false, 1, 4, "e2", "b5", "9/9/9/9/1P7/9/9/9/9/9"},     // 兵
+        {true, 0, 0, "e6", "f9", "5k3/9/9/9/9/9/9/9/9/9"},      // 将
+        {true, 0, 2, "e9", "e8", "9/4a4/9/9/9/9/9/9/9/9"},      // 士
+        {true, 0, 4, "e5", "i7", "9/9/8b/9/9/9/9/9/9/9"},       // 象
+        {true, 1, 7, "d6", "a6", "9/9/9/p8/9/9/9/9/9/9"},       // 卒
+        {true, 1, 2, nullptr, "e0", "9/9/9/9/9/9/9/9/9/4c4"},   // 炮
     };
     for (const Case& c : cases) {
         e->ClearBoard();
@@ -180,7 +181,8 @@ TEST(PositionEditorWindow, ConfirmStartsANewRecordFromTheEditedPosition) {
     PositionEditorWindow* e = OpenEditor(window);
     ASSERT_NE(e, nullptr);
     e->ClearBoard();
-    for (auto [bank, point] : {std::pair{Bank(false, 0, 0), "e0"}, {Bank(true, 0, 0), "d9"}, {Bank(false, 0, 7), "d5"}}) {
+    for (auto [bank, point] :
+         {std::pair{Bank(false, 0, 0), "e0"}, {Bank(true, 0, 0), "d9"}, {Bank(false, 0, 7), "d5"}}) {
         e->ClickPicture(bank);
         e->ClickPicture(Point(point));
     }

@@ -30,15 +30,15 @@ void EnsureApplication() {
 
 // Sends a mouse event to whatever widget of the frame lies under framePos.
 // As a real pointer grab does, target keeps receiving the events once a press went to it.
-QWidget* SendMouse(SkinnedFrame& frame, QEvent::Type type, QPoint framePos,
-                   QPoint globalOffset = {}, QWidget* target = nullptr) {
+QWidget* SendMouse(SkinnedFrame& frame, QEvent::Type type, QPoint framePos, QPoint globalOffset = {},
+                   QWidget* target = nullptr) {
     if (!target) target = frame.childAt(framePos);
     if (!target) target = &frame;
     const QPoint local = target->mapFrom(&frame, framePos);
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(local), QPointF(frame.mapToGlobal(framePos) + globalOffset),
-                      button, held, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(local), QPointF(frame.mapToGlobal(framePos) + globalOffset), button, held,
+                      Qt::NoModifier);
     QApplication::sendEvent(target, &event);
     return target;
 }
@@ -57,18 +57,29 @@ protected:
         central = new QLabel;
         frame->SetCentralWidget(central);
         frame->resize(900, 640);
-        QObject::connect(frame.get(), &SkinnedFrame::CommandTriggered,
-                         [this](int index) { fired.push_back(index); });
+        QObject::connect(frame.get(), &SkinnedFrame::CommandTriggered, [this](int index) { fired.push_back(index); });
     }
     std::unique_ptr<SkinnedFrame> frame;
     QLabel* central = nullptr;
     std::vector<int> fired;
 };
 
-const char* const kHoverTexts[16] = {
-    "新的棋局", "打开棋谱文件", "保存棋谱", "编辑棋谱", "撤消", "重做", "放大棋盘", "缩小棋盘",
-    "翻转棋盘", "左右调换", "停止电脑思考，立即走棋", "有关电脑的选项", "更多功能", "查看视图",
-    "常规选项", "帮助"};
+const char* const kHoverTexts[16] = {"新的棋局",
+                                     "打开棋谱文件",
+                                     "保存棋谱",
+                                     "编辑棋谱",
+                                     "撤消",
+                                     "重做",
+                                     "放大棋盘",
+                                     "缩小棋盘",
+                                     "翻转棋盘",
+                                     "左右调换",
+                                     "停止电脑思考，立即走棋",
+                                     "有关电脑的选项",
+                                     "更多功能",
+                                     "查看视图",
+                                     "常规选项",
+                                     "帮助"};
 
 TEST_F(FrameTest, EveryCommandShowsItsHoverTextOverItsCell) {
     frame->show();
@@ -162,8 +173,7 @@ TEST_F(FrameTest, MaximiseButtonTogglesBetweenMaximisedAndNormal) {
 TEST_F(FrameTest, AlwaysOnTopButtonTogglesTheFlagAndKeepsTheWindowFramelessAndShown) {
     frame->show();
     std::vector<bool> changes;
-    QObject::connect(frame.get(), &SkinnedFrame::AlwaysOnTopChanged,
-                     [&](bool on) { changes.push_back(on); });
+    QObject::connect(frame.get(), &SkinnedFrame::AlwaysOnTopChanged, [&](bool on) { changes.push_back(on); });
     for (const bool expected : {true, false}) {
         Click(*frame, frame->CaptionButtonRect(Button::AlwaysOnTop).center());
         EXPECT_EQ(frame->AlwaysOnTop(), expected);
@@ -207,7 +217,8 @@ int PixelsNear(const QImage& image, const QRect& area, QColor colour) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                    std::abs(c.blue() - colour.blue()) < 60)
+                    std::abs(c.blue() - colour.blue()) <
+                60)
                 ++count;
         }
     return count;
@@ -215,8 +226,7 @@ int PixelsNear(const QImage& image, const QRect& area, QColor colour) {
 
 TEST_F(FrameTest, TipBarShowsTheTipInItsColour) {
     frame->show();
-    const QRect bar(0, frame->height() - SkinnedFrame::kTipBarHeight, frame->width(),
-                    SkinnedFrame::kTipBarHeight);
+    const QRect bar(0, frame->height() - SkinnedFrame::kTipBarHeight, frame->width(), SkinnedFrame::kTipBarHeight);
     const QColor blue(0, 0, 255), red(200, 0, 0);
     EXPECT_EQ(PixelsNear(frame->grab().toImage(), bar, blue), 0);
 
@@ -268,8 +278,7 @@ TEST_F(FrameTest, BorderImageComesFromTheProgramFolderWhenPresent) {
     EXPECT_FALSE(frame->LoadFrameImage(empty.path()));
     EXPECT_TRUE(frame->FrameImage().isNull());
     const auto program = testsupport::ProgramDir();
-    if (!std::filesystem::exists(program / "图像" / "框架.png"))
-        GTEST_SKIP() << "program folder has no 框架.png";
+    if (!std::filesystem::exists(program / "图像" / "框架.png")) GTEST_SKIP() << "program folder has no 框架.png";
     EXPECT_TRUE(frame->LoadFrameImage(program));
     EXPECT_FALSE(frame->FrameImage().isNull());
     frame->show();

@@ -107,7 +107,7 @@ TEST(ShippedPieces, StripsOfSixteenRoundCells) {
         for (int c = 0; c < 14; ++c) {
             const int x0 = c * cell;
             EXPECT_EQ(qAlpha(strip.pixel(x0 + cell / 2, cell / 2)), 255) << c;  // solid piece
-            EXPECT_LT(qAlpha(strip.pixel(x0 + 1, 1)), 40) << c;               // round: corners clear
+            EXPECT_LT(qAlpha(strip.pixel(x0 + 1, 1)), 40) << c;                 // round: corners clear
             // Each piece cell carries its own character.
             for (int d = 0; d < c; ++d)
                 EXPECT_NE(strip.copy(x0, 0, cell, cell), strip.copy(d * cell, 0, cell, cell)) << c << " vs " << d;
@@ -137,8 +137,8 @@ struct FixedImage {
 };
 
 TEST(ShippedInterfaceImages, SizesAndCells) {
-    const FixedImage images[] = {{"标点.png", 30, 30},   {"框架.png", 43, 43},   {"功能.png", 540, 340},
-                                 {"图标.png", 151, 60},  {"按钮.png", 150, 75},  {"选中.png", 200, 200},
+    const FixedImage images[] = {{"标点.png", 30, 30},  {"框架.png", 43, 43},  {"功能.png", 540, 340},
+                                 {"图标.png", 151, 60}, {"按钮.png", 150, 75}, {"选中.png", 200, 200},
                                  {"主功能.png", 65, 92}};
     std::map<std::string, QImage> loaded;
     for (const FixedImage& f : images) {
@@ -213,8 +213,8 @@ int WavMilliseconds(const std::filesystem::path& path) {
         b.compare(36, 4, "data") != 0)
         return -1;
     auto u32 = [&](size_t at) {
-        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
-               uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+               uint32_t(uint8_t(b[at + 3])) << 24;
     };
     const uint32_t rate = u32(24), dataBytes = u32(40);
     if (b[20] != 1 || b[22] != 1 || b[34] != 16 || rate == 0 || dataBytes + 44 != b.size()) return -1;
@@ -246,8 +246,8 @@ TEST(ShippedSounds, EveryCueOfTheCommonFolderAndOfEachSet) {
     }
     // Spoken characters fit the time the move animation gives each of them.
     const std::pair<const char*, int> spoken[] = {
-        {"1", 335}, {"2", 437}, {"3", 404}, {"4", 502}, {"5", 507}, {"6", 367}, {"7", 396}, {"8", 330},
-        {"9", 591}, {"车", 381}, {"马", 458}, {"炮", 363}, {"帅", 436}, {"兵", 305}, {"将", 385}, {"士", 385},
+        {"1", 335},  {"2", 437},  {"3", 404},  {"4", 502},  {"5", 507},  {"6", 367},  {"7", 396},  {"8", 330},
+        {"9", 591},  {"车", 381}, {"马", 458}, {"炮", 363}, {"帅", 436}, {"兵", 305}, {"将", 385}, {"士", 385},
         {"象", 352}, {"卒", 425}, {"退", 425}, {"前", 567}, {"后", 334}, {"中", 334}, {"平", 456}, {"进", 456}};
     for (const auto& [cue, limit] : spoken) {
         const std::filesystem::path path = common / (std::string(cue) + ".WAV");
@@ -262,8 +262,8 @@ TEST(ShippedSounds, EveryCueOfTheCommonFolderAndOfEachSet) {
     }
     // The default set and the second one carry every cue of a set.
     for (const char* set : {"语音2", "木声"})
-        for (const char* cue : {"点击", "开始", "人走", "机走", "人吃", "机吃", "人将", "机将", "禁止", "移动",
-                                "胜利", "输棋", "和棋", "失败"}) {
+        for (const char* cue : {"点击", "开始", "人走", "机走", "人吃", "机吃", "人将", "机将", "禁止", "移动", "胜利",
+                                "输棋", "和棋", "失败"}) {
             const std::filesystem::path path = common / set / (std::string(cue) + ".WAV");
             EXPECT_GT(WavMilliseconds(path), 30) << set << "/" << cue;
             total += std::filesystem::file_size(path);

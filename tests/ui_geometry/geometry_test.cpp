@@ -17,9 +17,7 @@ using testsupport::ReadFileBytes;
 using testsupport::ScratchDir;
 using testsupport::WriteFileBytes;
 
-void WriteGbk(const std::filesystem::path& path, const std::string& utf8) {
-    WriteFileBytes(path, Utf8ToGbk(utf8));
-}
+void WriteGbk(const std::filesystem::path& path, const std::string& utf8) { WriteFileBytes(path, Utf8ToGbk(utf8)); }
 
 struct TableCase {
     const char* name;
@@ -100,13 +98,13 @@ TEST(GeometryFile, RowsThatAreNotThreeNumbersFallBackOneByOne) {
              "[数据]\r\n"
              "位置X=17\r\n"
              "1数据=60,40,47.5\r\n"
-             "2数据=62,79\r\n"            // two values
-             "3数据=60,121,47.5,9\r\n"    // four values
-             "4数据=a,b,c\r\n"            // not numbers
+             "2数据=62,79\r\n"          // two values
+             "3数据=60,121,47.5,9\r\n"  // four values
+             "4数据=a,b,c\r\n"          // not numbers
              "5数据= 56 , 209 , 48.5 \r\n"
              "6数据=54,254,inf\r\n"
              "7数据=\r\n"
-             "9数据=48.6,394,50\r\n");     // 10数据 missing
+             "9数据=48.6,394,50\r\n");  // 10数据 missing
     const BoardGeometry g = 坐标设定(dir.path(), "P.PNG", 500, 500);
     EXPECT_EQ(g.位置X, 17);
     EXPECT_EQ(g.位置Y, 0);
@@ -125,8 +123,8 @@ TEST(GeometryFile, ReservedHeightIsClampedToImageHeight) {
     const struct {
         const char* value;
         int expected;
-    } cases[] = {{"9999", 480}, {"-9999", -480}, {"480", 480}, {"-35", -35}, {"12px", 12},
-                 {"abc", 0}, {"99999999999999", 480}};
+    } cases[] = {{"9999", 480}, {"-9999", -480}, {"480", 480},           {"-35", -35},
+                 {"12px", 12},  {"abc", 0},      {"99999999999999", 480}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         ScratchDir dir;
@@ -197,14 +195,14 @@ void PointPixel(const BoardOnScreen& v, int r, int j, int& px, int& py) {
 }
 
 TEST(HitTest, EveryPointOfEveryBuiltInBoardMapsBackToItsSquare) {
-    for (BoardMarker marker : {BoardMarker::k3DA, BoardMarker::k3DB, BoardMarker::k3DC,
-                               BoardMarker::k3DD, BoardMarker::kFlat}) {
+    for (BoardMarker marker :
+         {BoardMarker::k3DA, BoardMarker::k3DB, BoardMarker::k3DC, BoardMarker::k3DD, BoardMarker::kFlat}) {
         const BoardGeometry g = BuiltInGeometry(marker, 520, 520);
         for (double scale : {1.0, 0.73, 1.6})
             for (PieceOffset offset : {PieceOffset{0, 0}, PieceOffset{5, -7}})
                 for (bool flipped : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << int(marker) << " scale " << scale
-                                                    << " offset " << offset.x << " flipped " << flipped);
+                    SCOPED_TRACE(testing::Message() << int(marker) << " scale " << scale << " offset " << offset.x
+                                                    << " flipped " << flipped);
                     const BoardOnScreen view{&g, scale, 60, offset, flipped};
                     for (int r = 1; r <= 10; ++r)
                         for (int j = 0; j <= 8; ++j) {
@@ -280,8 +278,8 @@ TEST(BoardPosition, HeldSoThatHalfTheBoardStaysInThePicture) {
 }
 
 TEST(IniFile, WindowsProfileReadingRules) {
-    const IniFile ini = IniFile::Parse(Utf8ToGbk(
-        "[数据]\r\n; 位置X=1\r\nA = 12abc\r\nB=-7\r\nC=x\r\nD=\r\n[Other]\r\nA=99\r\n[数据]\r\nE=5"));
+    const IniFile ini = IniFile::Parse(
+        Utf8ToGbk("[数据]\r\n; 位置X=1\r\nA = 12abc\r\nB=-7\r\nC=x\r\nD=\r\n[Other]\r\nA=99\r\n[数据]\r\nE=5"));
     EXPECT_EQ(ini.Integer("数据", "a", -1), 12);
     EXPECT_EQ(ini.Integer("数据", "B", -1), -7);
     EXPECT_EQ(ini.Integer("数据", "C", -1), 0);
@@ -291,8 +289,7 @@ TEST(IniFile, WindowsProfileReadingRules) {
     EXPECT_EQ(ini.Integer("other", "A", -1), 99);
     EXPECT_EQ(ini.Integer("none", "A", -1), -1);
     // Damaged bytes do not stop the reading.
-    const IniFile damaged =
-        IniFile::Parse(std::string("\xff\xfe\x00\x81[", 5) + Utf8ToGbk("\r\n[数据]\nX=3"));
+    const IniFile damaged = IniFile::Parse(std::string("\xff\xfe\x00\x81[", 5) + Utf8ToGbk("\r\n[数据]\nX=3"));
     EXPECT_EQ(damaged.Integer("数据", "X", 0), 3);
 }
 

@@ -69,9 +69,8 @@ TEST(LoadImageFile, OrdinaryFilesDamagedFilesAndMissingFiles) {
 TEST(PieceStripCell, PieceNumbersToCells) {
     const struct {
         int first, last, cell;
-    } ranges[] = {{16, 16, 3},  {17, 18, 4},  {19, 20, 5},  {21, 22, 1},  {23, 24, 0},
-                  {25, 26, 2},  {27, 31, 6},  {32, 32, 10}, {33, 34, 11}, {35, 36, 12},
-                  {37, 38, 8},  {39, 40, 7},  {41, 42, 9},  {43, 47, 13}};
+    } ranges[] = {{16, 16, 3},  {17, 18, 4},  {19, 20, 5},  {21, 22, 1}, {23, 24, 0}, {25, 26, 2}, {27, 31, 6},
+                  {32, 32, 10}, {33, 34, 11}, {35, 36, 12}, {37, 38, 8}, {39, 40, 7}, {41, 42, 9}, {43, 47, 13}};
     for (const auto& r : ranges)
         for (int piece = r.first; piece <= r.last; ++piece) EXPECT_EQ(PieceStripCell(piece), r.cell) << piece;
     for (int piece : {0, 15, 48, -1, 255}) EXPECT_EQ(PieceStripCell(piece), -1) << piece;
@@ -84,8 +83,7 @@ TEST(ListImageFiles, ByExtensionInNameOrder) {
     std::filesystem::create_directory(dir / "h.PNG");
     EXPECT_EQ(ListImageFiles(dir.path(), kBoardImageExtensions),
               (std::vector<std::string>{"A.JPG", "b.png", "c.Gif", "d.bmp"}));
-    EXPECT_EQ(ListImageFiles(dir.path(), kPieceImageExtensions),
-              (std::vector<std::string>{"b.png", "g.PNJ"}));
+    EXPECT_EQ(ListImageFiles(dir.path(), kPieceImageExtensions), (std::vector<std::string>{"b.png", "g.PNJ"}));
     EXPECT_TRUE(ListImageFiles(dir / "none", kBoardImageExtensions).empty());
 }
 

@@ -98,9 +98,25 @@ TEST_F(MainMenuTest, TreeHasTheCaptionsInOrder) {
         std::vector<QString> captions;
     } table[] = {
         {menu->newGameMenu(), "新开局",
-         Q({"常规开局", "让单马", "让双马", "让九子", "屏风马", "顺炮", "列炮", "反功马", "左单提马", "右单提马",
-            "飞象局-右象对左中炮", "飞象局-右象对左炮过宫", "飞象局-右象对右士角炮", "仙人指路之对兵局",
-            "仙人指路之对卒底炮", "仙人指路之对中炮", "仙人指路之对过宫炮", "仙人指路之金钩炮", "仙人指路之飞象",
+         Q({"常规开局",
+            "让单马",
+            "让双马",
+            "让九子",
+            "屏风马",
+            "顺炮",
+            "列炮",
+            "反功马",
+            "左单提马",
+            "右单提马",
+            "飞象局-右象对左中炮",
+            "飞象局-右象对左炮过宫",
+            "飞象局-右象对右士角炮",
+            "仙人指路之对兵局",
+            "仙人指路之对卒底炮",
+            "仙人指路之对中炮",
+            "仙人指路之对过宫炮",
+            "仙人指路之金钩炮",
+            "仙人指路之飞象",
             "仙人指路之起马"})},
         {menu->editMenu(), "编辑棋局",
          Q({"编辑棋局", "复制当前棋局的FEN串", "复制为：鹤溪棋谱(支持变着,文本格式) *.HXC",
@@ -124,8 +140,8 @@ TEST_F(MainMenuTest, TreeHasTheCaptionsInOrder) {
          Q({"帮助说明", "支持云垒开局库方法", "打开【鹤溪软件官方】网站", "打开【象棋百科全书】网站",
             "打开【东萍棋谱】网站", "打开【棋中论坛】网站", "查看有没有更新", "与鹤溪网站同步成就", "关于鹤溪"})},
         {menu->engineDelayMenu(), "引擎走子延迟",
-         Q({"无延迟", "延迟 0.1秒", "延迟 0.25秒", "延迟 0.5秒", "延迟 1.0秒", "延迟 1.5秒", "延迟 2.0秒",
-            "延迟 2.5秒", "延迟 3.0秒", "延迟 3.5秒"})},
+         Q({"无延迟", "延迟 0.1秒", "延迟 0.25秒", "延迟 0.5秒", "延迟 1.0秒", "延迟 1.5秒", "延迟 2.0秒", "延迟 2.5秒",
+            "延迟 3.0秒", "延迟 3.5秒"})},
         {menu->autoPlayMenu(), "自动播放棋谱的间隔时间",
          Q({"0.5秒", "1.0秒", "1.5秒", "2.0秒", "2.5秒", "3.0秒", "3.5秒", "4.0秒"})},
         {menu->notationMenu(), "记谱格式", Q({"中文纵线格式：炮二平五", "WXF 纵线格式：C2.5", "ICCS坐标格式：H2-E2"})},
@@ -157,13 +173,20 @@ TEST_F(MainMenuTest, ListItemsMoveTheSingleCheckMarkAndChangeTheSetting) {
         std::int32_t value;
         const char* checkedBefore;
     } cases[] = {
-        {"delay none", &MainMenu::engineDelayMenu, MenuCommand::EngineMoveDelay, 0, &desk::SettingsRecord::engineMoveDelayMs, 1, "延迟 1.5秒"},
-        {"delay 0.25", &MainMenu::engineDelayMenu, MenuCommand::EngineMoveDelay, 2, &desk::SettingsRecord::engineMoveDelayMs, 250, "延迟 1.5秒"},
-        {"delay 3.5", &MainMenu::engineDelayMenu, MenuCommand::EngineMoveDelay, 9, &desk::SettingsRecord::engineMoveDelayMs, 3500, "延迟 1.5秒"},
-        {"interval 0.5", &MainMenu::autoPlayMenu, MenuCommand::AutoPlayInterval, 0, &desk::SettingsRecord::autoPlayIntervalMs, 500, "2.0秒"},
-        {"interval 4.0", &MainMenu::autoPlayMenu, MenuCommand::AutoPlayInterval, 7, &desk::SettingsRecord::autoPlayIntervalMs, 4000, "2.0秒"},
-        {"speed instant", &MainMenu::moveSpeedMenu, MenuCommand::MoveSpeed, 0, &desk::SettingsRecord::moveSpeed, 0, "极速3"},
-        {"speed slowest", &MainMenu::moveSpeedMenu, MenuCommand::MoveSpeed, 12, &desk::SettingsRecord::moveSpeed, 12, "极速3"},
+        {"delay none", &MainMenu::engineDelayMenu, MenuCommand::EngineMoveDelay, 0,
+         &desk::SettingsRecord::engineMoveDelayMs, 1, "延迟 1.5秒"},
+        {"delay 0.25", &MainMenu::engineDelayMenu, MenuCommand::EngineMoveDelay, 2,
+         &desk::SettingsRecord::engineMoveDelayMs, 250, "延迟 1.5秒"},
+        {"delay 3.5", &MainMenu::engineDelayMenu, MenuCommand::EngineMoveDelay, 9,
+         &desk::SettingsRecord::engineMoveDelayMs, 3500, "延迟 1.5秒"},
+        {"interval 0.5", &MainMenu::autoPlayMenu, MenuCommand::AutoPlayInterval, 0,
+         &desk::SettingsRecord::autoPlayIntervalMs, 500, "2.0秒"},
+        {"interval 4.0", &MainMenu::autoPlayMenu, MenuCommand::AutoPlayInterval, 7,
+         &desk::SettingsRecord::autoPlayIntervalMs, 4000, "2.0秒"},
+        {"speed instant", &MainMenu::moveSpeedMenu, MenuCommand::MoveSpeed, 0, &desk::SettingsRecord::moveSpeed, 0,
+         "极速3"},
+        {"speed slowest", &MainMenu::moveSpeedMenu, MenuCommand::MoveSpeed, 12, &desk::SettingsRecord::moveSpeed, 12,
+         "极速3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +275,8 @@ TEST_F(MainMenuTest, ClockItemIsTickedWhileTheClockStandsStill) {
     item->trigger();
     EXPECT_FALSE(settings.clockRunsDuringEditing);
     EXPECT_TRUE(item->isChecked());
-    EXPECT_EQ(changes, (std::vector<MenuCommand>{MenuCommand::ClockStopsWhileEditing, MenuCommand::ClockStopsWhileEditing}));
+    EXPECT_EQ(changes,
+              (std::vector<MenuCommand>{MenuCommand::ClockStopsWhileEditing, MenuCommand::ClockStopsWhileEditing}));
 }
 
 TEST_F(MainMenuTest, CommandItemsReportTheirCommandAndIndex) {
@@ -361,10 +385,9 @@ TEST_F(MainMenuTest, EngineAndBookListsShowTheirModels) {
     Item(menu->mainEngineMenu(), "PIKAFISH")->trigger();
     Item(menu->secondaryEngineMenu(), "CYCLONE")->trigger();
     Item(menu->bookListMenu(), "small.obk  ,0MB")->trigger();
-    EXPECT_EQ(commands, (std::vector<std::pair<MenuCommand, int>>{
-                            {MenuCommand::ChooseMainEngine, 2},
-                            {MenuCommand::ChooseSecondaryEngine, 1},
-                            {MenuCommand::ChooseBook, 1}}));
+    EXPECT_EQ(commands, (std::vector<std::pair<MenuCommand, int>>{{MenuCommand::ChooseMainEngine, 2},
+                                                                  {MenuCommand::ChooseSecondaryEngine, 1},
+                                                                  {MenuCommand::ChooseBook, 1}}));
     EXPECT_EQ(Checked(menu->mainEngineMenu()), Q({"PIKAFISH"}));
     EXPECT_EQ(Checked(menu->secondaryEngineMenu()), Q({"CYCLONE"}));
     EXPECT_EQ(Checked(menu->bookListMenu()), Q({"small.obk  ,0MB"}));

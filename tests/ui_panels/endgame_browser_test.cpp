@@ -64,7 +64,8 @@ TEST_F(Browser, AClickedCategoryListsItsProblems) {
     ASSERT_GT(records->count(), 0);
     EXPECT_EQ(browser().caption()->text(), QStringLiteral("共有%1个棋谱").arg(records->count()));
     for (int i = 0; i < records->count(); ++i) {
-        EXPECT_TRUE(records->item(i)->text().startsWith(QStringLiteral("车马类第"))) << records->item(i)->text().toStdString();
+        EXPECT_TRUE(records->item(i)->text().startsWith(QStringLiteral("车马类第")))
+            << records->item(i)->text().toStdString();
         EXPECT_GT(EndgameBrowser::ItemId(records->item(i)), 0);
     }
     panelstest::Preview(&browser(), "endgame_browser_category");
@@ -104,8 +105,7 @@ TEST_F(Browser, OpeningARowLoadsItsPositionAndSolutionToTheMate) {
     EXPECT_TRUE(browser().sourceBox()->isVisible());
     EXPECT_TRUE(browser().sourceBox()->toPlainText().startsWith(QStringLiteral("棋局出处：\n")));
     // Stepping through the solution ends with black to move and no move left.
-    while (session_.StepForward(false)) {
-    }
+    while (session_.StepForward(false)) {}
     EXPECT_EQ(session_.record().cursor, problem.plies);
     Move moves[kMaxLegalMoves];
     EXPECT_EQ(session_.record().board.side, 1);

@@ -33,7 +33,9 @@ protected:
         const int row = (index + 1) / 2 - scroll;
         return QPoint(index % 2 == 1 ? 40 : 100, 7 + 16 * row + 5);
     }
-    static QPoint ButtonPoint(int k) { return QPoint(6 + std::array{0, 25, 55, 80, 112, 144}[static_cast<size_t>(k)] + 12, kHeight - 15); }
+    static QPoint ButtonPoint(int k) {
+        return QPoint(6 + std::array{0, 25, 55, 80, 112, 144}[static_cast<size_t>(k)] + 12, kHeight - 15);
+    }
     QColor Pixel(int x, int y) const { return list->picture().pixelColor(x, y); }
     const desk::GameRecord& record() const { return session->record(); }
 

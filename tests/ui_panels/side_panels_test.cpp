@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 
-#include "panels_fixture.h"
 #include "app/record_commands.h"
+#include "panels_fixture.h"
 #include "ui/analysis_panel.h"
 #include "ui/comment_editor.h"
 
@@ -217,7 +217,9 @@ TEST_F(AnalysisPanelTest, BookStatisticsWithoutEntriesAndNothingInModeZero) {
 class FakeRecordUi : public desk::RecordFileUi {
 public:
     CommentEditorWindow* editor = nullptr;
-    std::vector<std::string> ChooseOpenFiles(const std::vector<desk::FileFilter>&, const std::string&) override { return {}; }
+    std::vector<std::string> ChooseOpenFiles(const std::vector<desk::FileFilter>&, const std::string&) override {
+        return {};
+    }
     SaveChoice ChooseSaveFile(const std::vector<desk::FileFilter>&, const std::string&, const std::string&) override {
         return {};
     }

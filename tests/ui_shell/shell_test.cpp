@@ -9,15 +9,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-#include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QDropEvent>
-#include <QFileDialog>
 #include <QUrl>
 #include <fstream>
 
@@ -27,24 +27,24 @@
 #include "app/app_console.h"
 #include "app/game_session.h"
 #include "book/book_lookup.h"
-#include "engine/analysis.h"
 #include "core/rules.h"
+#include "editor_fixture.h"
+#include "engine/analysis.h"
+#include "records/record_files.h"
 #include "testdata.h"
 #include "training/settings_record.h"
+#include "ui/analysis_panel.h"
 #include "ui/board_view.h"
 #include "ui/fonts.h"
-#include "ui/analysis_panel.h"
 #include "ui/geometry.h"
 #include "ui/main_menu.h"
-#include "ui/move_list_panel.h"
-#include "ui/title_panel.h"
-#include "records/record_files.h"
 #include "ui/main_window.h"
+#include "ui/move_list_panel.h"
 #include "ui/qt_scheduler.h"
 #include "ui/qt_screen.h"
 #include "ui/sound.h"
 #include "ui/startup.h"
-#include "editor_fixture.h"
+#include "ui/title_panel.h"
 
 namespace fs = std::filesystem;
 using namespace desk;
@@ -85,7 +85,8 @@ std::string FirstOfFolder(const fs::path& folder, const std::string& tailLower) 
         std::string name = entry.path().filename().string();
         std::string lower = name;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.size() >= tailLower.size() && lower.compare(lower.size() - tailLower.size(), tailLower.size(), tailLower) == 0)
+        if (lower.size() >= tailLower.size() &&
+            lower.compare(lower.size() - tailLower.size(), tailLower.size(), tailLower) == 0)
             return name;
     }
     return {};
@@ -124,7 +125,7 @@ TEST(Startup, FindFileTakesTheNamedFileElseTheFirstPngElseTheFirstPnj) {
     EXPECT_EQ(查找文件(folder, ""), "");
     testsupport::WriteFileBytes(folder / "strip.PNJ", "x");
     testsupport::WriteFileBytes(folder / "notes.txt", "x");
-    EXPECT_EQ(查找文件(folder, "gone.png"), "strip.PNJ");  // no png: the first pnj
+    EXPECT_EQ(查找文件(folder, "gone.png"), "strip.PNJ");   // no png: the first pnj
     EXPECT_EQ(查找文件(folder, "notes.txt"), "notes.txt");  // a named file that exists is kept
     testsupport::WriteFileBytes(folder / "Board.Png", "x");
     EXPECT_EQ(查找文件(folder, "gone.png"), "Board.Png");  // a png wins over a pnj, case ignored
@@ -290,7 +291,8 @@ TEST(Window, ATileLeavesTheStartPageAndMovesShowInTheList) {
     EXPECT_EQ(window.session().playMode, desk::PlayMode::RecordEditing);
     EXPECT_TRUE(window.gameTickRunning());
     EXPECT_EQ(window.tipBarText(), QStringLiteral("主功能：棋谱编辑"));
-    for (const char* move : {"h2e2", "h9g7", "h0g2"}) ASSERT_TRUE(window.session().PlayBoardMove(IccsToMove(move))) << move;
+    for (const char* move : {"h2e2", "h9g7", "h0g2"})
+        ASSERT_TRUE(window.session().PlayBoardMove(IccsToMove(move))) << move;
     // Undo and redo from the toolbar.
     window.ToolbarCommand(5);
     EXPECT_EQ(window.session().record().lineEndIndex, 2);
@@ -310,7 +312,8 @@ TEST(Window, ATileLeavesTheStartPageAndMovesShowInTheList) {
     EXPECT_TRUE(window.gameTickRunning());
     window.session().record().clockRunning = true;
     window.session().record().turnStartTick = static_cast<int32_t>(SystemClock().NowMs());
-    EXPECT_TRUE(RunUntil([&] { return window.session().record().thinkingTime[0] + window.session().record().thinkingTime[1] > 0; }));
+    EXPECT_TRUE(RunUntil(
+        [&] { return window.session().record().thinkingTime[0] + window.session().record().thinkingTime[1] > 0; }));
     EXPECT_TRUE(window.Shutdown());
 }
 
@@ -331,13 +334,15 @@ TEST(Window, MessageBoxesHaveTheAskedButtonsIconAndFocusedAnswer) {
         {Buttons::Ok, Icon::Information, Answer::Ok, SB::Ok, SB::Ok, QMessageBox::Information, SB::Ok, Answer::Ok},
         {Buttons::OkCancel, Icon::Question, Answer::Cancel, SB::Ok, SB::Ok | SB::Cancel, QMessageBox::Question,
          SB::Cancel, Answer::Ok},
-        {Buttons::YesNo, Icon::Warning, Answer::No, SB::Yes, SB::Yes | SB::No, QMessageBox::Warning, SB::No, Answer::Yes},
+        {Buttons::YesNo, Icon::Warning, Answer::No, SB::Yes, SB::Yes | SB::No, QMessageBox::Warning, SB::No,
+         Answer::Yes},
         {Buttons::YesNoCancel, Icon::Warning, Answer::Yes, SB::Cancel, SB::Yes | SB::No | SB::Cancel,
          QMessageBox::Warning, SB::Yes, Answer::Cancel},
-        {Buttons::YesNoCancel, Icon::Critical, Answer::Yes, SB::No, SB::Yes | SB::No | SB::Cancel, QMessageBox::Critical,
-         SB::Yes, Answer::No},
+        {Buttons::YesNoCancel, Icon::Critical, Answer::Yes, SB::No, SB::Yes | SB::No | SB::Cancel,
+         QMessageBox::Critical, SB::Yes, Answer::No},
         // A box closed without a button (Esc, the close button) gives the escape answer.
-        {Buttons::YesNo, Icon::None, Answer::Yes, SB::NoButton, SB::Yes | SB::No, QMessageBox::NoIcon, SB::Yes, Answer::No},
+        {Buttons::YesNo, Icon::None, Answer::Yes, SB::NoButton, SB::Yes | SB::No, QMessageBox::NoIcon, SB::Yes,
+         Answer::No},
     };
     for (const auto& c : cases) {
         BoxAnswerer answerer(c.click);
@@ -480,10 +485,14 @@ TEST(Sound, CueNamesMapToTheFilesOfTheSoundFolderAndTheSet) {
         bool common;
         fs::path file;
     } cases[] = {
-        {"启动", true, root / "启动.WAV"},       {"过关", true, root / "过关.WAV"},
-        {"车", true, root / "车.WAV"},           {"7", true, root / "7.WAV"},
-        {"点击", false, root / "木声" / "点击.WAV"}, {"机吃", false, root / "木声" / "机吃.WAV"},
-        {"失败", false, root / "木声" / "失败.WAV"}, {"失败", true, root / "失败.WAV"},
+        {"启动", true, root / "启动.WAV"},
+        {"过关", true, root / "过关.WAV"},
+        {"车", true, root / "车.WAV"},
+        {"7", true, root / "7.WAV"},
+        {"点击", false, root / "木声" / "点击.WAV"},
+        {"机吃", false, root / "木声" / "机吃.WAV"},
+        {"失败", false, root / "木声" / "失败.WAV"},
+        {"失败", true, root / "失败.WAV"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sound.CuePath(c.cue, c.common), c.file) << c.cue;
@@ -709,7 +718,8 @@ TEST(Layout, EachModeHasItsPanelsWhereTheyBelong) {
     StartedWindow w;
     w.window.ChooseStartTile(6);
     QCoreApplication::processEvents();
-    const WindowLayout l = ComputeWindowLayout(w.window.client()->size(), desk::PlayMode::EngineDebugging, false, false);
+    const WindowLayout l =
+        ComputeWindowLayout(w.window.client()->size(), desk::PlayMode::EngineDebugging, false, false);
     EXPECT_EQ(static_cast<QWidget&>(w.window.board()).geometry(), l.board);
     EXPECT_EQ(static_cast<QWidget*>(w.window.titlePanel())->geometry(), l.topPanel);
     EXPECT_EQ(static_cast<QWidget*>(w.window.moveListPanel())->geometry(), l.moveList);
@@ -762,7 +772,9 @@ TEST(Toolbar, CommandsFiveToThirteen) {
     window.board().geometry().保留高 = 0;
     window.ToolbarCommand(8);
     // The new 保留高 is kept in the board's geometry file.
-    EXPECT_EQ(坐标设定(window.board().boardFolder(), window.board().boardName(), window.board().boardImage().width(), h).保留高, 5);
+    EXPECT_EQ(坐标设定(window.board().boardFolder(), window.board().boardName(), window.board().boardImage().width(), h)
+                  .保留高,
+              5);
 
     // 翻转棋盘 and 左右调换.
     const bool flipped = window.settings().boardFlipped;
@@ -784,8 +796,8 @@ TEST(Toolbar, CommandsFiveToThirteen) {
 TEST(Menus, TheMainMenuPopsUpFromTheCaptionAndFromRightClicks) {
     StartedWindow w;
     const std::vector<QString> top = Captions(w.window.mainMenu());
-    const std::vector<QString> expected = {"打开棋谱文件", "保存棋谱文件", "新开局", "编辑棋局", "电脑",
-                                           "功能区", "视图选项", "常规选项", "帮助菜单"};
+    const std::vector<QString> expected = {"打开棋谱文件", "保存棋谱文件", "新开局",   "编辑棋局", "电脑",
+                                           "功能区",       "视图选项",     "常规选项", "帮助菜单"};
     EXPECT_EQ(top, expected);
     w.window.ChooseStartTile(4);
     emit w.window.MainMenuRequested(QPoint(5, 5));

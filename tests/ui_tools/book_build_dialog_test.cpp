@@ -114,8 +114,8 @@ TEST(BookBuildDialog, TheButtonBuildsABookFromARecordFolderAndShowsTheCounts) {
     ASSERT_EQ(boxes.size(), 1u);
     const desk::BookBuildCounters& c = out.counters;
     const std::string head = "棋谱总数.." + std::to_string(c.found) + "\n\n完成：" + std::to_string(c.processed) +
-                             "\n\n过滤:" + std::to_string(c.processed - c.used) + "\n\n着法:" +
-                             std::to_string(c.pliesWritten) + "\n\n化费时间:";
+                             "\n\n过滤:" + std::to_string(c.processed - c.used) +
+                             "\n\n着法:" + std::to_string(c.pliesWritten) + "\n\n化费时间:";
     EXPECT_EQ(boxes[0].substr(0, head.size()), head);
     EXPECT_GT(BookRows(book), 0);
 }

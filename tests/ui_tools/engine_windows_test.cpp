@@ -138,7 +138,8 @@ TEST(EngineConsole, ShowsTheDialogueBothWaysAndSendsATypedCommandToTheChosenEngi
     console->target()->setCurrentIndex(1);
     console->commandBox()->setText("hello engine");
     console->findChild<QPushButton*>("send")->click();
-    EXPECT_TRUE(RunUntil([&] { return console->logBox()->toPlainText().contains("副>>Unknown command: hello engine"); }));
+    EXPECT_TRUE(
+        RunUntil([&] { return console->logBox()->toPlainText().contains("副>>Unknown command: hello engine"); }));
     EXPECT_FALSE(Contains(Received(w.window.programDir(), "ucci_only"), "hello engine"));
     // The caret follows the end of the log.
     EXPECT_EQ(console->logBox()->textCursor().position(), console->logBox()->document()->characterCount() - 1);

@@ -112,8 +112,7 @@ QImage BoardTexture(const BoardStyle& s) {
     QImage texture(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(texture.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            line[x] = s.surface == Surface::Wood ? WoodTexel(s, x, y) : StoneTexel(s, x, y);
+        for (int x = 0; x < w; ++x) line[x] = s.surface == Surface::Wood ? WoodTexel(s, x, y) : StoneTexel(s, x, y);
     }
     Shade(texture);
 
@@ -278,10 +277,9 @@ QImage WarpBoard(const BoardStyle& s, const QImage& texture) {
                     const double depth = Y - yBottom;
                     if (depth <= thickness) {
                         // The front face: the same wood seen end on, darker towards the table.
-                        QRgb c = Bilinear(texture, (u + kMargin) * kUnit,
-                                          texture.height() - 2 - depth / thickness * 40);
-                        const double f = 0.62 - 0.22 * (depth / thickness) +
-                                         (depth < 1.5 ? 0.25 : 0.0);
+                        QRgb c =
+                            Bilinear(texture, (u + kMargin) * kUnit, texture.height() - 2 - depth / thickness * 40);
+                        const double f = 0.62 - 0.22 * (depth / thickness) + (depth < 1.5 ? 0.25 : 0.0);
                         c = qRgba(int(qRed(c) * f), int(qGreen(c) * f), int(qBlue(c) * f), 255);
                         acc.Add(c, 1);
                     } else if (depth <= thickness + shadow) {
@@ -307,20 +305,20 @@ QImage WarpBoard(const BoardStyle& s, const QImage& texture) {
 void MakeBoards(const Output& out) {
     const BoardStyle styles[] = {
         // The default: warm honey-coloured beech seen from the player's chair.
-        {"WOOD2.3DA.PNG", desk::BoardMarker::k3DA, Surface::Wood, QColor(238, 190, 116),
-         QColor(172, 104, 44), QColor(58, 30, 12, 235), QColor(255, 236, 200, 110), 12, 11},
+        {"WOOD2.3DA.PNG", desk::BoardMarker::k3DA, Surface::Wood, QColor(238, 190, 116), QColor(172, 104, 44),
+         QColor(58, 30, 12, 235), QColor(255, 236, 200, 110), 12, 11},
         // Rosewood, seen more steeply, with gold-filled lines.
-        {"红木.3DC.PNG", desk::BoardMarker::k3DC, Surface::Wood, QColor(150, 70, 42),
-         QColor(82, 30, 18), QColor(236, 196, 110, 240), QColor(40, 10, 4, 120), 10, 23},
+        {"红木.3DC.PNG", desk::BoardMarker::k3DC, Surface::Wood, QColor(150, 70, 42), QColor(82, 30, 18),
+         QColor(236, 196, 110, 240), QColor(40, 10, 4, 120), 10, 23},
         // Walnut with cream lines, a middle view.
-        {"胡桃木.3DB.PNG", desk::BoardMarker::k3DB, Surface::Wood, QColor(164, 112, 70),
-         QColor(96, 60, 34), QColor(246, 230, 190, 235), QColor(30, 16, 8, 110), 11, 71},
+        {"胡桃木.3DB.PNG", desk::BoardMarker::k3DB, Surface::Wood, QColor(164, 112, 70), QColor(96, 60, 34),
+         QColor(246, 230, 190, 235), QColor(30, 16, 8, 110), 11, 71},
         // Bluestone from straight above.
-        {"青石.PNG", desk::BoardMarker::kFlat, Surface::Stone, QColor(168, 182, 176),
-         QColor(92, 108, 106), QColor(24, 30, 32, 230), QColor(235, 245, 240, 120), 0, 37},
+        {"青石.PNG", desk::BoardMarker::kFlat, Surface::Stone, QColor(168, 182, 176), QColor(92, 108, 106),
+         QColor(24, 30, 32, 230), QColor(235, 245, 240, 120), 0, 37},
         // Pale maple from straight above.
-        {"枫木.PNG", desk::BoardMarker::kFlat, Surface::Wood, QColor(248, 224, 178),
-         QColor(210, 160, 100), QColor(70, 36, 14, 235), QColor(255, 244, 220, 120), 0, 53},
+        {"枫木.PNG", desk::BoardMarker::kFlat, Surface::Wood, QColor(248, 224, 178), QColor(210, 160, 100),
+         QColor(70, 36, 14, 235), QColor(255, 244, 220, 120), 0, 53},
     };
     for (const BoardStyle& s : styles) SavePng(WarpBoard(s, BoardTexture(s)), out.boards() / s.file);
 }

@@ -29,8 +29,7 @@ void Antialias(QPainter& p) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
-void CentredText(QPainter& p, const QString& text, const QFont& font, const QPointF& centre,
-                 const QColor& colour) {
+void CentredText(QPainter& p, const QString& text, const QFont& font, const QPointF& centre, const QColor& colour) {
     QPainterPath path;
     path.addText(0, 0, font, text);
     const QRectF box = path.boundingRect();
@@ -191,8 +190,12 @@ void EndgameIcon(QPainter& p, const QPointF& c) {
     p.setPen(QPen(QColor(120, 78, 36), 1.5));
     p.drawRoundedRect(board, 3, 3);
     p.setPen(QPen(QColor(90, 56, 26), 1));
-    for (int i = 0; i <= 4; ++i) p.drawLine(QPointF(board.left() + 6, board.top() + 6 + i * 11), QPointF(board.right() - 6, board.top() + 6 + i * 11));
-    for (int i = 0; i <= 4; ++i) p.drawLine(QPointF(board.left() + 6 + i * 16, board.top() + 6), QPointF(board.left() + 6 + i * 16, board.bottom() - 6));
+    for (int i = 0; i <= 4; ++i)
+        p.drawLine(QPointF(board.left() + 6, board.top() + 6 + i * 11),
+                   QPointF(board.right() - 6, board.top() + 6 + i * 11));
+    for (int i = 0; i <= 4; ++i)
+        p.drawLine(QPointF(board.left() + 6 + i * 16, board.top() + 6),
+                   QPointF(board.left() + 6 + i * 16, board.bottom() - 6));
     p.drawLine(QPointF(board.left() + 38, board.top() + 6), QPointF(board.left() + 54, board.top() + 28));
     p.drawLine(QPointF(board.left() + 54, board.top() + 6), QPointF(board.left() + 38, board.top() + 28));
     MiniPiece(p, QPointF(board.left() + 38, board.top() + 6), 8, QStringLiteral("将"), QColor(30, 24, 20));
@@ -207,7 +210,8 @@ void GearIcon(QPainter& p, const QPointF& c) {
         const double a = (i + 0.5) * M_PI * 2 / (teeth * 4);
         const double r = (i % 4 < 2) ? 34 : 27;
         const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-        if (i == 0) gear.moveTo(pt); else gear.lineTo(pt);
+        if (i == 0) gear.moveTo(pt);
+        else gear.lineTo(pt);
     }
     gear.closeSubpath();
     QPainterPath hole;
@@ -236,8 +240,8 @@ QImage StartTiles() {
         void (*icon)(QPainter&, const QPointF&);
     };
     const Tile tiles[6] = {
-        {25, 190, 36, 163, "人机大战", VersusIcon},   {201, 367, 36, 163, "循序渐进", StepsIcon},
-        {378, 538, 36, 163, "过关斩将", GateIcon},    {25, 190, 209, 335, "棋谱编辑", BookIcon},
+        {25, 190, 36, 163, "人机大战", VersusIcon},    {201, 367, 36, 163, "循序渐进", StepsIcon},
+        {378, 538, 36, 163, "过关斩将", GateIcon},     {25, 190, 209, 335, "棋谱编辑", BookIcon},
         {201, 367, 209, 335, "残局大全", EndgameIcon}, {378, 538, 209, 335, "调试引擎", GearIcon},
     };
     for (const Tile& t : tiles) {
@@ -256,7 +260,8 @@ QImage StartTiles() {
         t.icon(p, QPointF(centre.x(), card.top() + (t.icon == GateIcon ? 56 : 50)));
         // Caption with a light shadow.
         const QFont font = SongFont(22, QFont::Black);
-        CentredText(p, QString::fromUtf8(t.caption), font, QPointF(centre.x() + 1, card.bottom() - 20), QColor(255, 255, 255, 180));
+        CentredText(p, QString::fromUtf8(t.caption), font, QPointF(centre.x() + 1, card.bottom() - 20),
+                    QColor(255, 255, 255, 180));
         CentredText(p, QString::fromUtf8(t.caption), font, QPointF(centre.x(), card.bottom() - 21), QColor(96, 42, 18));
     }
     return image;
@@ -389,15 +394,24 @@ void NavigationGlyph(QPainter& p, int button, const QColor& colour) {
     auto left = [&](double x) { p.drawPolygon(QPolygonF({QPointF(x + 6, 7), QPointF(x + 6, 18), QPointF(x, 12.5)})); };
     auto right = [&](double x) { p.drawPolygon(QPolygonF({QPointF(x, 7), QPointF(x, 18), QPointF(x + 6, 12.5)})); };
     switch (button) {
-        case 0: left(9); break;                                  // back one
-        case 1: right(10); break;                                // forward one
-        case 2: p.drawRect(QRectF(7, 7, 2, 11)); left(10); break;  // to the first
-        case 3: right(9); p.drawRect(QRectF(16, 7, 2, 11)); break; // to the last
-        case 4: right(6.5); right(12.5); break;                  // autoplay
-        default:                                                 // delete
-            p.setPen(QPen(colour, 2.4, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(8.5, 8.5), QPointF(16.5, 16.5));
-            p.drawLine(QPointF(16.5, 8.5), QPointF(8.5, 16.5));
+    case 0: left(9); break;    // back one
+    case 1: right(10); break;  // forward one
+    case 2:
+        p.drawRect(QRectF(7, 7, 2, 11));
+        left(10);
+        break;  // to the first
+    case 3:
+        right(9);
+        p.drawRect(QRectF(16, 7, 2, 11));
+        break;  // to the last
+    case 4:
+        right(6.5);
+        right(12.5);
+        break;  // autoplay
+    default:    // delete
+        p.setPen(QPen(colour, 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8.5, 8.5), QPointF(16.5, 16.5));
+        p.drawLine(QPointF(16.5, 8.5), QPointF(8.5, 16.5));
     }
 }
 
@@ -489,7 +503,8 @@ QImage FunctionFaces() {
         }
         // A small seal at the right end marks the face as a mode.
         p.setPen(Qt::NoPen);
-        p.setBrush(i == 0 ? kVermilion : QColor(looks[i].border.red(), looks[i].border.green(), looks[i].border.blue(), 90));
+        p.setBrush(i == 0 ? kVermilion
+                          : QColor(looks[i].border.red(), looks[i].border.green(), looks[i].border.blue(), 90));
         p.drawEllipse(QPointF(57, i * 23 + 11.5), 3, 3);
     }
     return image;

@@ -22,11 +22,11 @@ enum class Material { Jade, Boxwood };
 struct PieceSet {
     const char* file;
     Material material;
-    const char* red[7];    // rook, knight, cannon, king, advisor, bishop, pawn
+    const char* red[7];  // rook, knight, cannon, king, advisor, bishop, pawn
     const char* black[7];
     QColor redInk, blackInk;
-    QColor marker;         // colour of the move markers
-    bool pnj;              // saved with its PNG head replaced
+    QColor marker;  // colour of the move markers
+    bool pnj;       // saved with its PNG head replaced
     uint32_t seed;
 };
 
@@ -52,8 +52,8 @@ QImage SurfaceTexture(Material material, uint32_t seed) {
 }
 
 // The character cut into the face: a lit lower wall, the dark cut itself.
-void EngraveText(QPainter& p, const QString& text, const QPointF& centre, const QColor& ink,
-                 double size, const QColor& lit) {
+void EngraveText(QPainter& p, const QString& text, const QPointF& centre, const QColor& ink, double size,
+                 const QColor& lit) {
     QPainterPath path;
     path.addText(0, 0, SongFont(size, QFont::Black), text);
     const QRectF box = path.boundingRect();
@@ -225,12 +225,24 @@ std::string PngBytes(const QImage& image) {
 
 void MakePieces(const Output& out) {
     const PieceSet sets[] = {
-        {"3D白玉.PNJ", Material::Jade,
-         {"俥", "傌", "炮", "帥", "仕", "相", "兵"}, {"車", "馬", "砲", "將", "士", "象", "卒"},
-         QColor(186, 24, 18), QColor(28, 44, 36), QColor(230, 60, 20), true, 5},
-        {"木刻.PNG", Material::Boxwood,
-         {"车", "马", "炮", "帅", "仕", "相", "兵"}, {"车", "马", "炮", "将", "士", "象", "卒"},
-         QColor(176, 22, 16), QColor(30, 22, 16), QColor(0, 110, 220), false, 9},
+        {"3D白玉.PNJ",
+         Material::Jade,
+         {"俥", "傌", "炮", "帥", "仕", "相", "兵"},
+         {"車", "馬", "砲", "將", "士", "象", "卒"},
+         QColor(186, 24, 18),
+         QColor(28, 44, 36),
+         QColor(230, 60, 20),
+         true,
+         5},
+        {"木刻.PNG",
+         Material::Boxwood,
+         {"车", "马", "炮", "帅", "仕", "相", "兵"},
+         {"车", "马", "炮", "将", "士", "象", "卒"},
+         QColor(176, 22, 16),
+         QColor(30, 22, 16),
+         QColor(0, 110, 220),
+         false,
+         9},
     };
     for (const PieceSet& set : sets) {
         const QImage strip = PieceStrip(set);

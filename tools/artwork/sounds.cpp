@@ -91,7 +91,8 @@ Wave Chime(double freq, double seconds) {
     for (size_t i = 0; i < w.size(); ++i) {
         const double t = double(i) / kRate;
         double v = 0;
-        for (int k = 0; k < 4; ++k) v += gains[k] * std::sin(2 * M_PI * freq * ratios[k] * t) * std::exp(-t * (2.2 + k * 1.5));
+        for (int k = 0; k < 4; ++k)
+            v += gains[k] * std::sin(2 * M_PI * freq * ratios[k] * t) * std::exp(-t * (2.2 + k * 1.5));
         w[i] = float(v * std::min(1.0, t / 0.002));
     }
     return w;
@@ -133,8 +134,13 @@ void Normalise(Wave& w, double peak) {
 }
 
 std::string WavBytes(const Wave& w) {
-    auto le32 = [](std::string& b, uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF); };
-    auto le16 = [](std::string& b, uint16_t v) { b += char(v & 0xFF); b += char(v >> 8); };
+    auto le32 = [](std::string& b, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF);
+    };
+    auto le16 = [](std::string& b, uint16_t v) {
+        b += char(v & 0xFF);
+        b += char(v >> 8);
+    };
     const uint32_t dataBytes = uint32_t(w.size() * 2);
     std::string b = "RIFF";
     le32(b, 36 + dataBytes);
@@ -206,8 +212,7 @@ bool Run(const QString& program, const QStringList& arguments) {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, arguments);
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 Wave ReadWav(const QString& path) {
@@ -225,15 +230,14 @@ QStringList SoxOutput(const QString& path) {
 // last audible sample, sped up (never cut) until it lasts at most `limitMs`. Empty on any failure.
 Wave SpeakPinyin(const VoiceTools& tools, const QString& pinyin, int limitMs) {
     if (!tools.usable()) return {};
-    const QString raw = tools.work + "/raw.wav", trimmed = tools.work + "/trimmed.wav",
-                  fast = tools.work + "/fast.wav";
+    const QString raw = tools.work + "/raw.wav", trimmed = tools.work + "/trimmed.wav", fast = tools.work + "/fast.wav";
     for (const QString& f : {raw, trimmed, fast}) QFile::remove(f);
     // A calm speed; the few syllables that then run long are sped up below.
     if (!Run(tools.espeak, {"-v", "cmn-latn-pinyin", "-s", "160", "-a", "120", "-w", raw, pinyin})) return {};
     // Off with the silence at the start, then (reversed) at the end.
-    if (!Run(tools.sox, QStringList{raw} + SoxOutput(trimmed) +
-                            QStringList{"silence", "1", "0.01", "1%", "reverse", "silence", "1", "0.01", "1%",
-                                        "reverse"}))
+    if (!Run(tools.sox,
+             QStringList{raw} + SoxOutput(trimmed) +
+                 QStringList{"silence", "1", "0.01", "1%", "reverse", "silence", "1", "0.01", "1%", "reverse"}))
         return {};
     Wave voice = ReadWav(trimmed);
     if (voice.empty()) return {};
@@ -245,8 +249,8 @@ Wave SpeakPinyin(const VoiceTools& tools, const QString& pinyin, int limitMs) {
         if (attempt == 6) return {};
         factor *= double(voice.size()) / double(limit) * 1.02;
         QFile::remove(fast);
-        if (!Run(tools.sox, QStringList{trimmed} + SoxOutput(fast) +
-                                QStringList{"tempo", "-s", QString::number(factor, 'f', 3)}))
+        if (!Run(tools.sox,
+                 QStringList{trimmed} + SoxOutput(fast) + QStringList{"tempo", "-s", QString::number(factor, 'f', 3)}))
             return {};
         voice = ReadWav(fast);
         if (voice.empty()) return {};
@@ -311,12 +315,11 @@ void MakeSounds(const Output& out) {
         int limitMs;         // the time the animation gives the clip
     };
     const Spoken spoken[] = {
-        {"1", "yi1", 335},     {"2", "er4", 437},     {"3", "san1", 404},    {"4", "si4", 502},
-        {"5", "wu3", 507},     {"6", "liu4", 367},    {"7", "qi1", 396},     {"8", "ba1", 330},
-        {"9", "jiu3", 591},    {"车", "ju1", 381},    {"马", "ma3", 458},    {"炮", "pao4", 363},
-        {"帅", "shuai4", 436}, {"兵", "bing1", 305},  {"将", "jiang4", 385}, {"士", "shi4", 385},
-        {"象", "xiang4", 352}, {"卒", "zu2", 425},    {"退", "tui4", 425},   {"前", "qian2", 567},
-        {"后", "hou4", 334},   {"中", "zhong1", 334}, {"平", "ping2", 456},  {"进", "jin4", 456},
+        {"1", "yi1", 335},   {"2", "er4", 437},     {"3", "san1", 404},    {"4", "si4", 502},    {"5", "wu3", 507},
+        {"6", "liu4", 367},  {"7", "qi1", 396},     {"8", "ba1", 330},     {"9", "jiu3", 591},   {"车", "ju1", 381},
+        {"马", "ma3", 458},  {"炮", "pao4", 363},   {"帅", "shuai4", 436}, {"兵", "bing1", 305}, {"将", "jiang4", 385},
+        {"士", "shi4", 385}, {"象", "xiang4", 352}, {"卒", "zu2", 425},    {"退", "tui4", 425},  {"前", "qian2", 567},
+        {"后", "hou4", 334}, {"中", "zhong1", 334}, {"平", "ping2", 456},  {"进", "jin4", 456},
     };
     // The next character starts when a clip's time is up; a short breath keeps them apart.
     constexpr int kBreathMs = 20;

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     }
 
     // The games that reach each position: those of the move leading to it.
-    std::map<std::string, double> gamesOfLine;   // path text -> games
+    std::map<std::string, double> gamesOfLine;  // path text -> games
     std::set<uint64_t> keys;
     const std::filesystem::path temporary = target.string() + ".part";
     std::error_code ignored;
@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
         booktable::CreateLinkedTextBook(db);
         db.Prepare("insert into ltext(lma) values (?)").Bind(1, kDescription).Run();
         booktable::Transaction transaction(db);
-        auto insert = db.Prepare(
-            "insert into ylobk(vkey,vmove,vscore,vwin,vdraw,vlost,vvalid,vindex) values (?,?,?,?,?,?,1,?)");
+        auto insert =
+            db.Prepare("insert into ylobk(vkey,vmove,vscore,vwin,vdraw,vlost,vvalid,vindex) values (?,?,?,?,?,?,1,?)");
         for (const Line& line : lines) {
             auto fail = [&](const std::string& why) {
                 std::cerr << source << ":" << line.number << ": " << why << "\n";
@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
                 const desk::Move move = desk::IccsToMove(m);
                 if (move == 0 || !Legal(board, move)) return fail("the book move " + m + " is not legal");
                 if (!written.insert(move).second) return fail("the book move " + m + " is there twice");
-                if (mirrored == key && move != desk::MirrorMove(move) && written.count(desk::MirrorMove(move))) continue;
+                if (mirrored == key && move != desk::MirrorMove(move) && written.count(desk::MirrorMove(move)))
+                    continue;
                 moves.emplace_back(m, score);
             }
             const std::vector<double> shares = Shares(moves, games);

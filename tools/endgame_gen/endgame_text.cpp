@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/record.h"
 #include "core/notation_io.h"
+#include "core/record.h"
 
 namespace endgame {
 namespace {
@@ -58,7 +58,9 @@ bool PointAllowed(char piece, int rank, int file) {
     case 'b':
         return ((r == 0 || r == 4) && (file == 2 || file == 6)) || (r == 2 && (file == 0 || file == 4 || file == 8));
     case 'p': return r >= 5 || ((r == 3 || r == 4) && file % 2 == 0);
-    case 'r': case 'n': case 'c': return true;
+    case 'r':
+    case 'n':
+    case 'c': return true;
     default: return false;
     }
 }
@@ -247,9 +249,9 @@ Replay CheckSolution(std::string_view fen, std::string_view moveList) {
 
 const std::vector<std::string>& OpponentLabels() {
     static const std::vector<std::string> labels = {
-        "健身房教练(难度低)", "紅茶店老板(难度低)", "醫生(难度低)",     "花店老板(难度低)",  "麵店老闆(难度低)",
-        "檳榔攤老板(难度低)", "美術社老板(难度中)", "咖啡館老板(难度中)", "漫畫店長(难度中)", "小吃店員(难度中)",
-        "消防隊長(难度中)",   "賭場打手(难度高)",   "國術館長(难度高)", "雜貨店老板(难度高)", "水果攤老板(难度高)",
+        "健身房教练(难度低)", "紅茶店老板(难度低)", "醫生(难度低)",       "花店老板(难度低)",   "麵店老闆(难度低)",
+        "檳榔攤老板(难度低)", "美術社老板(难度中)", "咖啡館老板(难度中)", "漫畫店長(难度中)",   "小吃店員(难度中)",
+        "消防隊長(难度中)",   "賭場打手(难度高)",   "國術館長(难度高)",   "雜貨店老板(难度高)", "水果攤老板(难度高)",
         "棋攤老板(难度高)",   "和尚(难度高)",       "棋攤大老板(难度高)"};
     return labels;
 }

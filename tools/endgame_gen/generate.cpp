@@ -86,8 +86,7 @@ public:
         return s;
     }
     void WaitFor(const std::string& word) {
-        while (Line().rfind(word, 0) != 0) {
-        }
+        while (Line().rfind(word, 0) != 0) {}
     }
     void Sync() {
         Send("isready");
@@ -200,33 +199,27 @@ bool PointAllowed(char piece, int rank, int file) {
     const bool red = isupper(static_cast<unsigned char>(piece));
     const int r = red ? rank : 9 - rank;  // rank seen from the piece's own side
     switch (tolower(piece)) {
-    case 'k':
-        return r <= 2 && file >= 3 && file <= 5;
-    case 'a':
-        return (r == 0 || r == 2) ? (file == 3 || file == 5) : (r == 1 && file == 4);
+    case 'k': return r <= 2 && file >= 3 && file <= 5;
+    case 'a': return (r == 0 || r == 2) ? (file == 3 || file == 5) : (r == 1 && file == 4);
     case 'b':
-        return ((r == 0 || r == 4) && (file == 2 || file == 6)) ||
-               (r == 2 && (file == 0 || file == 4 || file == 8));
-    case 'p':
-        return r >= 5 || ((r == 3 || r == 4) && file % 2 == 0);
-    default:
-        return true;
+        return ((r == 0 || r == 4) && (file == 2 || file == 6)) || (r == 2 && (file == 0 || file == 4 || file == 8));
+    case 'p': return r >= 5 || ((r == 3 || r == 4) && file % 2 == 0);
+    default: return true;
     }
 }
 
 struct Material {
     const char* category;
-    std::string attackers;  // red pieces besides king, advisors and elephants
-    int maxDefenders;       // black advisors and elephants
-    std::string extraBlack; // black pieces that may also stand (each with even chance)
+    std::string attackers;   // red pieces besides king, advisors and elephants
+    int maxDefenders;        // black advisors and elephants
+    std::string extraBlack;  // black pieces that may also stand (each with even chance)
 };
 
 const std::vector<Material>& Classes() {
     static const std::vector<Material> classes = {
-        {"单车类", "R", 4, "p"},      {"单马类", "N", 1, ""},        {"单炮类", "C", 2, ""},
-        {"多兵类", "PP", 2, "P"},     {"车马类", "RN", 4, "pp"},     {"车炮类", "RC", 4, "pp"},
-        {"马炮类", "NC", 3, "p"},     {"双车类", "RR", 4, "rp"},     {"车兵类", "RP", 4, "p"},
-        {"马兵类", "NP", 2, "p"},     {"炮兵类", "CP", 2, "p"},      {"综合类", "*", 4, "*"},
+        {"单车类", "R", 4, "p"},   {"单马类", "N", 1, ""},    {"单炮类", "C", 2, ""},   {"多兵类", "PP", 2, "P"},
+        {"车马类", "RN", 4, "pp"}, {"车炮类", "RC", 4, "pp"}, {"马炮类", "NC", 3, "p"}, {"双车类", "RR", 4, "rp"},
+        {"车兵类", "RP", 4, "p"},  {"马兵类", "NP", 2, "p"},  {"炮兵类", "CP", 2, "p"}, {"综合类", "*", 4, "*"},
     };
     return classes;
 }
