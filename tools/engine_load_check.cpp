@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         if (loaded) {
             play.Slot(0).level = 104;  // depth 5
             session.NewGameFromFen(kStandardStartFen);
-            bridge.ToggleSide(0);
+            bridge.ToggleSide(desk::Side::Red);
             const GameRecord& record = session.record();
             console.RunUntil([&] { return record.lineEndIndex > 0 || bridge.engineMovesRefused() > 0; }, 60000);
             best = play.BestmoveLine().empty() ? "-" : play.BestmoveLine();

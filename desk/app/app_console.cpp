@@ -122,7 +122,7 @@ MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLi
                 ++searchesWithoutMove;
             searching = nowSearching;
             stuck = !play.Slot(0).Loaded() || bridge.engineMovesRefused() - refusedBefore >= kMatchRefusalsInARow ||
-                    (!session.sides.AnyPlays(0) && !session.sides.AnyPlays(1));
+                    (!session.sides.AnyPlays(Side::Red) && !session.sides.AnyPlays(Side::Black));
             late = !stuck && clock.NowMs() - turnStart > moveLimitMs;
             return stuck || late;
         },
@@ -130,7 +130,7 @@ MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLi
 
     MatchGame game;
     if (late && record.Result == GameResult::Unknown) {
-        const int side = record.board.side & 1;
+        const Side side = SideToMove(record.board);
         const int slot = play.ThinkingSlot() != 0 ? play.ThinkingSlot() - 1 : 0;
         const std::string engine = "引擎【" + play.Slot(slot).displayName + "】";
         const std::string limit = std::to_string(moveLimitMs) + "毫秒";
@@ -140,12 +140,12 @@ MatchGame PlayMatchGame(ConsoleApp& console, int64_t moveLimitMs, int64_t gameLi
             game.cause = engine + limit + "内" + std::to_string(searchesWithoutMove) +
                          "次回答没有着法（nobestmove），没有给出着法";
         else game.cause = engine + limit + "内没有给出着法（bestmove）";
-        game.cause = std::string(side == 0 ? "红方" : "黑方") + "第" + std::to_string(record.lineEndIndex / 2 + 1) +
-                     "回合超时：" + game.cause;
+        game.cause = std::string(SideName(side)) + "第" + std::to_string(record.lineEndIndex / 2 + 1) + "回合超时：" +
+                     game.cause;
         play.StopThinking();
-        record.Result = side == 0 ? GameResult::BlackWins : GameResult::RedWins;
+        record.Result = WinFor(Opponent(side));
         game.lostOnTime = true;
-        session.GameOver("胜利", side == 0 ? "红方超时作负" : "黑方超时作负");
+        session.GameOver("胜利", side == Side::Red ? "红方超时作负" : "黑方超时作负");
     }
     game.result = record.Result;
     game.plies = record.lineEndIndex;

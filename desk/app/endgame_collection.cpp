@@ -163,7 +163,7 @@ EndgameCollection::Opened EndgameCollection::Open(std::int32_t id, std::string_v
     session_.quietNavigation = true;
     session_.ResetRecord(false, true);
     GameRecord& r = session_.record();
-    r.startSide = 0;
+    r.startSide = Side::Red;
     r.startRound = r.roundCounter = 1;
     r.filePath.clear();
     const RecordReadStatus status = ReadHxcRecord(r, "", text, classifier_);

@@ -35,7 +35,7 @@ void SessionEngineBridge::Attach(GameSession& session) {
     session_ = &session;
     EngineSides& sides = session.sides;
     for (int slot : {0, 1})
-        for (int colour : {0, 1})
+        for (Side colour : {Side::Red, Side::Black})
             if (before.Plays(slot, colour)) sides.Flag(slot, colour) = true;
 }
 
@@ -60,7 +60,7 @@ GameRecord& SessionEngineBridge::Record() { return session_ ? session_->record()
 
 EngineSides* SessionEngineBridge::SideFlags() { return session_ ? &session_->sides : nullptr; }
 
-void SessionEngineBridge::ToggleSide(int colour) { play_->ToggleSide(colour); }
+void SessionEngineBridge::ToggleSide(Side colour) { play_->ToggleSide(colour); }
 
 void SessionEngineBridge::SetSides(const EngineSides& sides) {
     if (!session_) return;
@@ -270,10 +270,10 @@ void SessionEngineBridge::SetSideLevels(int redLevel, int blackLevel) {
     screen_.Repaint(kSideIconLayer);
 }
 
-void SessionEngineBridge::SetSidePlayer(int colour, const std::string& name, int level) {
+void SessionEngineBridge::SetSidePlayer(Side colour, const std::string& name, int level) {
     GameRecord& r = Record();
-    (colour == 0 ? r.Red : r.Black) = name;
-    (colour == 0 ? r.redLevel : r.blackLevel) = level;
+    (colour == Side::Red ? r.Red : r.Black) = name;
+    (colour == Side::Red ? r.redLevel : r.blackLevel) = level;
 }
 
 std::string SessionEngineBridge::PlayerName() {

@@ -62,7 +62,7 @@ public:
     Move lastEngineMove() const { return lastMove_; }
 
     // ---- commands that change who plays (the session's side flags, which engine play uses) ----
-    void ToggleSide(int colour);
+    void ToggleSide(Side colour);
     // Gives the colours to engines directly (a new human-versus-computer game, a puzzle).
     void SetSides(const EngineSides& sides);
     // The engine part of entering a main function: the session's PlayMode, then EnterPlayMode.
@@ -122,7 +122,7 @@ public:
     bool BookOption() override;
     BookProbe ProbeBook() override;
     void SetSideLevels(int redLevel, int blackLevel) override;
-    void SetSidePlayer(int colour, const std::string& name, int level) override;
+    void SetSidePlayer(Side colour, const std::string& name, int level) override;
     std::string PlayerName() override;
     void StartGameClock() override;
     EngineSides* SideFlags() override;

@@ -70,8 +70,8 @@ void GameSession::CancelSearchStart() {
 }
 
 bool GameSession::EngineAloneToMove() const {
-    const int toMove = record_.board.side & 1;
-    return sides.AnyPlays(toMove) && !sides.AnyPlays(1 - toMove);
+    const Side toMove = SideToMove(record_.board);
+    return sides.AnyPlays(toMove) && !sides.AnyPlays(Opponent(toMove));
 }
 
 void GameSession::RefreshBook() {
@@ -96,14 +96,14 @@ void GameSession::ResetRecord(bool resetTags, bool quiet) {
         defaults.playerName = PlayerNameOrUser();
         defaults.today = clock_->Today();
     }
-    auto levelOf = [&](int side) {
+    auto levelOf = [&](Side side) {
         if (!engine_) return -1;
         if (sides.MainPlays(side)) return engine_->MainLevel();
-        if (side == 0 ? sides.secondRed : sides.secondBlack) return engine_->SecondaryLevel();
+        if (sides.SecondPlays(side)) return engine_->SecondaryLevel();
         return -1;
     };
-    defaults.redLevel = levelOf(0);
-    defaults.blackLevel = levelOf(1);
+    defaults.redLevel = levelOf(Side::Red);
+    defaults.blackLevel = levelOf(Side::Black);
     ResetRecordFields(record_, resetTags, defaults);
     lastRuling_.clear();
     screen_.RefreshWindowTitle();
@@ -190,7 +190,7 @@ bool GameSession::ApplyMove(Move move, bool announce, bool byEngine) {
     }
 
     const PlyTexts texts = NewPlyTexts(move, r.board);
-    const int mover = r.board.side & 1;
+    const Side mover = SideToMove(r.board);
     r.matedKing = 0;
     r.checkedKing = 0;
     uint32_t status = 0;
@@ -225,8 +225,8 @@ bool GameSession::ApplyMove(Move move, bool announce, bool byEngine) {
         ply.wxf = texts.wxf;
         ply.iccs = texts.iccs;
         ply.move = move;
-        ply.sideToMove = static_cast<uint8_t>(mover);
-        ply.fen = PlyFen(r.board, mover == 0 ? r.roundCounter - 1 : r.roundCounter);
+        ply.sideToMove = mover;
+        ply.fen = PlyFen(r.board, mover == Side::Red ? r.roundCounter - 1 : r.roundCounter);
         ply.capture = (status & kStatusCapture) ? 1 : 0;
     }
     CchessSetIrrev(r.board);
@@ -261,12 +261,12 @@ void GameSession::AfterMoveMade(uint32_t status, bool announce, bool byEngine) {
         if (playMode == PlayMode::HumanVsComputer) RenewResumePosition();
     }
 
-    const int toMove = r.board.side & 1;
+    const Side toMove = SideToMove(r.board);
     bool repaintTitle = false;
     if (status & kStatusMate) {
         r.matedKing = KingSquare(r.board, toMove);
-        const GameResult result = toMove == 1 ? GameResult::RedWins : GameResult::BlackWins;
-        const int winner = result == GameResult::RedWins ? 0 : 1;
+        const Side winner = Opponent(toMove);
+        const GameResult result = WinFor(winner);
         r.Result = result;
         lastRuling_ = result == GameResult::RedWins ? "红胜" : "黑胜";
         if (announce) GameOver(sides.MainPlays(winner) ? "输棋" : "胜利", lastRuling_);
@@ -294,7 +294,7 @@ void GameSession::AfterMoveMade(uint32_t status, bool announce, bool byEngine) {
             if (announce) {
                 std::string_view cue = "和棋";
                 if (result != GameResult::Draw)
-                    cue = sides.MainPlays(result == GameResult::RedWins ? 0 : 1) ? "输棋" : "胜利";
+                    cue = sides.MainPlays(result == GameResult::RedWins ? Side::Red : Side::Black) ? "输棋" : "胜利";
                 GameOver(cue, lastRuling_);
             }
         }
@@ -356,17 +356,17 @@ void GameSession::GameOver(std::string_view cue, std::string_view text) {
 }
 
 void GameSession::NoLegalMove() {
-    const int toMove = record_.board.side & 1;
-    record_.Result = toMove == 0 ? GameResult::BlackWins : GameResult::RedWins;
+    const Side toMove = SideToMove(record_.board);
+    record_.Result = WinFor(Opponent(toMove));
     screen_.RepaintTitlePanel();
-    GameOver("胜利", toMove == 0 ? "红方认输" : "黑方认输");
+    GameOver("胜利", toMove == Side::Red ? "红方认输" : "黑方认输");
 }
 
 void GameSession::ResignButton() {
     if (screen_.MessageBox("是否真的要认输？", Buttons::YesNo, Icon::Warning, Answer::No) != Answer::Yes) return;
-    record_.Result = humanSide == 0 ? GameResult::BlackWins : GameResult::RedWins;
+    record_.Result = WinFor(Opponent(humanSide));
     screen_.RepaintTitlePanel();
-    GameOver("失败", humanSide == 0 ? "红方认输" : "黑方认输");
+    GameOver("失败", humanSide == Side::Red ? "红方认输" : "黑方认输");
     if (hooks_.startPostGameTimer) hooks_.startPostGameTimer();
 }
 
@@ -374,10 +374,11 @@ void GameSession::OfferButton() {
     screen_.SetOfferButton(false, pendingOffer == EngineOffer::Resign ? "胜利" : "和局");
     if (pendingOffer == EngineOffer::Draw) {
         record_.Result = GameResult::Draw;
-        GameOver("和棋", humanSide == 0 ? "红方接受提和" : "黑方接受提和。");
+        GameOver("和棋", humanSide == Side::Red ? "红方接受提和" : "黑方接受提和。");
     } else if (pendingOffer == EngineOffer::Resign) {
-        record_.Result = humanSide == 1 ? GameResult::BlackWins : GameResult::RedWins;
-        GameOver("胜利", humanSide == 1 ? "红方认输" : "黑方认输");
+        // The engine, playing the other colour, resigns.
+        record_.Result = WinFor(humanSide);
+        GameOver("胜利", humanSide == Side::Black ? "红方认输" : "黑方认输");
     }
 }
 
@@ -486,7 +487,7 @@ bool GameSession::StepForward(bool cues) {
 void GameSession::StepCues(uint32_t status, bool cues) {
     GameRecord& r = record_;
     if (cues) {
-        const int toMove = r.board.side & 1;
+        const Side toMove = SideToMove(r.board);
         const bool byEngine = sides.MainPlays(toMove);
         if (status & kStatusMate) {
             r.matedKing = KingSquare(r.board, toMove);
@@ -616,7 +617,7 @@ void GameSession::GameTick() {
     if (r.clockRunning) {
         const int32_t tick = static_cast<int32_t>(now);
         if (!(playMode == PlayMode::RecordEditing && !clockWhileEditing))
-            r.thinkingTime[static_cast<size_t>(r.board.side & 1)] += tick - r.turnStartTick;
+            r.thinkingTime[static_cast<size_t>(SideCode(SideToMove(r.board)))] += tick - r.turnStartTick;
         r.turnStartTick = tick;
         if (engine_) engine_->ClockTick();
     }

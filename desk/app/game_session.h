@@ -41,7 +41,7 @@ public:
     // ---- State owned here ----
     PlayMode playMode = PlayMode::None;            // None until the first choice
     EngineSides sides;                             // the four engine side flags (engine play uses these)
-    int humanSide = 0;                             // HumanSide of the human-versus-computer game
+    Side humanSide = Side::Red;                    // HumanSide of the human-versus-computer game
     EngineOffer pendingOffer = EngineOffer::None;  // PendingOffer: a draw offered, or the engine resigned
     bool recordModified = false;                   // RecordModified
     bool quietNavigation = false;

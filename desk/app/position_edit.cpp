@@ -185,7 +185,7 @@ bool PositionEditModel::SetFenText(std::string_view text, std::string* problem) 
     return true;
 }
 
-void PositionEditModel::SetSide(int side) { board_.side = side == 1 ? 1 : 0; }
+void PositionEditModel::SetSide(Side side) { board_.side = SideCode(side); }
 
 void PositionEditModel::ClearBoard() {
     CchessClearBoard(board_);

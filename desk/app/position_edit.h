@@ -53,7 +53,7 @@ public:
     const RulesBoard& board() const { return board_; }
     int selection() const { return selection_; }
     bool flipped() const { return flipped_; }
-    int side() const { return board_.side == 1 ? 1 : 0; }
+    Side side() const { return SideToMove(board_); }
     int roundCounter() const { return roundCounter_; }
 
     // The FEN of the board followed by " - - 0 " and a move number.
@@ -69,7 +69,7 @@ public:
     bool SetFenText(std::string_view text, std::string* problem = nullptr);
 
     // 红先走 / 黑先走: the side to move.
-    void SetSide(int side);
+    void SetSide(Side side);
     // 清空棋盘 and 红黑互换.
     void ClearBoard();
     void ExchangeSides();

@@ -180,7 +180,7 @@ bool RecordFiles::ReadIntoResetRecord(const std::string& path, const std::string
     // The reset keeps the header, but the start is the standard one now: the move numbers and
     // the side to move of the previous record must not carry over to a file without a FEN.
     GameRecord& r = session_.record();
-    r.startSide = 0;
+    r.startSide = Side::Red;
     r.startRound = r.roundCounter = 1;
     r.filePath = path;
     if (extension == ".HXC") return ReadHxc(path, {});

@@ -223,7 +223,7 @@ void 棋谱_读着法(std::string_view text, int format, BookBuildRecord& record
         if (move == 0) return;
         BookBuildPly ply;
         ply.move = move;
-        ply.side = board.side;
+        ply.side = SideToMove(board);
         ply.key = keys.key;
         ply.mirroredKey = keys.mirrored;
         if (format == 2) {
@@ -573,11 +573,10 @@ void BookBuilder::写库(const fs::path& path) {
         const int64_t k2 = booktable::LinkedKeyNumber(ply.mirroredKey);
         const Move move = ply.move, mirrored = MirrorMove(ply.move);
         int score, win = 0, draw = 0, loss = 0;
-        if ((result == GameResult::RedWins && ply.side == 0) || (result == GameResult::BlackWins && ply.side == 1)) {
+        if (result == WinFor(ply.side)) {
             score = w.win;
             win = 1;
-        } else if ((result == GameResult::BlackWins && ply.side == 0) ||
-                   (result == GameResult::RedWins && ply.side == 1)) {
+        } else if (result == WinFor(Opponent(ply.side))) {
             score = -w.loss;
             loss = 1;
         } else {

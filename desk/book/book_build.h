@@ -74,7 +74,7 @@ std::filesystem::path DefaultBuildBookFile(const std::filesystem::path& programD
 // One record as the builder reads it: only the main line.
 struct BookBuildPly {
     Move move = 0;
-    int side = 0;              // side to move in the position before the ply
+    Side side = Side::Red;     // side to move in the position before the ply
     uint64_t key = 0;          // PositionKey of that position
     uint64_t mirroredKey = 0;  // its MirroredPositionKey
 };

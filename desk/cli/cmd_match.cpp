@@ -73,8 +73,8 @@ int RunMatch(const cli::Args& args) {
 
     for (int game = 1; game <= games; ++game) {
         session.NewGameFromFen(desk::kStandardStartFen);  // the engine hears "new game"
-        bridge.ToggleSide(0);                             // the main engine takes red,
-        bridge.ToggleSide(1);                             // and black as well
+        bridge.ToggleSide(desk::Side::Red);               // the main engine takes red,
+        bridge.ToggleSide(desk::Side::Black);             // and black as well
         const desk::MatchGame end = desk::PlayMatchGame(console, desk::SearchLimitMs(level), kGameLimitMs);
         std::printf("game %d: result %d %s (%d plies)\n", game, desk::GameResultCode(end.result),
                     end.result != desk::GameResult::Unknown && !end.ruling.empty() ? end.ruling.c_str() : "-",

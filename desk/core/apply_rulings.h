@@ -8,14 +8,14 @@
 
 namespace desk {
 
-// Result of a repetition (status bit 8) for the side now to move (0 red, 1 black): a draw; bit
-// 16 makes the side to move the one that attacked without pause, bit 32 the side that just
-// moved; when both attacked it stays a draw. The arithmetic is that of the result codes.
-constexpr GameResult RepetitionResult(uint32_t status, int sideNowToMove) {
-    int result = GameResultCode(GameResult::Draw);
-    if (status & kStatusMoverNotAttacking) result = 3 - 2 * sideNowToMove;
-    if (status & kStatusMoverAttacking) result = result - 1 + 2 * sideNowToMove;
-    return GameResultOfCode(result);
+// Result of a repetition (status bit 8) for the side now to move: a draw; bit 16 makes the side
+// to move the one that attacked without pause (it loses), bit 32 the side that just moved; when
+// both attacked it stays a draw.
+constexpr GameResult RepetitionResult(uint32_t status, Side sideNowToMove) {
+    const bool moverLoses = (status & kStatusMoverNotAttacking) != 0;
+    const bool otherLoses = (status & kStatusMoverAttacking) != 0;
+    if (moverLoses == otherLoses) return GameResult::Draw;
+    return moverLoses ? WinFor(Opponent(sideNowToMove)) : WinFor(sideNowToMove);
 }
 
 // "黑方长打作负" (red wins), "双方不变作和" (draw), "红方长打作负" (black wins).

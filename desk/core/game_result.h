@@ -3,6 +3,8 @@
 // files, the engine-match output and the achievement counting use.
 #include <cstdint>
 
+#include "core/side.h"
+
 namespace desk {
 
 enum class GameResult : int16_t {
@@ -18,5 +20,8 @@ constexpr GameResult GameResultOfCode(long long code) {
 }
 // The stored code 0..3 of a result.
 constexpr int GameResultCode(GameResult result) { return static_cast<int>(result); }
+
+// The result of a game that `winner` won.
+constexpr GameResult WinFor(Side winner) { return winner == Side::Red ? GameResult::RedWins : GameResult::BlackWins; }
 
 }  // namespace desk

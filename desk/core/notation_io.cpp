@@ -240,8 +240,7 @@ struct Reader {
         } else if (tokenNotation == 1) {
             ply.wxf = token;
             if (ply.chinese.empty()) {
-                if (const ChineseMoveText chinese = CchessFile2Chin(PackWxf(token), board.side == 1 ? 1 : 0);
-                    chinese != 0)
+                if (const ChineseMoveText chinese = CchessFile2Chin(PackWxf(token), SideToMove(board)); chinese != 0)
                     ply.chinese = UnpackChinese(chinese);
             }
         } else {

@@ -188,7 +188,7 @@ int RoundOfFen(std::string_view fen) {
 
 bool IsStandardStartFen(std::string_view fen) { return fen.find(kStandardPlacementAndSide) != std::string_view::npos; }
 
-Square KingSquare(const RulesBoard& board, int side) { return board.pieces[side == 0 ? 16 : 32]; }
+Square KingSquare(const RulesBoard& board, Side side) { return board.pieces[side == Side::Red ? 16 : 32]; }
 
 Square MirrorSquare(Square s) {
     if (s == 0) return 0;
@@ -408,7 +408,7 @@ void CutLine(GameRecord& record) {
     for (size_t k = 0; k + 1 < members.size(); ++k) plies.Edit(members[k]).ordinal = static_cast<uint8_t>(k);
 }
 
-void StoreReadPly(GameRecord& record, int index, Move move, const PlyTexts& texts, int side,
+void StoreReadPly(GameRecord& record, int index, Move move, const PlyTexts& texts, Side side,
                   std::string_view boardFen) {
     if (index < 1) return;
     if (index > record.plies.upperBound()) record.plies.GrowTo(LastEntryOfBlock(BlockOf(index)) + 1);
@@ -416,7 +416,7 @@ void StoreReadPly(GameRecord& record, int index, Move move, const PlyTexts& text
     ply.iccs = texts.iccs;
     ply.wxf = texts.wxf;
     ply.chinese = texts.chinese;
-    ply.sideToMove = static_cast<uint8_t>(side & 1);
+    ply.sideToMove = side;
     // The FEN is put together in place: a board FEN, " - - 0 ", the move number (the field cuts
     // anything longer, as it would cut the whole text).
     char fen[sizeof(FenField) + 16];
@@ -433,7 +433,8 @@ void StoreReadPly(GameRecord& record, int index, Move move, const PlyTexts& text
 
 void WritePly(GameRecord& record, int& index, Move move, RulesBoard& readerBoard) {
     if (index < 1) return;
-    StoreReadPly(record, index, move, NewPlyTexts(move, readerBoard), readerBoard.side, CchessBoard2Fen(readerBoard));
+    StoreReadPly(record, index, move, NewPlyTexts(move, readerBoard), SideToMove(readerBoard),
+                 CchessBoard2Fen(readerBoard));
     // Only the position and the held moves matter here: no rulings are asked for.
     CchessReplayMove(readerBoard, move);
     CchessSetIrrev(readerBoard);
@@ -536,7 +537,7 @@ void ResetRecordFields(GameRecord& record, bool resetTags, const RecordDefaults&
         record.Variation.clear();
         record.Red = record.Black = record.Explainer = record.Producer = defaults.playerName;
         record.Result = GameResult::Unknown;
-        record.startSide = 0;
+        record.startSide = Side::Red;
         record.startRound = 1;
         record.roundCounter = 1;
     }
@@ -562,7 +563,7 @@ void SetStartFen(GameRecord& record, std::string_view fen) {
         CchessSetIrrev(record.board);
     }
     record.roundCounter = static_cast<int16_t>(RoundOfFen(fen));
-    record.startSide = static_cast<int16_t>(record.board.side & 1);
+    record.startSide = SideToMove(record.board);
     record.startRound = record.roundCounter;
 }
 

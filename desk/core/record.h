@@ -80,7 +80,7 @@ struct PlyRecord {
     MoveTextField iccs;     // 2, "H2-E2"
     std::string comment;
     int16_t nextAlternative = 0;  // block number of the next alternative, 0 none
-    uint8_t sideToMove = 0;       // side to move before the ply
+    Side sideToMove = Side::Red;  // side to move before the ply
     uint8_t ordinal = 0;          // variation number of the line this ply heads
     int16_t capture = 0;          // non-zero when the move captured (entry 0: always)
     int16_t endOfLine = 0;        // 1 on the last ply of a line
@@ -218,7 +218,7 @@ struct RecordState {
     GameResult Result = GameResult::Unknown;
     bool standardStart = true;
     int16_t startRound = 1;
-    int16_t startSide = 0;
+    Side startSide = Side::Red;
     int16_t roundCounter = 1;
     int16_t notationFormat = 0;  // 0 Chinese, 1 WXF, 2 ICCS
     Square matedKing = 0, checkedKing = 0, selectedSquare = 0, lastFrom = 0, lastTo = 0;
@@ -255,7 +255,7 @@ bool IsStandardStartFen(std::string_view fen);
 // "(ECCO开局编号：code)" when there is no name).
 std::string OpeningTitle(const GameRecord& record);
 // Square of the king of `side` on the board (0 when it is not on the board).
-Square KingSquare(const RulesBoard& board, int side);
+Square KingSquare(const RulesBoard& board, Side side);
 // Left-right mirror of a Square (0 stays 0).
 Square MirrorSquare(Square s);
 // The last entry of the line that starts at `first`: the first entry from there with endOfLine
@@ -313,7 +313,8 @@ void WritePly(GameRecord& record, int& index, Move move, RulesBoard& readerBoard
 // The entry WritePly stores, for a reader that makes its moves on its own board: the move's texts
 // (NewPlyTexts), the side to move and CchessBoard2Fen of the position before the move. Neither
 // makes the move nor advances the index.
-void StoreReadPly(GameRecord& record, int index, Move move, const PlyTexts& texts, int side, std::string_view boardFen);
+void StoreReadPly(GameRecord& record, int index, Move move, const PlyTexts& texts, Side side,
+                  std::string_view boardFen);
 // Links a new block from the end of the chain of the ply at `index`; returns the block's first
 // entry, or 0 when the record has no room for another block.
 int AttachVariation(GameRecord& record, int index);

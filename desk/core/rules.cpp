@@ -59,7 +59,7 @@ void PlaceLoaded(Pos& p, int s, int n) {
 
 void LoadPos(const RulesBoard& board, Pos& p) {
     ClearPos(p);
-    p.side = board.side == 1 ? 1 : 0;
+    p.side = board.side == 1 ? kBlack : kRed;
     // Row by row, eight points at a time, skipping empty ones: files 3..10, then file 11.
     for (int y = 3; y <= 12; ++y) {
         const uint8_t* row = board.squares + 16 * y;
@@ -763,7 +763,7 @@ uint32_t RepetitionStatus(const RulesBoard& b, const Pos& current, int afterCapt
 void CchessInit(int32_t /*flags*/) {}
 
 void CchessClearBoard(RulesBoard& board) {
-    const int side = board.side == 1 ? 1 : 0;
+    const int side = board.side == 1 ? kBlack : kRed;
     std::memset(&board, 0, sizeof board);
     board.side = side;
 }
@@ -837,12 +837,12 @@ std::string CchessBoard2Fen(const RulesBoard& board) {
         if (empty) fen += static_cast<char>('0' + empty);
         if (y < 12) fen += '/';
     }
-    fen += board.side == 1 ? " b" : " w";
+    fen += SideToMove(board) == Side::Black ? " b" : " w";
     return fen;
 }
 
 bool SamePlacementAndSide(const RulesBoard& a, const RulesBoard& b) {
-    if ((a.side == 1) != (b.side == 1)) return false;
+    if (SideToMove(a) != SideToMove(b)) return false;
     const uint8_t* kind = kKinds.kind;  // 0 for anything that is not a piece
     for (int y = 3; y <= 12; ++y)
         for (int x = 3; x <= 11; ++x)

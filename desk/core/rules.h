@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/side.h"
+
 namespace desk {
 
 // x + 16 * y on a 16 x 16 board; file x 3..11 (ICCS a..i), row y 3..12 (ICCS rank = 12 - y).
@@ -57,6 +59,9 @@ static_assert(offsetof(RulesBoard, squares) == 4);
 static_assert(offsetof(RulesBoard, pieces) == 260);
 static_assert(offsetof(RulesBoard, moveCount) == 396);
 
+// The side to move of a board record.
+inline Side SideToMove(const RulesBoard& board) { return SideOfCode(board.side); }
+
 // ---- The library's routines ----
 
 void CchessInit(int32_t flags);
@@ -98,7 +103,7 @@ int32_t CchessGenMoves(const RulesBoard& board, Move* buffer);
 WxfText CchessMove2File(Move move, const RulesBoard& board);
 // 0 when the text names no legal move of the position.
 Move CchessFile2Move(WxfText text, const RulesBoard& board);
-ChineseMoveText CchessFile2Chin(WxfText text, int32_t side);
+ChineseMoveText CchessFile2Chin(WxfText text, Side side);
 WxfText CchessChin2File(ChineseMoveText text);
 WxfText CchessFileMirror(WxfText text);
 std::string CchessFenMirror(std::string_view fen);

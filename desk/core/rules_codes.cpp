@@ -105,7 +105,7 @@ PlyTexts NewPlyTexts(Move move, const RulesBoard& board) {
     PlyTexts texts;
     texts.iccs = MoveToIccsDash(move);
     texts.wxf = UnpackWxf(CchessMove2File(move, board));
-    texts.chinese = UnpackChinese(CchessFile2Chin(PackWxf(texts.wxf), board.side == 1 ? 1 : 0));
+    texts.chinese = UnpackChinese(CchessFile2Chin(PackWxf(texts.wxf), SideToMove(board)));
     return texts;
 }
 

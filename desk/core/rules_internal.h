@@ -26,12 +26,16 @@ constexpr int RowOf(int s) { return s >> 4; }
 constexpr bool InBoard(int s) {
     return s >= 0 && s < 256 && (s & 15) >= 3 && (s & 15) <= 11 && (s >> 4) >= 3 && (s >> 4) <= 12;
 }
+// Colours inside the library are the board's numbers: they index piece blocks and content bits.
+constexpr int kRed = 0;
+constexpr int kBlack = 1;
+
 // Red sits at rows 8..12 (ICCS ranks 0..4), black at rows 3..7.
-constexpr bool OnOwnHalf(int side, int s) { return InBoard(s) && (side == 0 ? (s >> 4) >= 8 : (s >> 4) <= 7); }
+constexpr bool OnOwnHalf(int side, int s) { return InBoard(s) && (side == kRed ? (s >> 4) >= 8 : (s >> 4) <= 7); }
 constexpr bool InPalace(int side, int s) {
-    return InBoard(s) && (s & 15) >= 6 && (s & 15) <= 8 && (side == 0 ? (s >> 4) >= 10 : (s >> 4) <= 5);
+    return InBoard(s) && (s & 15) >= 6 && (s & 15) <= 8 && (side == kRed ? (s >> 4) >= 10 : (s >> 4) <= 5);
 }
-constexpr int Forward(int side) { return side == 0 ? -16 : 16; }
+constexpr int Forward(int side) { return side == kRed ? -16 : 16; }
 
 // "Kind" = type + 1 + 8 * colour, 0 for an empty point; indexed by piece number.
 struct KindTable {

@@ -55,9 +55,9 @@ bool IsSign(char c) { return c == '+' || c == '-' || c == '='; }
 bool IsDirection(char c) { return c == '+' || c == '-' || c == '.' || c == '='; }
 
 // Side-relative file 1..9 of a square.
-int SideFile(int side, int s) { return side == 0 ? 12 - FileOf(s) : FileOf(s) - 2; }
+int SideFile(int side, int s) { return side == kRed ? 12 - FileOf(s) : FileOf(s) - 2; }
 // Rows moved forward (negative: backward) from s to d.
-int ForwardRows(int side, int s, int d) { return side == 0 ? RowOf(s) - RowOf(d) : RowOf(d) - RowOf(s); }
+int ForwardRows(int side, int s, int d) { return side == kRed ? RowOf(s) - RowOf(d) : RowOf(d) - RowOf(s); }
 
 // Pieces of `side` and `type` on the file of square s, front first (a file has ten points).
 struct FileMateList {
@@ -75,7 +75,7 @@ FileMateList FileMates(const Pos& p, int side, int type, int s) {
         const int n = p.sq[q];
         if (IsPiece(n) && ColorOf(n) == side && TypeOf(n) == type) out.squares[static_cast<size_t>(out.count++)] = q;
     }
-    if (side == 1)
+    if (side == kBlack)
         std::reverse(out.squares.begin(), out.squares.begin() + out.count);  // black's front is the larger row
     return out;
 }
@@ -320,14 +320,14 @@ Move CchessFile2Move(WxfText text, const RulesBoard& board) {
     return 0;
 }
 
-ChineseMoveText CchessFile2Chin(WxfText text, int32_t side) {
+ChineseMoveText CchessFile2Chin(WxfText text, Side side) {
     char t[4];
     Unpack4(text, t);
     WxfParts w;
     if (!ParseWxf(t, w)) return 0;
-    side = side == 1 ? 1 : 0;
-    const char32_t* pieces = side == 0 ? kRedPieces : kBlackPieces;
-    auto digit = [side](int v) -> char32_t { return side == 0 ? kRedNumerals[v] : static_cast<char32_t>(U'０' + v); };
+    const bool red = side == Side::Red;
+    const char32_t* pieces = red ? kRedPieces : kBlackPieces;
+    auto digit = [red](int v) -> char32_t { return red ? kRedNumerals[v] : static_cast<char32_t>(U'０' + v); };
     auto sign = [](char c) -> char32_t { return c == '+' ? U'前' : c == '-' ? U'后' : U'中'; };
     std::u32string out;
     switch (w.selector) {

@@ -23,7 +23,7 @@ std::string MoveTextOn(const RulesBoard& board, Move move, int notation) {
     if (notation == kNotationIccs) return MoveToIccsDash(move);
     const WxfText wxf = CchessMove2File(move, board);
     if (notation == kNotationWxf) return UnpackWxf(wxf);
-    return UnpackChinese(CchessFile2Chin(wxf, board.side));
+    return UnpackChinese(CchessFile2Chin(wxf, SideToMove(board)));
 }
 
 InfoFacts ParseInfoLine(std::string_view line) {

@@ -444,7 +444,7 @@ void EnginePlay::EngineTurnCheck() {
     // Nothing starts while a move waits for its delay or is still being animated or spoken: the
     // position is asked for once that move is over.
     if (MoveUnderWay()) return;
-    const int side = host_.Board().side;
+    const Side side = SideToMove(host_.Board());
     int slot = -1;
     if (SlotPlays(0, side)) slot = 0;
     else if (SlotPlays(1, side)) slot = 1;
@@ -462,7 +462,7 @@ void EnginePlay::OnTimer(EngineTimer timer) {
         // engine that still plays the colour to move is asked, and never while another search
         // or engine move is under way; the next turn check asks again otherwise.
         if (!host_.ClockRunning() || thinkingSlot_ != 0 || MoveUnderWay()) break;
-        if (!SlotPlays(searchStartSlot_, host_.Board().side & 1)) break;
+        if (!SlotPlays(searchStartSlot_, SideToMove(host_.Board()))) break;
         SearchRequest(searchStartSlot_);
         break;
     case EngineTimer::OutputPoll: PollTick(); break;
@@ -505,7 +505,7 @@ void EnginePlay::SearchRequest(int slot) {
     analysis_.Start(board, notation);
     Move moves[kMaxLegalMoves];
     const int count = std::clamp(CchessGenMoves(analysis_.Board(), moves), 0, kMaxLegalMoves);
-    const bool redToMove = analysis_.Board().side == 0;
+    const bool redToMove = SideToMove(analysis_.Board()) == Side::Red;
 
     if (count == 0) {
         host_.SetResult(redToMove ? GameResult::BlackWins : GameResult::RedWins);
@@ -662,8 +662,8 @@ void EnginePlay::EngineGone(int slot) {
     if (thinkingSlot_ == slot + 1) thinkingSlot_ = 0;
     Notice("引擎【" + s.displayName + "】已经退出");
     ReleaseSlot(slot);
-    Sides().Flag(slot, 0) = false;
-    Sides().Flag(slot, 1) = false;
+    Sides().Flag(slot, Side::Red) = false;
+    Sides().Flag(slot, Side::Black) = false;
     RecomputeSideLevels();
     host_.RefreshWindowTitle();
     host_.RepaintSideIcons();
@@ -678,12 +678,12 @@ void EnginePlay::OnGameOver() {
 // ---------------------------------------------------------------- levels and sides
 
 void EnginePlay::RecomputeSideLevels() {
-    auto levelFor = [this](int colour) {
+    auto levelFor = [this](Side colour) {
         if (SlotPlays(0, colour)) return slots_[0].level;
         if (SlotPlays(1, colour)) return slots_[1].level;
         return kHumanLevel;
     };
-    host_.SetSideLevels(levelFor(0), levelFor(1));
+    host_.SetSideLevels(levelFor(Side::Red), levelFor(Side::Black));
 }
 
 void EnginePlay::EnterPlayMode(PlayMode playMode) {
@@ -704,8 +704,8 @@ void EnginePlay::ApplyLevelDialog(const LevelDialogModel& dialog) {
     RecomputeSideLevels();
 }
 
-void EnginePlay::ToggleSide(int colour) {
-    if (loading_ || (colour != 0 && colour != 1)) return;
+void EnginePlay::ToggleSide(Side colour) {
+    if (loading_) return;
     if (!IsFreeMode(host_.CurrentPlayMode())) {
         Notice("抱歉，现在你不能更改下棋方");
         return;
@@ -718,7 +718,7 @@ void EnginePlay::ToggleSide(int colour) {
         thinkingSlot_ = 0;
         host_.SetSidePlayer(colour, host_.PlayerName(), kHumanLevel);
     } else {
-        const int taker = slots_[1].Loaded() && SlotPlays(0, 1 - colour) ? 1 : 0;
+        const int taker = slots_[1].Loaded() && SlotPlays(0, Opponent(colour)) ? 1 : 0;
         EngineSlot& s = slots_[static_cast<size_t>(taker)];
         Sides().Flag(taker, colour) = true;
         host_.SetSidePlayer(colour, s.displayName, s.level);

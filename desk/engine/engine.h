@@ -110,7 +110,7 @@ public:
     // ---- sides ----
     virtual void SetSideLevels(int redLevel, int blackLevel) = 0;  // redLevel / blackLevel of the record
     // A colour changes hands: its player name and level in the record.
-    virtual void SetSidePlayer(int colour, const std::string& name, int level) = 0;
+    virtual void SetSidePlayer(Side colour, const std::string& name, int level) = 0;
     virtual std::string PlayerName() { return {}; }
     virtual void StartGameClock() {}  // turnStartTick = now, clockRunning = true
     // Which engine plays which colour. A host that keeps the flags with its game (the game
@@ -185,7 +185,7 @@ public:
     // Which engine plays which colour (the host's flags, else engine play's own).
     EngineSides& Sides();
     const EngineSides& Sides() const;
-    bool SlotPlays(int slot, int colour) const { return Sides().Plays(slot, colour); }
+    bool SlotPlays(int slot, Side colour) const { return Sides().Plays(slot, colour); }
     const EngineSlot& Slot(int index) const { return slots_.at(static_cast<size_t>(index)); }
     const std::filesystem::path& EngineFolder() const { return engineFolder_; }
 
@@ -251,7 +251,7 @@ public:
     // 确定 of the level dialog.
     void ApplyLevelDialog(const LevelDialogModel& dialog);
     // A click on a side icon: hands the colour to an engine or back to the human.
-    void ToggleSide(int colour);
+    void ToggleSide(Side colour);
 
 private:
     void Notice(const std::string& text);

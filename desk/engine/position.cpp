@@ -5,7 +5,8 @@ namespace desk {
 std::string PositionText(const std::vector<PlyInfo>& plies, const RulesBoard& board, int roundCounter) {
     const int cursor = static_cast<int>(plies.size()) - 1;
     if (cursor <= 0)
-        return CchessBoard2Fen(board) + " - - 0 " + std::to_string(board.side == 0 ? roundCounter - 1 : roundCounter);
+        return CchessBoard2Fen(board) + " - - 0 " +
+               std::to_string(SideToMove(board) == Side::Red ? roundCounter - 1 : roundCounter);
 
     int k = cursor;
     while (k > 0 && !plies[static_cast<size_t>(k)].capture) --k;

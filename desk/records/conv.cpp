@@ -29,8 +29,8 @@ public:
         WxfText readBack = 0;  // the WXF code the Chinese text reads back as
     };
     // The entry stays where it is for the life of the cache.
-    const Entry& Of(WxfText code, int side) {
-        const uint64_t key = static_cast<uint64_t>(code) << 1 | static_cast<uint64_t>(side);
+    const Entry& Of(WxfText code, Side side) {
+        const uint64_t key = static_cast<uint64_t>(code) << 1 | static_cast<uint64_t>(SideCode(side));
         auto it = entries_.find(key);
         if (it != entries_.end()) return it->second;
         Entry e;
@@ -55,7 +55,7 @@ struct NodeText {
     // Annotated::fens), its side to move, and whether the PGN reader reads the Chinese text back
     // as this move.
     uint32_t fenAt = 0, fenLength = 0;
-    int side = 0;
+    Side side = Side::Red;
     bool readsBack = false;
 };
 
@@ -103,7 +103,7 @@ void AppendBoardFen(const RulesBoard& board, std::string& out) {
         if (y < 12) text[length++] = '/';
     }
     text[length++] = ' ';
-    text[length++] = board.side == 1 ? 'b' : 'w';
+    text[length++] = SideToMove(board) == Side::Black ? 'b' : 'w';
     out.append(text, length);
 }
 
@@ -162,13 +162,13 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
         bool legal = false;
         const size_t fenAt = out.fens.size();
         WxfText code = 0;
-        int side = 0;
+        Side side = Side::Red;
         bool readsBack = false;
         const MoveTextCache::Entry* texts = nullptr;
         if (SquareOnBoard(MoveSource(move)) && SquareOnBoard(MoveTarget(move))) {
             code = CchessMove2File(move, board);
-            side = board.side;
-            texts = &out.texts.Of(code, side == 1 ? 1 : 0);
+            side = SideToMove(board);
+            texts = &out.texts.Of(code, side);
             if (forRecord) {
                 AppendBoardFen(board, out.fens);
                 readsBack = ReadsBack(*texts, code, move, board);
@@ -243,7 +243,7 @@ const char* ResultText(int result) {
 
 class MoveLines {
 public:
-    MoveLines(const std::vector<NodeText>& nodes, const ImportedGame& game, int startSide)
+    MoveLines(const std::vector<NodeText>& nodes, const ImportedGame& game, Side startSide)
         : nodes_(nodes), game_(game), startSide_(startSide) {}
 
     std::vector<std::string> Write() {
@@ -262,7 +262,7 @@ private:
 
     void Ply(int node, int k) {
         const int round = 1 + (k - 1) / 2;
-        const bool black = (k % 2 == 0) == (startSide_ == 0);
+        const bool black = (k % 2 == 0) == (startSide_ == Side::Red);
         std::string number = std::to_string(round);
         if (number.size() < 3) number.insert(0, 3 - number.size(), ' ');
         number += ". ";
@@ -318,7 +318,7 @@ private:
 
     const std::vector<NodeText>& nodes_;
     const ImportedGame& game_;
-    int startSide_;
+    Side startSide_;
     std::vector<std::string> lines_;
     bool needNumber_ = true;
 };
@@ -388,7 +388,7 @@ PgnConversion ImportedGameToPgn(const ImportedGame& game) {
 namespace {
 
 std::string PgnOfAnnotated(const ImportedGame& game, const std::vector<NodeText>& nodes, const StartAndOpening& start) {
-    const int startSide = game.StartSide();
+    const Side startSide = game.StartSide();
     const std::string& head = start.head;
     const bool standard = start.standard;
     const EccoResult& ecco = start.ecco;

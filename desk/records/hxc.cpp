@@ -107,7 +107,7 @@ void SetReadStartFen(GameRecord& record, std::string_view fen) {
     CchessSetIrrev(record.board);
     record.startRound = static_cast<int16_t>(RoundOfFen(fen));
     record.roundCounter = record.startRound;
-    record.startSide = static_cast<int16_t>(record.board.side & 1);
+    record.startSide = SideToMove(record.board);
     record.standardStart = false;
 }
 

@@ -36,9 +36,10 @@ int ImportedGame::CommentCount() const {
     return count;
 }
 
-int ImportedGame::StartSide() const {
+Side ImportedGame::StartSide() const {
     const auto blank = startFen.find(' ');
-    return blank != std::string::npos && blank + 1 < startFen.size() && startFen[blank + 1] == 'b' ? 1 : 0;
+    return blank != std::string::npos && blank + 1 < startFen.size() && startFen[blank + 1] == 'b' ? Side::Black
+                                                                                                   : Side::Red;
 }
 
 std::string PlacementFen(const char board[9][10]) {

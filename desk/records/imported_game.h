@@ -36,7 +36,7 @@ struct ImportedGame {
     // Number of nodes, the root included, that carry a comment.
     int CommentCount() const;
     // Side to move at the start, from startFen: 0 red, 1 black.
-    int StartSide() const;
+    Side StartSide() const;
 };
 
 // Square of file 0..8 (from Red's left) and rank 0..9 (from Red's back rank).

@@ -35,12 +35,12 @@ void AppendLine(ImportedGame& game, const std::vector<Move>& moves) {
 
 // The side of the piece on the first move's source, red when it cannot be told.
 std::string FenWithSide(const char board[9][10], const std::vector<Move>& moves) {
-    int side = 0;
+    Side side = Side::Red;
     if (!moves.empty() && SquareOnBoard(MoveSource(moves.front()))) {
         const char piece = board[SquareFile(MoveSource(moves.front()))][SquareRank(MoveSource(moves.front()))];
-        if (piece != 0 && piece >= 'a') side = 1;
+        if (piece != 0 && piece >= 'a') side = Side::Black;
     }
-    return PlacementFen(board) + (side ? " b" : " w") + " - - 0 1";
+    return PlacementFen(board) + (side == Side::Black ? " b" : " w") + " - - 0 1";
 }
 
 // Point from file and rank counted from the top of the board (Black's back rank = 0).

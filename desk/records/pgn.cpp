@@ -42,7 +42,7 @@ namespace {
 struct MoveLineWriter {
     const GameRecord& record;
     int startRound;
-    int startSide;
+    Side startSide;
     std::vector<std::string>& lines;
     bool& needed;
     std::vector<bool> written;  // blocks already written; a damaged chain never loops
@@ -63,7 +63,7 @@ struct MoveLineWriter {
     }
 
     void Ply(int k, const PlyRecord& ply) {
-        const bool black = (k % 2 == 0) == (startSide == 0);
+        const bool black = (k % 2 == 0) == (startSide == Side::Red);
         const std::string_view text = PlyWriteText(ply, record.notationFormat);
         if (!black) {
             lines.push_back(NumberField(k) + std::string(text));
@@ -113,7 +113,7 @@ struct MoveLineWriter {
 
 }  // namespace
 
-void PgnMoveLines(const GameRecord& record, int startRound, int startSide, int first, std::vector<std::string>& lines,
+void PgnMoveLines(const GameRecord& record, int startRound, Side startSide, int first, std::vector<std::string>& lines,
                   bool& needed, int k0) {
     MoveLineWriter writer{record, startRound, startSide, lines, needed, {}};
     if (first > 1) {

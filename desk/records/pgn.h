@@ -32,7 +32,7 @@ std::string PgnTagLine(std::string_view name, std::string_view value);
 std::vector<std::string> PgnLines(const GameRecord& record);
 // Appends the move lines of the line that begins at entry `first` (the main line for 1, else a
 // variation block with its further alternatives), numbering its first ply k0.
-void PgnMoveLines(const GameRecord& record, int startRound, int startSide, int first, std::vector<std::string>& lines,
+void PgnMoveLines(const GameRecord& record, int startRound, Side startSide, int first, std::vector<std::string>& lines,
                   bool& needed, int k0);
 // The file's bytes: GBK, each line with CR LF, lines that are empty or hold only blanks left out.
 std::string PgnFileBytes(const GameRecord& record);

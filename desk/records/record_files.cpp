@@ -51,7 +51,7 @@ void ResetRecordForReading(GameRecord& record, const std::string& path) {
     record.Round = record.Date = record.Site = record.RedTeam = record.BlackTeam = record.Red = record.Black = "";
     record.ECCO = record.Opening = record.Variation = record.Explainer = record.Producer = "";
     record.Result = GameResult::Unknown;
-    record.startSide = 0;
+    record.startSide = Side::Red;
     record.startRound = record.roundCounter = 1;
     record.filePath = path;
 }

@@ -16,7 +16,7 @@ std::string EventTitle(const GameRecord& r) {
 }
 
 std::string PlayersTitle(const GameRecord& r) {
-    const bool redFirst = r.startSide == 0;
+    const bool redFirst = r.startSide == Side::Red;
     if (!r.Red.empty() && !r.Black.empty()) {
         std::string result;
         switch (r.Result) {

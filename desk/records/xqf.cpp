@@ -264,16 +264,16 @@ bool ReadXqfBytes(std::string_view bytes, ImportedGame& game, std::string& error
     }
 
     // Side to move: the colour of the piece that makes the first move, else the header's word.
-    int side = Byte(h, 0x32) == 1 ? 1 : 0;
+    Side side = SideOfCode(Byte(h, 0x32));
     if (!game.nodes[0].children.empty()) {
         const Move first = game.nodes[game.nodes[0].children.front()].move;
         const Square from = MoveSource(first);
         if (SquareOnBoard(from)) {
             const char piece = board[SquareFile(from)][SquareRank(from)];
-            if (piece != 0) side = piece >= 'a' ? 1 : 0;
+            if (piece != 0) side = piece >= 'a' ? Side::Black : Side::Red;
         }
     }
-    game.startFen = PlacementFen(board) + (side == 1 ? " b" : " w") + " - - 0 1";
+    game.startFen = PlacementFen(board) + (side == Side::Black ? " b" : " w") + " - - 0 1";
     return true;
 }
 

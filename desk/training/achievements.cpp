@@ -20,12 +20,11 @@ int HumanEngineLevel(std::int32_t wins, std::int32_t losses) {
     return static_cast<int>(std::clamp<std::int64_t>(half, INT_MIN, INT_MAX));
 }
 
-void CountFinishedGame(AchievementCounters& counters, std::int32_t& humanSide, GameResult result) {
-    const GameResult playerWins = humanSide == 1 ? GameResult::BlackWins : GameResult::RedWins;
-    if (result == playerWins) counters.wins.Increment();
+void CountFinishedGame(AchievementCounters& counters, Side& humanSide, GameResult result) {
+    if (result == WinFor(humanSide)) counters.wins.Increment();
     else if (result == GameResult::Draw) counters.draws.Increment();
     else counters.losses.Increment();
-    humanSide = humanSide == 1 ? 0 : 1;
+    humanSide = Opponent(humanSide);
 }
 
 std::string ResumeFen(std::string_view boardFen, int fullMoveNumber) {

@@ -55,9 +55,9 @@ struct AchievementCounters {
 // for the engine is it raised to 0.
 int HumanEngineLevel(std::int32_t wins, std::int32_t losses);
 
-// Counts a finished human-versus-computer game for the player of `humanSide` (0 red, 1 black):
-// a win, a draw, or otherwise a loss; then the player takes the other colour.
-void CountFinishedGame(AchievementCounters& counters, std::int32_t& humanSide, GameResult result);
+// Counts a finished human-versus-computer game for the player of `humanSide`: a win, a draw, or
+// otherwise a loss; then the player takes the other colour.
+void CountFinishedGame(AchievementCounters& counters, Side& humanSide, GameResult result);
 
 // ---------------------------------------------------------------------------------------------
 // The saved position of the human-versus-computer game

@@ -54,7 +54,7 @@ std::string SerializeSettingsRecord(const SettingsRecord& s) {
     w.Int32(s.counters.stepLevelsUnlocked.Stored());
     WriteNoise(w, s.noise2);
     w.Text(s.ResumePosition);
-    w.Int32(s.HumanSide);
+    w.Int32(SideCode(s.HumanSide));
     w.Int32(s.counters.wins.Stored());
     w.Int32(s.counters.losses.Stored());
     WriteNoise(w, s.noise3);
@@ -114,7 +114,7 @@ SettingsRecord ParseSettingsRecord(std::string_view bytes, bool* complete) {
     s.counters.stepLevelsUnlocked = MaskedCounter::FromStored(r.Int32());
     s.noise2 = ReadNoise(r);
     s.ResumePosition = r.Text();
-    s.HumanSide = r.Int32();
+    s.HumanSide = SideOfCode(r.Int32());
     s.counters.wins = MaskedCounter::FromStored(r.Int32());
     s.counters.losses = MaskedCounter::FromStored(r.Int32());
     s.noise3 = ReadNoise(r);
@@ -216,7 +216,7 @@ void ApplyFirstRunDefaults(SettingsRecord& s, std::string_view playerName) {
         s.counters.challengePosition.Set(0);
         s.counters.stepLevelsUnlocked.Set(0);
         s.ResumePosition = StartResumePosition();
-        s.HumanSide = 0;
+        s.HumanSide = Side::Red;
         s.counters.wins.Set(0);
         s.counters.losses.Set(0);
         s.counters.draws.Set(0);

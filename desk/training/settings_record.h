@@ -40,7 +40,7 @@ struct SettingsRecord {
     AchievementCounters counters;         // 14, 15, 19, 20, 22 (masked)
     NoiseBlock noise2{};                  // 16
     std::string ResumePosition;           // 17 cipher text of a FEN
-    std::int32_t HumanSide = 0;           // 18 0 the player has red, 1 black
+    Side HumanSide = Side::Red;           // 18 stored 0 red, 1 black (any other number: red)
     NoiseBlock noise3{};                  // 21
     std::int32_t SettingsMagic = 0;       // 23 kSettingsMagicValue once initialised
     NoiseBlock noise4{};                  // 24

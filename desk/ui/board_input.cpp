@@ -35,9 +35,9 @@ int BoardWidget::FunctionButtonAt(QPoint p) const { return FunctionButtonZone(p,
 bool BoardWidget::点击棋盘(Square square) {
     if (queries_->EngineLoading()) return false;
     GameRecord& r = session_.record();
-    const int side = r.board.side & 1;
+    const Side side = SideToMove(r.board);
     const int piece = r.board.squares[square];
-    if (piece & (side == 0 ? 16 : 32)) {
+    if (piece & (side == Side::Red ? 16 : 32)) {  // red pieces are numbered 16..31, black 32..47
         // An engine's pieces are not the player's to pick up in the play modes.
         if (IsRankedMode(session_.playMode) && session_.sides.AnyPlays(side)) return true;
         r.selectedSquare = square;
@@ -48,7 +48,7 @@ bool BoardWidget::点击棋盘(Square square) {
     return session_.PlayBoardMove(MakeMove(r.selectedSquare, square));
 }
 
-void BoardWidget::HandOverColour(int colour) {
+void BoardWidget::HandOverColour(Side colour) {
     if (queries_->EngineLoading()) return;
     if (IsRankedMode(session_.playMode)) {
         提示("抱歉，现在你不能更改下棋方", 3000, kTipBlue);
@@ -56,17 +56,17 @@ void BoardWidget::HandOverColour(int colour) {
     }
     GameRecord& r = session_.record();
     EngineSides& sides = session_.sides;
-    bool& mainFlag = colour == 0 ? sides.mainRed : sides.mainBlack;
-    bool& secondFlag = colour == 0 ? sides.secondRed : sides.secondBlack;
-    std::string& tag = colour == 0 ? r.Red : r.Black;
-    int32_t& level = colour == 0 ? r.redLevel : r.blackLevel;
+    bool& mainFlag = sides.Flag(0, colour);
+    bool& secondFlag = sides.Flag(1, colour);
+    std::string& tag = colour == Side::Red ? r.Red : r.Black;
+    int32_t& level = colour == Side::Red ? r.redLevel : r.blackLevel;
     if (sides.AnyPlays(colour)) {
         mainFlag = secondFlag = false;
         emit searchStopRequested();
         tag = queries_->PlayerName();
         level = -1;
     } else {
-        const bool secondary = queries_->SecondaryLoaded() && sides.MainPlays(1 - colour);
+        const bool secondary = queries_->SecondaryLoaded() && sides.MainPlays(Opponent(colour));
         (secondary ? secondFlag : mainFlag) = true;
         tag = queries_->EngineName(secondary);
         level = queries_->EngineLevel(secondary);
@@ -98,7 +98,7 @@ void BoardWidget::mousePressEvent(QMouseEvent* event) {
     if (zone != kHoverNone) {
         if (event->button() != Qt::LeftButton) return;
         if (zone == kHoverTopLevel || zone == kHoverBottomLevel) {
-            const int colour = (zone == kHoverBottomLevel) != options_.flipped ? 0 : 1;
+            const Side colour = (zone == kHoverBottomLevel) != options_.flipped ? Side::Red : Side::Black;
             emit levelDialogRequested(colour);
             return;
         }
@@ -203,7 +203,7 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event) {
         }
         if ((zone == kHoverTopIcon || zone == kHoverBottomIcon) && PanelZoneAt(at) == zone) {
             // The top icon stands for black, the bottom one for red; flipped the other way.
-            const int colour = (zone == kHoverBottomIcon) != options_.flipped ? 0 : 1;
+            const Side colour = (zone == kHoverBottomIcon) != options_.flipped ? Side::Red : Side::Black;
             HandOverColour(colour);
         }
         return;

@@ -256,12 +256,12 @@ void BoardWidget::PaintPanelLayer(QPainter& p) {
     DrawFrame(p, fixed_.frame, QRect(7, 190, 84, 62));
     if (fixed_.icons.isNull()) return;
     const EngineSides& sides = session_.sides;
-    for (int colour = 0; colour < 2; ++colour) {
+    for (Side colour : {Side::Red, Side::Black}) {
         const int top = Bottom(colour) ? 130 : 0;
         if (sides.AnyPlays(colour)) p.drawImage(QPoint(10, top), fixed_.icons, QRect(50, 0, 50, 60));
         else p.drawImage(QPoint(10, top), fixed_.icons, QRect(0, 0, 47, 60));
     }
-    const int toMove = session_.record().board.side & 1;
+    const Side toMove = SideToMove(session_.record().board);
     const int boxTop = Bottom(toMove) ? 130 : 0;
     p.drawImage(QPoint(50, boxTop + 10), fixed_.icons, QRect(102, 0, 49, 55));
 }
@@ -324,17 +324,17 @@ void BoardWidget::PaintPanelMotion(QPainter& p, bool indicator, bool restore) {
     }
     // The thinking indicator of the side to move, leaving a fading trail.
     if (indicator && r.clockRunning) {
-        const int b = Bottom(r.board.side & 1) ? 130 : 0;
+        const int b = Bottom(SideToMove(r.board)) ? 130 : 0;
         const double theta = indicatorAngle * M_PI / 180;
         p.setPen(QPen(QColor(0, 192, 0), 5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(74, b + 40), QPointF(74 + 12 * std::sin(theta), b + 40 - 12 * std::cos(theta)));
         BlendOver(p, caches_[5], QRect(60, b + 26, 30, 30), 90);
     }
     p.setRenderHint(QPainter::Antialiasing, false);
-    const int toMove = r.board.side & 1;
+    const Side toMove = SideToMove(r.board);
     const auto levelText = [this](int level) { return queries_->LevelName(level); };
-    for (int colour = 0; colour < 2; ++colour) {
-        const bool bottom = Bottom(colour) == 1;
+    for (Side colour : {Side::Red, Side::Black}) {
+        const bool bottom = Bottom(colour);
         // Level label, on a light-yellow box while hovered.
         const int levelY = bottom ? 214 : 84;
         if (panelHover == (bottom ? kHoverBottomLevel : kHoverTopLevel))
@@ -342,7 +342,7 @@ void BoardWidget::PaintPanelMotion(QPainter& p, bool indicator, bool restore) {
         const QFont levelFont = FaceFont(FaceKind::Song, 10);
         p.setFont(levelFont);
         p.setPen(Qt::blue);
-        const std::string level = levelText(colour == 0 ? r.redLevel : r.blackLevel);
+        const std::string level = levelText(colour == Side::Red ? r.redLevel : r.blackLevel);
         const QFontMetricsF lm(levelFont);
         p.drawText(QPointF(9, levelY + lm.ascent()), lm.elidedText(QString::fromStdString(level), Qt::ElideRight, 82));
         // Player tag, cut to fit.
@@ -350,11 +350,12 @@ void BoardWidget::PaintPanelMotion(QPainter& p, bool indicator, bool restore) {
         const QFontMetricsF tm(tagFont);
         p.setFont(tagFont);
         p.setPen(Qt::black);
-        const std::string& tag = colour == 0 ? r.Red : r.Black;
+        const std::string& tag = colour == Side::Red ? r.Red : r.Black;
         p.drawText(QPointF(10, (bottom ? 194 : 64) + tm.ascent()), CutToWidth(QString::fromStdString(tag), tm, 80));
         // Thinking clock.
         QFont clockFont = FaceFont(FaceKind::Arial, 14, true);
-        const QString clock = QString::fromStdString(FormatClock(r.thinkingTime[static_cast<size_t>(colour)], false));
+        const QString clock =
+            QString::fromStdString(FormatClock(r.thinkingTime[static_cast<size_t>(SideCode(colour))], false));
         // A face wider than Arial is narrowed to the frame.
         while (clockFont.pixelSize() > 8 && QFontMetricsF(clockFont).horizontalAdvance(clock) > 80)
             clockFont.setPixelSize(clockFont.pixelSize() - 1);

@@ -112,7 +112,7 @@ QRectF BoardWidget::SquareRect(Square square) const {
     return QRectF(rect.left, rect.top, rect.width, rect.height);
 }
 
-int BoardWidget::Bottom(int colour) const { return (colour == 0) != options_.flipped ? 1 : 0; }
+bool BoardWidget::Bottom(Side colour) const { return (colour == Side::Red) != options_.flipped; }
 
 // ------------------------------------------------------------------ painting primitives
 

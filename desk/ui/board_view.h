@@ -210,7 +210,7 @@ signals:
     // Right button released on the board picture (not after a drag): the main context menu.
     void contextMenuRequested(QPoint globalPosition);
     // A level label clicked: the engine level dialog for that colour (0 red, 1 black).
-    void levelDialogRequested(int colour);
+    void levelDialogRequested(desk::Side colour);
     // A function button released that is not the current play mode: SelectPlayMode of its mode.
     void playModeRequested(desk::PlayMode mode);
     // A colour handed back from an engine to the player: stop a running search, engine-busy
@@ -257,7 +257,7 @@ private:
     void AnimationSpeech();
     void EndAnimation(bool cut);
     void SpeakDue(bool force);
-    int Bottom(int colour) const;  // 1 when the colour's box is the bottom one
+    bool Bottom(Side colour) const;  // whether the colour's box is the bottom one
     void UpdateScale();
 
     GameSession& session_;
@@ -302,7 +302,7 @@ private:
     bool noShake_ = false;
     bool matedDrawn_ = false;
     // Mouse handling (board_input.cpp).
-    void HandOverColour(int colour);
+    void HandOverColour(Side colour);
     int pressedZone_ = 0;       // panel zone the left button went down on
     bool dragPainted_ = false;  // the dragged image was drawn
     // Dragging the board image.

@@ -196,7 +196,7 @@ void EngineInfoView::Fill(int slot) {
         s.copyright,
         s.author,
         s.user,
-        SidesCaption(play_.SlotPlays(slot, 0), play_.SlotPlays(slot, 1)),
+        SidesCaption(play_.SlotPlays(slot, Side::Red), play_.SlotPlays(slot, Side::Black)),
     };
     for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(Q(values[i]));
     entries_ = loaded ? OptionEntries(s.optionLines, s.protocol) : std::vector<OptionEntry>{};

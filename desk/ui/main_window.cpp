@@ -206,7 +206,7 @@ void MainWindow::WireBoard() {
     // engine keeps playing.
     connect(board_, &BoardWidget::searchStopRequested, this, [this] { engines().StopForSideChange(); });
     connect(board_, &BoardWidget::contextMenuRequested, this, [this](QPoint global) { PopupMainMenu(global); });
-    connect(board_, &BoardWidget::levelDialogRequested, this, [this](int) { dispatch_->OpenLevelDialog(); });
+    connect(board_, &BoardWidget::levelDialogRequested, this, [this](Side) { dispatch_->OpenLevelDialog(); });
     connect(board_, &BoardWidget::boardMoved, this, [this] { board_->显示(0); });
     // After every repaint the panels follow the record; repaints come in bursts (selection,
     // tip, markers), so the panels are redrawn once the burst is over.

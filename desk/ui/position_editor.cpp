@@ -145,8 +145,8 @@ PositionEditorWindow::PositionEditorWindow(QWidget* mainWindow)
     all->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(fen_, &QLineEdit::textChanged, this, &PositionEditorWindow::FenEdited);
-    connect(redFirst_, &QCheckBox::clicked, this, [this] { SideClicked(0); });
-    connect(blackFirst_, &QCheckBox::clicked, this, [this] { SideClicked(1); });
+    connect(redFirst_, &QCheckBox::clicked, this, [this] { SideClicked(Side::Red); });
+    connect(blackFirst_, &QCheckBox::clicked, this, [this] { SideClicked(Side::Black); });
     connect(flip_, &QCheckBox::toggled, this, [this](bool on) {
         if (guard_) return;
         model_->SetFlipped(on);
@@ -241,11 +241,11 @@ void PositionEditorWindow::FenEdited(const QString& text) {
 }
 
 void PositionEditorWindow::ShowSide() {
-    redFirst_->setChecked(model_->side() == 0);
-    blackFirst_->setChecked(model_->side() == 1);
+    redFirst_->setChecked(model_->side() == Side::Red);
+    blackFirst_->setChecked(model_->side() == Side::Black);
 }
 
-void PositionEditorWindow::SideClicked(int side) {
+void PositionEditorWindow::SideClicked(Side side) {
     model_->SetSide(side);
     WriteFen(model_->FenAfterCommand());
 }

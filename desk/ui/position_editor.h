@@ -75,7 +75,7 @@ private:
     // Writes the FEN box (guarded) and refreshes the side boxes and the picture.
     void WriteFen(const std::string& fen);
     void FenEdited(const QString& text);
-    void SideClicked(int side);
+    void SideClicked(Side side);
     void ShowSide();
     void ShowProblem(const QString& text);
 

@@ -156,7 +156,7 @@ TEST(PositionEditor, FenTextRedrawsTheBoardAndDamagedTextChangesNothing) {
     PositionEditModel m(BoardOf(kStart), 1);
     EXPECT_TRUE(m.SetFenText("  4k4/9/9/9/9/9/9/9/4R4/3K5 b - - 0 12 "));
     EXPECT_EQ(Placement(m), "4k4/9/9/9/9/9/9/9/4R4/3K5 b");
-    EXPECT_EQ(m.side(), 1);
+    EXPECT_EQ(m.side(), desk::Side::Black);
     EXPECT_EQ(m.board().pieces[32], At("e9"));  // the piece table was rebuilt
 
     struct Damaged {
@@ -194,10 +194,10 @@ TEST(PositionEditor, ClearExchangeAndSide) {
     PositionEditModel m(BoardOf("4k4/9/9/9/9/9/9/9/4R4/3K5 w - - 0 5"), 5);
     m.ExchangeSides();
     EXPECT_EQ(Placement(m), "5k3/4r4/9/9/9/9/9/9/9/4K4 b");
-    m.SetSide(0);
-    EXPECT_EQ(m.side(), 0);
-    m.SetSide(0);  // clicking 红先走 again keeps red to move
-    EXPECT_EQ(m.side(), 0);
+    m.SetSide(desk::Side::Red);
+    EXPECT_EQ(m.side(), desk::Side::Red);
+    m.SetSide(desk::Side::Red);  // clicking 红先走 again keeps red to move
+    EXPECT_EQ(m.side(), desk::Side::Red);
     m.ClearBoard();
     EXPECT_EQ(m.FenAfterCommand(), "9/9/9/9/9/9/9/9/9/9 w - - 0 5");
     for (int row = 0; row < 2; ++row)
@@ -239,7 +239,7 @@ TEST(EditedPosition, ConfirmStartsANewRecordFromThePositionWithTheTags) {
     EXPECT_EQ(CchessBoard2Fen(r.board), "4k4/9/9/9/9/9/9/9/4R4/3K5 b");
     EXPECT_EQ(r.plies[0].fen, fen);
     EXPECT_EQ(r.startRound, 12);
-    EXPECT_EQ(r.startSide, 1);
+    EXPECT_EQ(r.startSide, desk::Side::Black);
     EXPECT_FALSE(r.standardStart);
     EXPECT_EQ(r.Event, "全国'象甲'联赛");
     EXPECT_EQ(r.Red, "红'方");

@@ -214,8 +214,8 @@ TEST(CliEngine, MatchMovesAreHeldToTheSearchLimit) {
         console.play().Slot(0).level = 20;  // 1000 ms, never a blind move
         console.session().StartGameTick();
         console.session().NewGameFromFen(desk::kStandardStartFen);
-        console.engine().ToggleSide(0);
-        console.engine().ToggleSide(1);
+        console.engine().ToggleSide(desk::Side::Red);
+        console.engine().ToggleSide(desk::Side::Black);
         const int64_t limit = desk::SearchLimitMs(20, 200);
         ASSERT_EQ(limit, 1200);
         const desk::MatchGame game = desk::PlayMatchGame(console, limit, 600000);

@@ -70,8 +70,8 @@ TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
         ASSERT_TRUE(enginetest::ProcessExists(pid));
         console.play().Slot(0).level = 100;  // depth 1: quick, and weak enough to end a game
         session.NewGameFromFen(kStandardStartFen);
-        bridge.ToggleSide(0);
-        bridge.ToggleSide(1);
+        bridge.ToggleSide(desk::Side::Red);
+        bridge.ToggleSide(desk::Side::Black);
         EXPECT_TRUE(session.sides.mainRed && session.sides.mainBlack);
         EXPECT_EQ(session.record().Red, "fairy-stockfish");
         EXPECT_EQ(session.record().blackLevel, 100);
@@ -92,7 +92,7 @@ TEST(SessionEngine, FairyStockfishPlaysItselfToAResultThroughTheSession) {
         EXPECT_NE(std::find(rulings.begin(), rulings.end(), session.lastRuling()), rulings.end())
             << session.lastRuling();
         EXPECT_FALSE(record.clockRunning);
-        EXPECT_FALSE(session.sides.AnyPlays(0) || session.sides.AnyPlays(1));
+        EXPECT_FALSE(session.sides.AnyPlays(desk::Side::Red) || session.sides.AnyPlays(desk::Side::Black));
         EXPECT_FALSE(console.play().Sides().mainRed || console.play().Sides().mainBlack);
         // Every move the engine chose was legal and recorded, nothing was dropped.
         EXPECT_EQ(bridge.engineMovesRefused(), 0);
@@ -134,7 +134,7 @@ protected:
     // Red to the engine with a search too deep to end on its own; returns once it reports.
     void StartLongSearchForRed() {
         play().Slot(0).level = 129;  // depth 30
-        bridge().ToggleSide(0);
+        bridge().ToggleSide(desk::Side::Red);
         ASSERT_TRUE(console->RunUntil([&] { return play().ThinkingSlot() == 1 && !play().AnalysisEntries().empty(); },
                                       kLongWaitMs));
     }
@@ -165,7 +165,7 @@ TEST_F(StopFromSession, AMoveDuringTheSearchStopsItAndItsAnswerIsNotPlayed) {
     ASSERT_TRUE(
         console->RunUntil([&] { return session().record().lineEndIndex == 3 && !bridge().Busy(); }, kLongWaitMs));
     EXPECT_EQ(bridge().engineMovesPlayed(), 1);
-    EXPECT_EQ(session().record().plies[3].sideToMove, 0);
+    EXPECT_EQ(session().record().plies[3].sideToMove, desk::Side::Red);
 }
 
 TEST_F(StopFromSession, ANewGameDuringTheSearchGetsNoMoveFromTheOldOne) {
@@ -184,7 +184,7 @@ TEST_F(StopFromSession, AMoveFoundBeforeThePlayerNavigatedAwayIsNotPlayed) {
     bridge().hurry = false;
     play().engineMoveDelay = 3600000;  // the move waits for its delay; the test fires it itself
     play().Slot(0).level = 100;
-    bridge().ToggleSide(0);
+    bridge().ToggleSide(desk::Side::Red);
     ASSERT_TRUE(console->RunUntil([&] { return bridge().TimerActive(EngineTimer::EngineMove); }, kLongWaitMs));
     ASSERT_TRUE(session().GoToPly(0));  // red to move again, in another position
     play().OnTimer(EngineTimer::EngineMove);
@@ -221,7 +221,7 @@ TEST_P(EngineOffer, ReachesTheSessionButtonAndAcceptingItEndsTheGame) {
     bridge.hurry = true;
     console.play().engineMoveDelay = 1;
     session.playMode = desk::PlayMode::HumanVsComputer;  // human against computer
-    session.humanSide = c.humanSide;
+    session.humanSide = desk::SideOfCode(c.humanSide);
     ASSERT_TRUE(console.play().LoadEngine(file, 0, false)) << (screen.tips.empty() ? "" : screen.LastTip());
     console.play().Slot(0).level = 20;  // a timed search and never a blind move
     session.NewGameFromFen(c.fen);
@@ -303,7 +303,7 @@ TEST(SessionEngine, ABookMoveIsPlayedThroughTheSessionWithoutAskingTheEngine) {
     ASSERT_TRUE(console.play().LoadEngine(file, 0, false));
     console.play().Slot(0).level = 20;
     session.NewGameFromFen(fen);
-    bridge.ToggleSide(0);
+    bridge.ToggleSide(desk::Side::Red);
     ASSERT_TRUE(console.RunUntil([&] { return bridge.engineMovesPlayed() == 1 && !bridge.Busy(); }, kLongWaitMs));
     EXPECT_EQ(console.play().AllowanceText(), "开局库着法");
     EXPECT_EQ(MoveToIccs(session.record().plies[1].move), "h0g2");
@@ -343,11 +343,11 @@ TEST(SidesAfterTheEnd, HandingAColourToAnEngineKeepsAFinishedGamesClockStill) {
     session.playMode = desk::PlayMode::EngineDebugging;
     session.NewGameFromFen(kStandardStartFen);
     session.record().Result = desk::GameResult::BlackWins;
-    console.engine().ToggleSide(0);
+    console.engine().ToggleSide(desk::Side::Red);
     EXPECT_TRUE(session.sides.mainRed);
     EXPECT_FALSE(session.record().clockRunning);
     session.record().Result = desk::GameResult::Unknown;
-    console.engine().ToggleSide(1);
+    console.engine().ToggleSide(desk::Side::Black);
     EXPECT_TRUE(session.record().clockRunning);
 }
 

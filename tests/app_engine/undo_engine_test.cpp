@@ -60,7 +60,7 @@ public:
 
 TEST(UndoAgainstAnEngine, TwoQuickUndosNeverLetTheEngineMoveForThePlayer) {
     EngineGame g;
-    g.bridge.ToggleSide(1);  // the engine plays black
+    g.bridge.ToggleSide(desk::Side::Black);  // the engine plays black
     ASSERT_TRUE(g.session.PlayBoardMove(M("h2e2")));
     g.LetTheEngineReply();
     ASSERT_EQ(g.session.record().lineEndIndex, 2);
@@ -87,7 +87,7 @@ TEST(UndoAgainstAnEngine, TwoQuickUndosNeverLetTheEngineMoveForThePlayer) {
 
 TEST(UndoAgainstAnEngine, OneUndoTakesBackTheMoveAndTheReplyAndRedoRestoresBoth) {
     EngineGame g;
-    g.bridge.ToggleSide(0);  // the engine plays red and moves first
+    g.bridge.ToggleSide(desk::Side::Red);  // the engine plays red and moves first
     g.LetTheEngineReply();
     ASSERT_EQ(g.session.record().lineEndIndex, 1);
     const std::string firstMove = MoveToIccs(g.session.record().plies[1].move);
@@ -127,7 +127,7 @@ TEST(UndoAgainstAnEngine, APendingSearchStartIsDroppedByEveryChangeOfPositionOrS
          [](EngineGame& g) { g.session.StepForward(false); }},
         {"a new record", [](EngineGame&) {}, [](EngineGame& g) { g.session.NewGameFromFen(kStandardStartFen); }},
         {"the other colour to an engine", [](EngineGame&) {},
-         [](EngineGame& g) { g.bridge.ToggleSide(1 - (g.session.record().board.side & 1)); }},
+         [](EngineGame& g) { g.bridge.ToggleSide(desk::Opponent(desk::SideToMove(g.session.record().board))); }},
         {"sides set anew", [](EngineGame&) {}, [](EngineGame& g) { g.bridge.SetSides(g.session.sides); }},
     };
     for (const Case& c : cases) {
@@ -136,7 +136,7 @@ TEST(UndoAgainstAnEngine, APendingSearchStartIsDroppedByEveryChangeOfPositionOrS
         for (const char* move : {"h2e2", "h9g7", "h0g2"}) ASSERT_TRUE(g.session.PlayBoardMove(M(move)));
         c.before(g);
         // The engine takes the colour to move; the turn check starts the half-second wait.
-        g.bridge.ToggleSide(g.session.record().board.side & 1);
+        g.bridge.ToggleSide(desk::SideToMove(g.session.record().board));
         g.bridge.TurnCheckNow();
         ASSERT_TRUE(g.SearchStartPending());
         c.command(g);

@@ -207,10 +207,10 @@ TEST(OpenRecordFile, AFileWithoutFenStartsFromMoveOneWithRedAfterABlackFirstReco
     ASSERT_TRUE(WritePgnFile(recordtest::MakeRecord("K5+1", "4k4/9/9/9/9/9/9/9/9/3K5 b - - 0 12"), first));
     ASSERT_TRUE(WritePgnFile(recordtest::MakeRecord("C2.5H8+7"), second));
     ASSERT_TRUE(d.files.OpenRecordFile(first));
-    EXPECT_EQ(d.record().startSide, 1);
+    EXPECT_EQ(d.record().startSide, desk::Side::Black);
     EXPECT_EQ(d.record().startRound, 12);
     ASSERT_TRUE(d.files.OpenRecordFile(second));
-    EXPECT_EQ(d.record().startSide, 0);
+    EXPECT_EQ(d.record().startSide, desk::Side::Red);
     EXPECT_EQ(d.record().startRound, 1);
     EXPECT_EQ(PlayersTitle(d.record()), "红队 甲 (先胜) 黑队 乙");
 }
@@ -491,7 +491,7 @@ TEST(FenPaste, StartsANewGameFromTheClipboard) {
     d.ui.clipboard = "4k4/9/9/9/9/9/9/9/9/3K5 b - - 0 1200\r\n";
     d.files.PasteFen();
     EXPECT_FALSE(d.record().standardStart);
-    EXPECT_EQ(d.record().startSide, 1);
+    EXPECT_EQ(d.record().startSide, desk::Side::Black);
     EXPECT_EQ(d.record().roundCounter, 999);
     EXPECT_EQ(d.session.undoHistory().size(), 1);
     d.ui.clipboard = std::string(kStandardPlacementAndSide);
@@ -541,12 +541,12 @@ TEST(Titles, TheFourLinesAndTheCaption) {
     r.BlackTeam.clear();
     r.Result = desk::GameResult::RedWins;
     EXPECT_EQ(PlayersTitle(r), "甲队 A (先胜) B");
-    r.startSide = 1;
+    r.startSide = desk::Side::Black;
     r.Result = desk::GameResult::BlackWins;
     EXPECT_EQ(PlayersTitle(r), "甲队 A (后负) B");
     r.Black.clear();
     EXPECT_EQ(PlayersTitle(r), "(着法：黑先胜)");
-    r.startSide = 0;
+    r.startSide = desk::Side::Red;
     r.Result = desk::GameResult::RedWins;
     EXPECT_EQ(PlayersTitle(r), "(着法：红先胜)");
     r.Result = desk::GameResult::Unknown;

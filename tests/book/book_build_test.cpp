@@ -102,11 +102,11 @@ TEST(BookBuildRead, PlyCarriesTheKeysAndSideOfThePositionBeforeIt) {
     ASSERT_EQ(record.plies.size(), 2u);
     auto start = Board(bookfix::kStartFen);
     EXPECT_EQ(record.plies[0].key, booktable::PositionKey(*start));
-    EXPECT_EQ(record.plies[0].side, 0);
+    EXPECT_EQ(record.plies[0].side, desk::Side::Red);
     auto after = Board("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b");
     EXPECT_EQ(record.plies[1].key, booktable::PositionKey(*after));
     EXPECT_EQ(record.plies[1].mirroredKey, booktable::PositionKey(*after, true));
-    EXPECT_EQ(record.plies[1].side, 1);
+    EXPECT_EQ(record.plies[1].side, desk::Side::Black);
 }
 
 TEST(BookBuildRead, KeysFollowLongGamesWithCapturesInEveryFormat) {
@@ -121,7 +121,7 @@ TEST(BookBuildRead, KeysFollowLongGamesWithCapturesInEveryFormat) {
         for (size_t i = 0; i < moves.size(); ++i) {
             const auto& ply = record->plies[i];
             ASSERT_EQ(ply.move, moves[i]) << i;
-            ASSERT_EQ(ply.side, board->side) << i;
+            ASSERT_EQ(ply.side, desk::SideToMove(*board)) << i;
             ASSERT_EQ(ply.key, booktable::PositionKey(*board)) << "format " << format << " ply " << i;
             ASSERT_EQ(ply.mirroredKey, booktable::PositionKey(*board, true)) << i;
             uint32_t status = 0;
@@ -174,7 +174,7 @@ TEST(BookBuildRead, HxcRecords) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->result, GameResult::Unknown);
     ASSERT_EQ(r->plies.size(), 1u);
-    EXPECT_EQ(r->plies[0].side, 1);
+    EXPECT_EQ(r->plies[0].side, desk::Side::Black);
 }
 
 TEST(BookBuildSettings, DefaultsClampingAndSummary) {

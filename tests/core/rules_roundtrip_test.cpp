@@ -206,7 +206,7 @@ TEST(RulesDamagedInput, GarbageNeverCrashesOrHangs) {
         const auto w = static_cast<uint32_t>(rng());
         const uint64_t c = (static_cast<uint64_t>(rng()) << 32) | rng();
         (void)CchessFile2Move(w, start);
-        (void)CchessFile2Chin(w, static_cast<int32_t>(rng() % 4) - 1);
+        (void)CchessFile2Chin(w, rng() % 2 ? Side::Red : Side::Black);
         (void)CchessChin2File(c);
         (void)CchessFileMirror(w);
         (void)UnpackWxf(w);

@@ -313,8 +313,8 @@ TEST(FairyStockfishGame, PlaysItselfToAResultWithLegalMovesOnly) {
     ASSERT_TRUE(play.LoadEngine("fairy-stockfish\\fairy-stockfish", 0, false));
     play.Slot(0).level = 100;  // depth 1: quick, and weak enough to end a game
     session.NewGameFromFen(kStart);
-    bridge.ToggleSide(0);
-    bridge.ToggleSide(1);
+    bridge.ToggleSide(desk::Side::Red);
+    bridge.ToggleSide(desk::Side::Black);
     const GameRecord& record = session.record();
     const bool ended = console.RunUntil(
         [&] { return record.Result != desk::GameResult::Unknown || record.lineEndIndex >= 400; }, 300000);

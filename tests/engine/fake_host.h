@@ -180,13 +180,15 @@ public:
 
     // ---- sides ----
     int redLevel = -1, blackLevel = -1;
-    std::map<int, std::pair<std::string, int>> sidePlayers;
+    std::map<desk::Side, std::pair<std::string, int>> sidePlayers;
     int clockStarts = 0;
     void SetSideLevels(int red, int black) override {
         redLevel = red;
         blackLevel = black;
     }
-    void SetSidePlayer(int colour, const std::string& name, int level) override { sidePlayers[colour] = {name, level}; }
+    void SetSidePlayer(desk::Side colour, const std::string& name, int level) override {
+        sidePlayers[colour] = {name, level};
+    }
     std::string PlayerName() override { return "棋手"; }
     void StartGameClock() override { ++clockStarts; }
     int LogicalProcessorsOverride = 4;

@@ -580,29 +580,29 @@ TEST_F(Search, SidesFollowTheSideIcons) {
     Load(0, EngineProtocol::UCCI);
     play.Slot(0).level = 36;
     host.playMode = desk::PlayMode::RecordEditing;
-    play.ToggleSide(0);
-    play.ToggleSide(1);  // no secondary engine: the main engine takes black too
+    play.ToggleSide(desk::Side::Red);
+    play.ToggleSide(desk::Side::Black);  // no secondary engine: the main engine takes black too
     EXPECT_TRUE(play.Sides().mainRed);
     EXPECT_TRUE(play.Sides().mainBlack);
-    EXPECT_EQ(host.sidePlayers[1], (std::pair<std::string, int>{"eng", 36}));
+    EXPECT_EQ(host.sidePlayers[desk::Side::Black], (std::pair<std::string, int>{"eng", 36}));
     EXPECT_EQ(host.clockStarts, 2);
 
     Load(1, EngineProtocol::UCI);  // loading frees the secondary's sides only
     play.Slot(1).level = 12;
-    play.ToggleSide(1);  // back to the human
+    play.ToggleSide(desk::Side::Black);  // back to the human
     EXPECT_FALSE(play.Sides().mainBlack);
-    EXPECT_EQ(host.sidePlayers[1], (std::pair<std::string, int>{"棋手", -1}));
-    play.ToggleSide(1);  // main plays red, so the secondary takes black
+    EXPECT_EQ(host.sidePlayers[desk::Side::Black], (std::pair<std::string, int>{"棋手", -1}));
+    play.ToggleSide(desk::Side::Black);  // main plays red, so the secondary takes black
     EXPECT_TRUE(play.Sides().secondBlack);
     EXPECT_FALSE(play.Sides().mainBlack);
-    EXPECT_EQ(host.sidePlayers[1], (std::pair<std::string, int>{"two", 12}));
+    EXPECT_EQ(host.sidePlayers[desk::Side::Black], (std::pair<std::string, int>{"two", 12}));
 
     play.RecomputeSideLevels();
     EXPECT_EQ(host.redLevel, 36);
     EXPECT_EQ(host.blackLevel, 12);
 
     host.playMode = desk::PlayMode::StepByStep;
-    play.ToggleSide(0);
+    play.ToggleSide(desk::Side::Red);
     EXPECT_EQ(host.notices.back(), "抱歉，现在你不能更改下棋方");
     EXPECT_TRUE(play.Sides().mainRed);
 }
@@ -611,10 +611,10 @@ TEST_F(Search, TakingASideBackStopsItsSearch) {
     auto link = Load(0, EngineProtocol::UCCI, "");
     host.playMode = desk::PlayMode::EngineDebugging;
     play.Slot(0).level = 20;
-    play.ToggleSide(0);
+    play.ToggleSide(desk::Side::Red);
     play.SearchRequest(0);
     link->received.clear();
-    play.ToggleSide(0);
+    play.ToggleSide(desk::Side::Red);
     EXPECT_EQ(link->received, std::vector<std::string>{"stop"});
     EXPECT_EQ(play.ThinkingSlot(), 0);
     EXPECT_FALSE(play.Sides().mainRed);

@@ -194,7 +194,7 @@ TEST(RoundTrip, HxcBlackToMoveStartKeepsItsFenAndMoveNumber) {
     GameRecord back;
     ASSERT_EQ(ReadBackHxc(r, false, back), "ok");
     EXPECT_FALSE(back.standardStart);
-    EXPECT_EQ(back.startSide, 1);
+    EXPECT_EQ(back.startSide, desk::Side::Black);
     EXPECT_EQ(back.startRound, 12);
     EXPECT_EQ(back.roundCounter, 12);
     EXPECT_EQ(back.plies[0].fen.view(), "4k4/9/9/9/9/9/9/9/9/3K5 b - - 0 12");
@@ -221,7 +221,7 @@ TEST(RoundTrip, PgnInEachNotation) {
         ASSERT_EQ(ReadPgnText(backB, "x.PGN", GbkToUtf8(PgnFileBytes(b)), nullptr), RecordReadStatus::Ok);
         EXPECT_EQ(Tree(backB), Tree(b));
         EXPECT_EQ(backB.startRound, 12);
-        EXPECT_EQ(backB.startSide, 1);
+        EXPECT_EQ(backB.startSide, desk::Side::Black);
     }
 }
 
@@ -254,7 +254,7 @@ TEST(RoundTrip, DhtmlXqOfAnOtherStartWithBlackToMove) {
     GameRecord r = MakeRecord("K5+1(K5.6)K6+1", "4k4/9/9/9/9/9/9/9/9/3K5 b - - 0 1");
     GameRecord back = Fresh("x.UBB");
     ASSERT_EQ(ReadPgnText(back, "x.UBB", UbbToPgnText(DhtmlXqText(r)), nullptr), RecordReadStatus::Ok);
-    EXPECT_EQ(back.startSide, 1);
+    EXPECT_EQ(back.startSide, desk::Side::Black);
     EXPECT_EQ(CchessBoard2Fen(back.board), "4k4/9/9/9/9/9/9/9/9/3K5 b");
     EXPECT_EQ(desk::WriteMoveTokens(back, 1, 2), desk::WriteMoveTokens(r, 1, 2));
 }

@@ -25,7 +25,7 @@ std::string Dump(const GameRecord& r) {
     std::string out = r.Event + "|" + r.Round + "|" + r.Date + "|" + r.Site + "|" + r.RedTeam + "|" + r.Red + "|" +
                       r.BlackTeam + "|" + r.Black + "|" + r.ECCO + "|" + r.Opening + "|" + r.Variation + "|" +
                       r.Explainer + "|" + r.Producer + "|" + r.filePath + "\n";
-    for (int v : {desk::GameResultCode(r.Result), int{r.standardStart}, int{r.startRound}, int{r.startSide},
+    for (int v : {desk::GameResultCode(r.Result), int{r.standardStart}, int{r.startRound}, desk::SideCode(r.startSide),
                   int{r.roundCounter}, int{r.notationFormat}, r.cursor, r.lineEndIndex, int{r.autoEcco},
                   r.readNotes.gamesInFile, r.readNotes.droppedPlies, r.readNotes.firstDroppedPly, r.board.side,
                   r.plies.upperBound()})
@@ -38,8 +38,8 @@ std::string Dump(const GameRecord& r) {
             continue;
         out += std::to_string(i) + ":" + std::to_string(p.move) + " " + p.chinese.str() + " " + p.wxf.str() + " " +
                p.iccs.str() + " {" + p.comment + "} " + std::to_string(p.nextAlternative) + " " +
-               std::to_string(p.sideToMove) + " " + std::to_string(p.ordinal) + " " + std::to_string(p.capture) + " " +
-               std::to_string(p.endOfLine) + " " + p.fen.str() + "\n";
+               std::to_string(desk::SideCode(p.sideToMove)) + " " + std::to_string(p.ordinal) + " " +
+               std::to_string(p.capture) + " " + std::to_string(p.endOfLine) + " " + p.fen.str() + "\n";
     }
     return out;
 }

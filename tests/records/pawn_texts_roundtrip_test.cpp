@@ -121,8 +121,7 @@ private:
     static bool Legal(const std::string& fen) {
         RulesBoard b{};
         CchessFen2Board(b, fen);
-        const int other = 1 - b.side;
-        const Square king = KingSquare(b, other), own = KingSquare(b, b.side);
+        const Square king = KingSquare(b, Opponent(SideToMove(b))), own = KingSquare(b, SideToMove(b));
         if (king == 0 || own == 0) return false;
         if (king % 16 == own % 16) {
             bool between = false;

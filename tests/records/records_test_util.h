@@ -30,7 +30,7 @@ inline desk::GameRecord MakeRecord(std::string_view wxfMoves, std::string_view f
         r.plies.Edit(0).fen = fen;
         desk::CchessFen2Board(r.board, fen);
         r.startRound = r.roundCounter = static_cast<int16_t>(desk::RoundOfFen(fen));
-        r.startSide = static_cast<int16_t>(r.board.side & 1);
+        r.startSide = desk::SideToMove(r.board);
     }
     r.notationFormat = 1;
     desk::ReadMoveList(r, wxfMoves);

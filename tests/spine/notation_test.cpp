@@ -97,7 +97,7 @@ TEST(ReadMoveText, WxfVariationOfTheSecondPly) {
     EXPECT_EQ(BlockLine(r, 1), (Strings{"h7e7"}));
     EXPECT_EQ(r.plies[1001].ordinal, 1);
     EXPECT_EQ(r.plies[1001].endOfLine, 1);
-    EXPECT_EQ(r.plies[1001].sideToMove, 1);
+    EXPECT_EQ(r.plies[1001].sideToMove, desk::Side::Black);
 }
 
 TEST(ReadMoveText, CommentsResultsAndDamagedText) {

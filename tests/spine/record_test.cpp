@@ -244,7 +244,7 @@ TEST(RecordFen, MoveNumberOfAStartFen) {
     session.NewGameFromFen("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b - - 0 1200");
     EXPECT_EQ(session.record().startRound, 999);
     EXPECT_EQ(session.record().roundCounter, 999);
-    EXPECT_EQ(session.record().startSide, 1);
+    EXPECT_EQ(session.record().startSide, desk::Side::Black);
     EXPECT_FALSE(session.record().standardStart);
     session.NewGameFromFen("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w");
     EXPECT_TRUE(session.record().standardStart);

@@ -60,7 +60,7 @@ TEST(Rulings, RepetitionQualifiers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " side " + std::to_string(c.sideToMove));
-        EXPECT_EQ(RepetitionResult(c.status, c.sideToMove), desk::GameResultOfCode(c.result));
+        EXPECT_EQ(RepetitionResult(c.status, desk::SideOfCode(c.sideToMove)), desk::GameResultOfCode(c.result));
         EXPECT_EQ(RepetitionText(desk::GameResultOfCode(c.result)), c.text);
     }
 }
@@ -68,12 +68,12 @@ TEST(Rulings, RepetitionQualifiers) {
 TEST_F(SessionTest, EngineMateAgainstHumanPlaysTheLosingCue) {
     session.NewGameFromFen("4k4/1R7/9/9/9/9/9/9/9/R2K5 w");
     session.sides.mainRed = true;
-    session.humanSide = 1;
+    session.humanSide = desk::Side::Black;
     ASSERT_TRUE(session.ApplyMove(M("a0a9"), true, true));
     EXPECT_EQ(r.Result, desk::GameResult::RedWins);
     EXPECT_EQ(screen.LastTip(), "红胜！");
     EXPECT_EQ(screen.LastCue(), "输棋");
-    EXPECT_EQ(r.matedKing, KingSquare(r.board, 1));
+    EXPECT_EQ(r.matedKing, KingSquare(r.board, desk::Side::Black));
     EXPECT_FALSE(session.sides.mainRed);  // GameOver clears the engine sides
     EXPECT_EQ(engine.busyClears, 1);
 
@@ -91,14 +91,14 @@ TEST_F(SessionTest, MoveCuesAndTheRefusalForCheck) {
     ASSERT_TRUE(Play(session, {"e2e6"}));  // takes the pawn with check
     EXPECT_EQ(screen.LastCue(), "人将");
     EXPECT_EQ(screen.LastTip(), "将军！");
-    EXPECT_EQ(r.checkedKing, KingSquare(r.board, 1));
+    EXPECT_EQ(r.checkedKing, KingSquare(r.board, desk::Side::Black));
     EXPECT_EQ(r.plies[3].capture, 1);
     screen.Clear();
     // black may not leave the check: the knight's move is refused with its own tip and cue
     EXPECT_FALSE(session.ApplyMove(M("b9c7"), true, false));
     EXPECT_EQ(screen.LastTip(), "有将军！");
     EXPECT_EQ(screen.LastCue(), "禁止");
-    EXPECT_EQ(r.checkedKing, KingSquare(r.board, 1));
+    EXPECT_EQ(r.checkedKing, KingSquare(r.board, desk::Side::Black));
     EXPECT_EQ(r.lineEndIndex, 3);
     ASSERT_TRUE(session.ApplyMove(M("e7e3"), true, true));  // the cannon jumps away, taking a pawn
     EXPECT_EQ(screen.LastCue(), "机吃");
@@ -214,7 +214,7 @@ TEST_F(SessionTest, ResignAndOfferButtons) {
         SCOPED_TRACE(c.offer * 10 + c.humanSide);
         session.NewGameFromFen("");
         screen.Clear();
-        session.humanSide = c.humanSide;
+        session.humanSide = desk::SideOfCode(c.humanSide);
         session.SetPendingOffer(static_cast<EngineOffer>(c.offer));
         if (c.offer != 0) {
             EXPECT_TRUE(screen.offerEnabled);
@@ -266,7 +266,7 @@ TEST_F(SessionTest, NavigationMessagesAndMarkers) {
     ASSERT_TRUE(session.GoToPly(0));
     EXPECT_EQ(r.matedKing, 0);
     ASSERT_TRUE(session.StepForward(true));
-    EXPECT_EQ(r.matedKing, KingSquare(r.board, 1));
+    EXPECT_EQ(r.matedKing, KingSquare(r.board, desk::Side::Black));
     EXPECT_EQ(screen.LastCue(), "胜利");
 }
 

@@ -47,13 +47,13 @@ TEST(AchievementCounters, FinishedGameIsCountedAndColoursChange) {
     for (const Case& c : cases) {
         SCOPED_TRACE("side " + std::to_string(c.side) + " result " + std::to_string(c.result));
         SettingsRecord s;
-        s.HumanSide = c.side;
+        s.HumanSide = desk::SideOfCode(c.side);
         s.ResumePosition = "something else";
         CountFinishedGame(s, desk::GameResultOfCode(c.result));
         EXPECT_EQ(s.counters.wins.Value(), c.wins);
         EXPECT_EQ(s.counters.losses.Value(), c.losses);
         EXPECT_EQ(s.counters.draws.Value(), c.draws);
-        EXPECT_EQ(s.HumanSide, c.nextSide);
+        EXPECT_EQ(s.HumanSide, desk::SideOfCode(c.nextSide));
         EXPECT_EQ(s.ResumePosition, StartResumePosition());
     }
 }

@@ -49,7 +49,7 @@ SettingsRecord DistinctRecord() {
     s.counters.stepLevelsUnlocked.Set(7);
     s.noise2 = Noise(100);
     s.ResumePosition = "AbC=";
-    s.HumanSide = 1;
+    s.HumanSide = desk::Side::Black;
     s.counters.wins.Set(12);
     s.counters.losses.Set(3);
     s.noise3 = Noise(1000);
@@ -176,7 +176,7 @@ TEST(SettingsRecord, FirstRunWritesAnInitialisedRecord) {
     EXPECT_EQ(s.voiceSet, "语音2");
     EXPECT_EQ(s.PlayerName, "棋手");
     EXPECT_EQ(s.ResumePosition, StartResumePosition());
-    EXPECT_EQ(s.HumanSide, 0);
+    EXPECT_EQ(s.HumanSide, desk::Side::Red);
     EXPECT_EQ(s.autoPlayIntervalMs, 2000);
     EXPECT_TRUE(s.useBookMoves);
     EXPECT_TRUE(s.hintMoves);

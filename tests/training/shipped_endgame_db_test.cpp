@@ -70,7 +70,7 @@ bool OnItsPoints(char piece, int ownRank, int file) {
 bool CanTakeKing(const std::string& placementAndSide) {
     RulesBoard board{};
     CchessFen2Board(board, placementAndSide);
-    const Square king = KingSquare(board, 1 - board.side);
+    const Square king = KingSquare(board, desk::Opponent(desk::SideToMove(board)));
     Move moves[kMaxLegalMoves];
     const int n = CchessGenMoves(board, moves);
     for (int i = 0; i < n; ++i)
@@ -99,7 +99,7 @@ std::string LegalityFault(const std::string& fen) {
     if (CanTakeKing(placement + " b")) return "red's king is attacked";
     RulesBoard board{};
     CchessFen2Board(board, fen);
-    const Square redKing = KingSquare(board, 0), blackKing = KingSquare(board, 1);
+    const Square redKing = KingSquare(board, desk::Side::Red), blackKing = KingSquare(board, desk::Side::Black);
     if (redKing % 16 == blackKing % 16) {
         bool blocked = false;
         for (Square s = blackKing + 16; s < redKing; s += 16) blocked = blocked || board.squares[s] != 0;

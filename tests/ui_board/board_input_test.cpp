@@ -136,24 +136,25 @@ TEST_F(BoardFixture, TopIconHandsBlackToTheEngineAndTakesItBack) {
     session->playMode = desk::PlayMode::StepByStep;
     Click(topIcon);
     EXPECT_EQ(view->tipText(), "抱歉，现在你不能更改下棋方");
-    EXPECT_FALSE(session->sides.AnyPlays(0));
+    EXPECT_FALSE(session->sides.AnyPlays(desk::Side::Red));
     // A release away from the icon pressed does nothing.
     session->playMode = desk::PlayMode::RecordEditing;
     Mouse(QEvent::MouseButtonPress, topIcon);
     Mouse(QEvent::MouseButtonRelease, QPoint(200, 300));
-    EXPECT_FALSE(session->sides.AnyPlays(0));
+    EXPECT_FALSE(session->sides.AnyPlays(desk::Side::Red));
 }
 
 TEST_F(BoardFixture, LevelLabelsOpenTheLevelDialogAndFunctionButtonsSelectModes) {
-    std::vector<int> dialogs, modes;
+    std::vector<desk::Side> dialogs;
+    std::vector<int> modes;
     QObject receiver;
     QObject::connect(view.get(), &desk::ui::BoardWidget::levelDialogRequested, &receiver,
-                     [&](int colour) { dialogs.push_back(colour); });
+                     [&](desk::Side colour) { dialogs.push_back(colour); });
     QObject::connect(view.get(), &desk::ui::BoardWidget::playModeRequested, &receiver,
                      [&](desk::PlayMode mode) { modes.push_back(desk::PlayModeIndex(mode)); });
     Mouse(QEvent::MouseButtonPress, QPoint(50, 90));   // top label: black
     Mouse(QEvent::MouseButtonPress, QPoint(50, 220));  // bottom label: red
-    EXPECT_EQ(dialogs, (std::vector<int>{1, 0}));
+    EXPECT_EQ(dialogs, (std::vector<desk::Side>{desk::Side::Black, desk::Side::Red}));
     // Function button 1 at y = H - 170 + 28.
     const QPoint button1(30, kHeight - 170 + 28 + 10);
     EXPECT_EQ(desk::ui::FunctionButtonZone(button1, kHeight), 1);

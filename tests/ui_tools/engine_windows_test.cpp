@@ -87,7 +87,7 @@ TEST(LevelDialog, TheChosenLevelIsTheOneTheNextSearchUses) {
     dialog->findChild<QPushButton*>("ok")->click();
     EXPECT_EQ(w.play().Slot(0).level, 102);
 
-    w.window.engines().ToggleSide(0);  // the main engine plays red, which is to move
+    w.window.engines().ToggleSide(desk::Side::Red);  // the main engine plays red, which is to move
     EXPECT_EQ(w.window.session().record().redLevel, 102);
     ASSERT_TRUE(RunUntil([&] { return Contains(Received(w.window.programDir(), "ucci_only"), "go "); }));
     EXPECT_TRUE(Contains(Received(w.window.programDir(), "ucci_only"), "go depth 3"));
@@ -181,7 +181,7 @@ TEST(EngineInfoView, ListsTheEngineOptionsWithTheirKindAndDescription) {
     w.window.ChooseStartTile(4);
     w.LoadEngine("ucci_only", 0);
     w.LoadEngine("uci_only", 1);
-    w.window.engines().ToggleSide(1);  // the main engine plays black
+    w.window.engines().ToggleSide(desk::Side::Black);  // the main engine plays black
     auto* view = w.Open<EngineInfoView>(MenuCommand::EngineOptions);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->field(1)->text(), "Fake ucci_only");
