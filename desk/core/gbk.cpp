@@ -144,17 +144,23 @@ uint32_t Lookup(std::atomic<uint32_t>& slot, Converter& converter, std::string_v
     return packed;
 }
 
-// Length and code point of the well-formed UTF-8 sequence (below 0x10000) at text[i]; 0 for
-// anything else.
-size_t Utf8Sequence(std::string_view text, size_t i, uint32_t& cp) {
+// Length (1 to 4) and code point of the well-formed UTF-8 sequence at text[i]; 0 for an
+// ill-formed one (overlong, a surrogate, beyond U+10FFFF, cut short).
+size_t DecodeUtf8(std::string_view text, size_t i, uint32_t& cp) {
     const auto c = static_cast<unsigned char>(text[i]);
     size_t len;
-    if ((c & 0xE0) == 0xC0) {
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
         len = 2;
         cp = c & 0x1F;
     } else if ((c & 0xF0) == 0xE0) {
         len = 3;
         cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        cp = c & 0x07;
     } else {
         return 0;
     }
@@ -164,8 +170,17 @@ size_t Utf8Sequence(std::string_view text, size_t i, uint32_t& cp) {
         if ((d & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (d & 0x3F);
     }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
     return len;
+}
+
+// Length and code point of the well-formed multi-byte UTF-8 sequence below 0x10000 at text[i];
+// 0 for anything else.
+size_t Utf8Sequence(std::string_view text, size_t i, uint32_t& cp) {
+    const size_t len = DecodeUtf8(text, i, cp);
+    return len == 2 || len == 3 ? len : 0;
 }
 
 bool TableUtf8ToGbk(std::string_view utf8, std::string& out) {
@@ -226,35 +241,10 @@ std::string GbkToUtf8(std::string_view gbk) {
 }
 
 bool IsValidUtf8(std::string_view text) {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(text[i]);
-        size_t len;
-        unsigned int cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else return false;
-        if (i + len > n) return false;
-        for (size_t k = 1; k < len; ++k) {
-            auto cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+    uint32_t cp;
+    for (size_t i = 0; i < text.size();) {
+        const size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0) return false;
         i += len;
     }
     return true;
@@ -264,30 +254,10 @@ std::u32string Utf8ToUtf32(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + extra >= s.size()) {
-            out.push_back(extra == 0 ? c : 0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += 1 + extra;
+        uint32_t cp;
+        const size_t len = DecodeUtf8(s, i, cp);
+        out.push_back(len == 0 ? U'\uFFFD' : static_cast<char32_t>(cp));
+        i += len == 0 ? 1 : len;
     }
     return out;
 }

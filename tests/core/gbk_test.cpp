@@ -26,3 +26,28 @@ TEST(Gbk, AnyToUtf8TellsTheEncodings) {
     EXPECT_EQ(desk::AnyToUtf8("炮"), "炮");
     EXPECT_EQ(desk::AnyToUtf8("\xC5\xDA"), "炮");
 }
+
+// The validity test and the decoder to code points judge UTF-8 alike: what one refuses the other
+// replaces, and an overlong or surrogate form never decodes to the character it imitates.
+TEST(Gbk, Utf8ValidityAndDecodingAgree) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool valid;
+        std::u32string decoded;
+    } cases[] = {
+        {"ascii and chinese", "a炮", true, U"a炮"},
+        {"four bytes", "\xF0\x9F\x98\x80", true, U"\U0001F600"},
+        {"overlong slash", "\xC0\xAF", false, U"\uFFFD\uFFFD"},
+        {"overlong three bytes", "\xE0\x80\xAF", false, U"\uFFFD\uFFFD\uFFFD"},
+        {"surrogate", "\xED\xA0\x80", false, U"\uFFFD\uFFFD\uFFFD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false, U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"cut short at the end", "x\xE7\x82", false, U"x\uFFFD\uFFFD"},
+        {"lead byte without followers", "\xE7x", false, U"\uFFFDx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(desk::IsValidUtf8(c.bytes), c.valid);
+        EXPECT_EQ(desk::Utf8ToUtf32(c.bytes), c.decoded);
+    }
+}
