@@ -281,6 +281,27 @@ TEST_F(HumanGameTest, AMateOnTheBoardIsCountedAfterTheSoundStep) {
     EXPECT_EQ(BoardFen(), "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w");
 }
 
+TEST_F(HumanGameTest, TheGameInProgressIsBackAfterARestart) {
+    Replies("bestmove h9g7\nbestmove b7e7\n");
+    SeedRecord(40, 0);
+    Open();
+    app->EnterPlayMode(PlayMode::HumanVsComputer);
+    ASSERT_TRUE(session().PlayBoardMove(spinetest::M("h2e2")));
+    ASSERT_TRUE(EngineMoved(2));
+    const std::string position = BoardFen();
+    Close();
+
+    Open();
+    app->EnterPlayMode(PlayMode::HumanVsComputer);
+    EXPECT_EQ(BoardFen(), position);
+    EXPECT_EQ(human().playerColour(), 0);
+    EXPECT_EQ(session().record().roundCounter, 2);
+    // The game goes on from there.
+    ASSERT_TRUE(session().PlayBoardMove(spinetest::M("h0g2")));
+    ASSERT_TRUE(EngineMoved(2));
+    EXPECT_EQ(KeptFen(), "rnbakab1r/9/4c1nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C1N2/9/RNBAKAB1R w - - 0 3");
+}
+
 TEST_F(HumanGameTest, AKeptPositionWithoutBothKingsStartsFromTheStartPosition) {
     Replies("");
     Open();
