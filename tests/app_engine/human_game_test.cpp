@@ -91,11 +91,12 @@ protected:
     }
     // A settings file with a record behind the player. From level 20 on the engine never plays a
     // blind random move, so its moves are the scripted ones.
-    void SeedRecord(int wins, int losses) {
+    void SeedRecord(int wins, int losses, int humanSide = 0) {
         SettingsRecord seeded;
         ApplyFirstRunDefaults(seeded, kPlayer);
         seeded.counters.wins.Set(wins);
         seeded.counters.losses.Set(losses);
+        seeded.HumanSide = humanSide;
         ASSERT_TRUE(SaveSettingsFile(dir.path() / std::string(SettingsFileName), seeded));
     }
     SettingsRecord ReadSettingsFile() const {
@@ -300,6 +301,27 @@ TEST_F(HumanGameTest, TheGameInProgressIsBackAfterARestart) {
     ASSERT_TRUE(session().PlayBoardMove(spinetest::M("h0g2")));
     ASSERT_TRUE(EngineMoved(2));
     EXPECT_EQ(KeptFen(), "rnbakab1r/9/4c1nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C1N2/9/RNBAKAB1R w - - 0 3");
+}
+
+TEST_F(HumanGameTest, AResignationWhileTheEngineThinksStopsItsSearchAndItsAnswerIsNotPlayedLater) {
+    Replies("bestmove h2e2\nbestmove h9g7\n");
+    SeedRecord(40, 0, 1);  // the player has black: the engine moves first
+    Open();
+    app->EnterPlayMode(PlayMode::HumanVsComputer);
+    ASSERT_TRUE(RunUntil([&] { return app->engines().TimerActive(EngineTimer::OutputPoll); }));
+    screen.answers = {Answer::Yes};
+    human().Resign();
+    EXPECT_EQ(session().record().Result, GameResult::RedWins);
+    EXPECT_TRUE(RunUntil([&] { return Received().back() == "stop"; }));
+    scheduler.Advance(3000);
+
+    // The next game: the player has red. The engine's answer to the stopped search (a move for
+    // red) is not taken for its first move as black.
+    ASSERT_EQ(human().playerColour(), 0);
+    ASSERT_TRUE(session().PlayBoardMove(spinetest::M("h2e2")));
+    ASSERT_TRUE(EngineMoved(2));
+    EXPECT_EQ(spinetest::Line(session().record()), (spinetest::Strings{"h2e2", "h9g7"}));
+    EXPECT_EQ(app->engines().engineMovesRefused(), 0);
 }
 
 TEST_F(HumanGameTest, AKeptPositionWithoutBothKingsStartsFromTheStartPosition) {
