@@ -6,6 +6,7 @@
 #include "app/app_book.h"
 #include "app/engine_bridge.h"
 #include "app/game_session.h"
+#include "app/human_game.h"
 #include "app/record_commands.h"
 #include "book/book_lookup.h"
 #include "booktable/booktable.h"
@@ -56,6 +57,12 @@ DeskApp::DeskApp(DeskAppSetup setup, Screen& screen, Clock& clock, Scheduler& sc
         session_->hooks().refreshBook = [this] { RefreshBook(); };
     }
     if (setup_.settingsFile) session_->hooks().playerName = [this] { return settings_.PlayerName; };
+    // 人机大战: the kept position follows every move, a finished game is counted and written.
+    human_ = std::make_unique<HumanGame>(settings_, *session_, *bridge_, screen_, scheduler_);
+    session_->hooks().renewResumePosition = [this](const std::string& plain) { human_->KeepPosition(plain); };
+    bridge_->startResultTimer = [this] { human_->CheckResult(); };
+    human_->countersChanged = [this] { SaveSettingsNow(); };
+    human_->mainEngineChosen = [this](const std::string& file) { settings_.mainEnginePath = file; };
     if (recordUi) {
         records_ = std::make_unique<RecordFiles>(*session_, screen_, *recordUi, setup_.programDir, bridge_.get(),
                                                  classifier_.get());
@@ -65,6 +72,7 @@ DeskApp::DeskApp(DeskAppSetup setup, Screen& screen, Clock& clock, Scheduler& sc
 
 DeskApp::~DeskApp() {
     StopGameTick();
+    human_.reset();
     bridge_->Detach();
 }
 
@@ -87,6 +95,35 @@ void DeskApp::SaveSettingsAtExit() {
     std::string error;
     if (!desk::SaveSettingsAtExit(SettingsPath(), settings_, &error))
         screen_.MessageBox("无法保存配置文件 " + SettingsPath().string(), Buttons::Ok, Icon::Warning, Answer::Ok);
+}
+
+void DeskApp::SaveSettingsNow() {
+    if (!setup_.settingsFile) return;
+    if (book_) settings_.openingBookFile = book_->ActiveBook();
+    std::string error;
+    if (!SaveSettingsFile(SettingsPath(), settings_, &error)) screen_.Tip("无法保存配置文件 " + error, 3000, kTipBlue);
+}
+
+// ---------------------------------------------------------------- rankings
+
+const RankingBoard& DeskApp::ranking(RankingKind kind) const { return rankings_[0][static_cast<size_t>(kind)]; }
+
+const RankingBoard& DeskApp::rankingAtStart(RankingKind kind) const { return rankings_[1][static_cast<size_t>(kind)]; }
+
+void DeskApp::MergeRankingScore(RankingKind kind, std::int32_t score) {
+    RankingBoard& board = rankings_[0][static_cast<size_t>(kind)];
+    if (board.fetchedAt.empty()) return;
+    if (MergePlayerScore(board, settings_.PlayerName, score))
+        WriteRankingFile(setup_.programDir / std::string(RankingFileName), rankings_[0]);
+}
+
+void DeskApp::RequestRanking(RankingKind kind) {
+    RankingBoard& board = rankings_[0][static_cast<size_t>(kind)];
+    board.fetched = false;
+    if (syncRanking) syncRanking(kind);
+    if (!board.fetched)
+        screen_.MessageBox("获取排名失败！！！\r\n\r\n请打开【帮助】里的同步功能，确保能同步成后，再获取排名",
+                           Buttons::Ok, Icon::None, Answer::Ok);
 }
 
 // ---------------------------------------------------------------- start-up and shutdown
@@ -148,6 +185,8 @@ bool DeskApp::EnterPlayMode(PlayMode mode) {
     session_->playMode = mode;
     // The engine side of a main function: levels, side flags, hash and threads.
     bridge_->EnterPlayMode(mode);
+    // 人机大战 goes on with the kept game, whatever was on the board.
+    if (mode == PlayMode::HumanVsComputer) human_->Start();
     if (mode == PlayMode::StepByStep && settings_.boardFlipped) {
         settings_.boardFlipped = false;
         return true;
@@ -237,6 +276,8 @@ void DeskApp::GameTick() {
     // Autoplay, the thinking clocks (not in record editing while the clock stands) and the
     // engine's turn.
     session_->GameTick();
+    // A finished game's result steps.
+    human_->CheckResult();
     if (afterTick) afterTick();
 }
 

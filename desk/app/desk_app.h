@@ -22,6 +22,7 @@ namespace desk {
 class AnalysisEntrySink;
 class EnginePlay;
 class GameSession;
+class HumanGame;
 class OpeningBook;
 class RecordFileUi;
 class RecordFiles;
@@ -64,6 +65,8 @@ public:
     OpeningBook* book() { return book_.get(); }
     // Null without a RecordFileUi.
     RecordFiles* records() { return records_.get(); }
+    // 人机大战: the series of games against the main engine.
+    HumanGame& human() { return *human_; }
     Screen& screen() { return screen_; }
     Clock& clock() { return clock_; }
 
@@ -74,6 +77,9 @@ public:
     void ApplySettings();
     // The save at program exit (the active book first); a failure is said in a box.
     void SaveSettingsAtExit();
+    // The record written now, as it stands (a counted game); a failure is said in a tip.
+    // Nothing is written without the settings file.
+    void SaveSettingsNow();
 
     // ---- Start-up, in this order around the window's own steps ----
     // First-run defaults, the damaged-settings notice, the active book, the rankings.
@@ -88,6 +94,18 @@ public:
     void CloseEngines();
 
     const std::array<RankingSet, 2>& rankings() const { return rankings_; }
+    // The board of a kind as it stands (downloads and merges change it) and as it was read at
+    // start-up (it marks the movements).
+    const RankingBoard& ranking(RankingKind kind) const;
+    const RankingBoard& rankingAtStart(RankingKind kind) const;
+    // The player's score put into the board of a kind; the ranking file is rewritten when the
+    // board changed.
+    void MergeRankingScore(RankingKind kind, std::int32_t score);
+    // 获取排名 / 更新: a ranking of the kind is asked for. The download belongs to the
+    // achievement sync; without it (or when it brings none) the player is told how to get one.
+    void RequestRanking(RankingKind kind);
+    // The download of the achievement sync for a ranking kind; true when it ran.
+    std::function<bool(RankingKind kind)> syncRanking;
     const AchievementCounters& countersAtStart() const { return countersAtStart_; }
 
     // ---- Main functions ----
@@ -143,6 +161,7 @@ private:
     uint64_t bookKey_ = 0;  // the position BookStats last ran on
     bool bookKeyValid_ = false;
     std::unique_ptr<RecordFiles> records_;
+    std::unique_ptr<HumanGame> human_;
     std::array<RankingSet, 2> rankings_{};
     AchievementCounters countersAtStart_{};
     int gameTick_ = 0;

@@ -670,6 +670,10 @@ void EnginePlay::EngineGone(int slot) {
 }
 
 void EnginePlay::OnGameOver() {
+    // A search still running (the player resigned while the engine thought) is told to stop, so
+    // that its answer comes at once and is dropped by the next search instead of arriving in the
+    // middle of it.
+    if (thinkingSlot_ != 0 && host_.TimerActive(EngineTimer::OutputPoll)) StopThinking();
     thinkingSlot_ = 0;
     CancelSearchStart();
     Sides().Clear();

@@ -16,6 +16,7 @@
 #include "app/endgame_collection.h"
 #include "app/engine_bridge.h"
 #include "app/game_session.h"
+#include "app/human_game.h"
 #include "app/record_commands.h"
 #include "book/book_lookup.h"
 #include "ui/analysis_panel.h"
@@ -23,6 +24,7 @@
 #include "ui/comment_editor.h"
 #include "ui/endgame_browser.h"
 #include "ui/fonts.h"
+#include "ui/human_panel.h"
 #include "ui/main_menu.h"
 #include "ui/menu_dispatch.h"
 #include "ui/move_list_panel.h"
@@ -81,6 +83,15 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent, fs
     app_->afterTick = [this] { board_->update(); };
 
     BuildWidgets();
+    // 人机大战: its panel, its 和局 button and the board turned to the player's colour.
+    screen_.offerButton = [this](bool enabled, const QString& caption) {
+        humanPanel_->SetOfferButton(enabled, caption);
+    };
+    app_->human().panelChanged = [this] { humanPanel_->Repaint(); };
+    app_->human().viewChanged = [this] {
+        ApplyViewOptions();
+        board_->显示(0);
+    };
     dispatch_ = std::make_unique<MenuDispatch>(*this);
     WireBoard();
     WireFrame();
@@ -251,6 +262,9 @@ void MainWindow::RefreshPanels() {
 
 void MainWindow::SelectPlayMode(PlayMode mode) {
     if (mode == PlayMode::None) return;
+    // 人机大战 puts its own game on the board: a changed record is offered for saving first.
+    if (mode == PlayMode::HumanVsComputer && session().playMode != mode && records() && records()->ConfirmDiscard())
+        return;
     if (app_->EnterPlayMode(mode)) ApplyViewOptions();
     Layout();
     if (mode == PlayMode::EndgameCollection && endgameBrowser_) endgameBrowser_->Enter();

@@ -47,6 +47,7 @@ class AnalysisPanel;
 class BoardWidget;
 class CommentEditorWindow;
 class EndgameBrowser;
+class HumanPanel;
 class MainMenu;
 class MenuDispatch;
 class MoveListPanel;
@@ -92,6 +93,8 @@ public:
     // The panel of 主功能：残局大全 and the collection behind it.
     EndgameBrowser& endgameBrowser() { return *endgameBrowser_; }
     EndgameCollection& endgameCollection() { return *endgameCollection_; }
+    // The panel of 主功能：人机大战.
+    HumanPanel& humanPanel() { return *humanPanel_; }
     SessionEngineBridge& engines();
     OpeningBook& book();
     // The book lines of the shown position (best last), as BookStats left them.
@@ -198,6 +201,7 @@ private:
     TitlePanel* titlePanel_ = nullptr;
     std::unique_ptr<EndgameCollection> endgameCollection_;
     EndgameBrowser* endgameBrowser_ = nullptr;
+    HumanPanel* humanPanel_ = nullptr;
     MoveListPanel* moveListPanel_ = nullptr;
     AnalysisPanel* analysisPanel_ = nullptr;
     CommentEditorWindow* commentEditor_ = nullptr;

@@ -17,6 +17,7 @@
 #include "ui/board_view.h"
 #include "ui/comment_editor.h"
 #include "ui/endgame_browser.h"
+#include "ui/human_panel.h"
 #include "ui/main_menu.h"
 #include "ui/main_window.h"
 #include "ui/move_list_panel.h"
@@ -134,7 +135,9 @@ void MainWindow::BuildPanels() {
     titlePanel_ = new TitlePanel(session(), client_);
     moveListPanel_ = new MoveListPanel(session(), client_);
     analysisPanel_ = new AnalysisPanel(client_);
-    for (PlayMode mode : {PlayMode::HumanVsComputer, PlayMode::StepByStep, PlayMode::LevelChallenge}) {
+    humanPanel_ = new HumanPanel(*app_, client_);
+    modePanels_[static_cast<size_t>(PlayModeIndex(PlayMode::HumanVsComputer))] = humanPanel_;
+    for (PlayMode mode : {PlayMode::StepByStep, PlayMode::LevelChallenge}) {
         const int n = PlayModeIndex(mode);
         modePanels_[static_cast<size_t>(n)] = new ModePanel(QString::fromUtf8(kPlayModeCaptions[n]).mid(4), client_);
     }
@@ -212,7 +215,8 @@ void MainWindow::Layout() {
         if (mode == PlayMode::EngineDebugging) analysisPanel_->Repaint();
         for (PanelWidget* panel : modePanels_) {
             if (panel == endgameBrowser_) endgameBrowser_->Repaint();
-            else if (panel) static_cast<ModePanel*>(panel)->Repaint();
+            else if (panel == humanPanel_) humanPanel_->Repaint();
+            else if (auto* placeholder = dynamic_cast<ModePanel*>(panel)) placeholder->Repaint();
         }
     }
     // The outer size in twips, as the settings record keeps it.

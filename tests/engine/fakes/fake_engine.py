@@ -15,6 +15,8 @@
                  handshake line it reads: its best move is a xiangqi move under UCCI and a
                  western chess move under UCI; answers unknown commands "Unknown command: ..."
   uci_refuses    answers "uci" only and refuses "ucci" with "Unknown command: ucci"
+  scripted       answers each search with the next line of replies.txt in its working folder
+                 (a whole "bestmove ..." line, offers included); "nobestmove" once they are used
 
 A name that begins with "slow_" (slow_dual, slow_ucci_only) starts slowly: it answers nothing
 before the program's "uci" has come behind "ucci", then takes the lines in order, as an engine
@@ -57,7 +59,29 @@ def identity(dialect):
         say("option name Threads type spin min 1 max 64 default 1")
 
 
+def scripted_reply():
+    """The next unused line of replies.txt; the lines used so far are counted in replied.txt."""
+    try:
+        with open("replies.txt", encoding="utf-8") as f:
+            replies = [l.rstrip("\r\n") for l in f if l.strip()]
+    except FileNotFoundError:
+        replies = []
+    try:
+        with open("replied.txt") as f:
+            used = len(f.read().splitlines())
+    except FileNotFoundError:
+        used = 0
+    if used >= len(replies):
+        return "nobestmove"
+    with open("replied.txt", "a") as f:
+        f.write(replies[used] + "\n")
+    return replies[used]
+
+
 def search():
+    if MODE == "scripted":
+        say(scripted_reply())
+        return
     if MODE == "dies_in_search":
         say("info depth 1 score 10 pv h2e2")
         sys.exit(3)
