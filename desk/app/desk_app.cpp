@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/app_book.h"
+#include "app/challenge.h"
 #include "app/engine_bridge.h"
 #include "app/game_session.h"
 #include "app/record_commands.h"
@@ -12,6 +13,7 @@
 #include "core/rules.h"
 #include "records/conv.h"
 #include "records/ecco.h"
+#include "training/endgame_db.h"
 
 namespace desk {
 
@@ -61,10 +63,14 @@ DeskApp::DeskApp(DeskAppSetup setup, Screen& screen, Clock& clock, Scheduler& sc
                                                  classifier_.get());
         records_->mainEngineName = [this] { return MainEngineName(); };
     }
+    challenges_ = std::make_unique<Challenges>(*session_, *bridge_, settings_, screen_, scheduler_,
+                                               setup_.programDir / std::string(EndgameDatabaseFileName));
+    challenges_->progressChanged = [this] { SaveChallengeProgress(); };
 }
 
 DeskApp::~DeskApp() {
     StopGameTick();
+    challenges_.reset();
     bridge_->Detach();
 }
 
@@ -83,10 +89,20 @@ void DeskApp::ApplySettings() {
 }
 
 void DeskApp::SaveSettingsAtExit() {
+    // Stepping back in the level challenge never loses the position reached.
+    challenges_->RestoreFurthest();
     if (book_) settings_.openingBookFile = book_->ActiveBook();
     std::string error;
     if (!desk::SaveSettingsAtExit(SettingsPath(), settings_, &error))
         screen_.MessageBox("无法保存配置文件 " + SettingsPath().string(), Buttons::Ok, Icon::Warning, Answer::Ok);
+}
+
+void DeskApp::SaveChallengeProgress() {
+    if (!setup_.settingsFile) return;
+    SettingsRecord record = settings_;
+    record.counters.challengePosition.Set(challenges_->PositionToSave());
+    if (book_) record.openingBookFile = book_->ActiveBook();
+    if (!SaveSettingsFile(SettingsPath(), record)) screen_.Tip("无法保存配置文件", 3000, kTipBlue);
 }
 
 // ---------------------------------------------------------------- start-up and shutdown
@@ -148,11 +164,15 @@ bool DeskApp::EnterPlayMode(PlayMode mode) {
     session_->playMode = mode;
     // The engine side of a main function: levels, side flags, hash and threads.
     bridge_->EnterPlayMode(mode);
+    bool unflipped = false;
     if (mode == PlayMode::StepByStep && settings_.boardFlipped) {
         settings_.boardFlipped = false;
-        return true;
+        unflipped = true;
     }
-    return false;
+    if (mode == PlayMode::StepByStep) challenges_->EnterStepByStep();
+    else if (mode == PlayMode::LevelChallenge) challenges_->EnterLevelChallenge();
+    else challenges_->Leave();
+    return unflipped;
 }
 
 void DeskApp::MoveNow() {
@@ -237,6 +257,8 @@ void DeskApp::GameTick() {
     // Autoplay, the thinking clocks (not in record editing while the clock stands) and the
     // engine's turn.
     session_->GameTick();
+    // A finished puzzle goes on to its result steps.
+    challenges_->ResultCheck();
     if (afterTick) afterTick();
 }
 

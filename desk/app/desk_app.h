@@ -20,6 +20,7 @@
 namespace desk {
 
 class AnalysisEntrySink;
+class Challenges;
 class EnginePlay;
 class GameSession;
 class OpeningBook;
@@ -64,6 +65,8 @@ public:
     OpeningBook* book() { return book_.get(); }
     // Null without a RecordFileUi.
     RecordFiles* records() { return records_.get(); }
+    // The two challenge modes (循序渐进, 过关斩将).
+    Challenges& challenges() { return *challenges_; }
     Screen& screen() { return screen_; }
     Clock& clock() { return clock_; }
 
@@ -74,6 +77,9 @@ public:
     void ApplySettings();
     // The save at program exit (the active book first); a failure is said in a box.
     void SaveSettingsAtExit();
+    // The challenges' progress changed: the settings file is written now (with the furthest
+    // level-challenge position), so no progress is lost when the program does not end normally.
+    void SaveChallengeProgress();
 
     // ---- Start-up, in this order around the window's own steps ----
     // First-run defaults, the damaged-settings notice, the active book, the rankings.
@@ -143,6 +149,7 @@ private:
     uint64_t bookKey_ = 0;  // the position BookStats last ran on
     bool bookKeyValid_ = false;
     std::unique_ptr<RecordFiles> records_;
+    std::unique_ptr<Challenges> challenges_;
     std::array<RankingSet, 2> rankings_{};
     AchievementCounters countersAtStart_{};
     int gameTick_ = 0;

@@ -15,6 +15,8 @@
                  handshake line it reads: its best move is a xiangqi move under UCCI and a
                  western chess move under UCI; answers unknown commands "Unknown command: ..."
   uci_refuses    answers "uci" only and refuses "ucci" with "Unknown command: ucci"
+  scripted       answers each "go" with the next move of script.txt in its working folder (one
+                 ICCS move a line), "nobestmove" once the script is used up
 
 A name that begins with "slow_" (slow_dual, slow_ucci_only) starts slowly: it answers nothing
 before the program's "uci" has come behind "ucci", then takes the lines in order, as an engine
@@ -57,7 +59,23 @@ def identity(dialect):
         say("option name Threads type spin min 1 max 64 default 1")
 
 
+script_moves = None  # the moves of script.txt still to play, for "scripted"
+
+
 def search():
+    global script_moves
+    if MODE == "scripted":
+        if script_moves is None:
+            try:
+                with open("script.txt") as f:
+                    script_moves = [l.strip() for l in f if l.strip()]
+            except OSError:
+                script_moves = []
+        if script_moves:
+            say("bestmove " + script_moves.pop(0))
+        else:
+            say("nobestmove")
+        return
     if MODE == "dies_in_search":
         say("info depth 1 score 10 pv h2e2")
         sys.exit(3)
