@@ -45,6 +45,8 @@ namespace desk::ui {
 
 class AnalysisPanel;
 class BoardWidget;
+class LevelChallengePanel;
+class StepByStepPanel;
 class CommentEditorWindow;
 class EndgameBrowser;
 class MainMenu;
@@ -92,6 +94,9 @@ public:
     // The panel of 主功能：残局大全 and the collection behind it.
     EndgameBrowser& endgameBrowser() { return *endgameBrowser_; }
     EndgameCollection& endgameCollection() { return *endgameCollection_; }
+    // The panels of 主功能：循序渐进 and 主功能：过关斩将.
+    StepByStepPanel& stepByStepPanel() { return *stepPanel_; }
+    LevelChallengePanel& levelChallengePanel() { return *levelChallengePanel_; }
     SessionEngineBridge& engines();
     OpeningBook& book();
     // The book lines of the shown position (best last), as BookStats left them.
@@ -164,6 +169,8 @@ private:
 
     void BuildWidgets();
     void BuildPanels();
+    // The two challenge panels in their places among the mode panels (challenge_wiring.cpp).
+    void BuildChallengePanels();
     // Every panel of the client area (right column, analysis, the mode placeholders).
     std::vector<PanelWidget*> Panels() const;
     void RefreshMoveListPanel(bool keepScroll);
@@ -198,6 +205,8 @@ private:
     TitlePanel* titlePanel_ = nullptr;
     std::unique_ptr<EndgameCollection> endgameCollection_;
     EndgameBrowser* endgameBrowser_ = nullptr;
+    StepByStepPanel* stepPanel_ = nullptr;
+    LevelChallengePanel* levelChallengePanel_ = nullptr;
     MoveListPanel* moveListPanel_ = nullptr;
     AnalysisPanel* analysisPanel_ = nullptr;
     CommentEditorWindow* commentEditor_ = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "ui/analysis_panel.h"
 #include "ui/board_view.h"
+#include "ui/challenge_panel.h"
 #include "ui/comment_editor.h"
 #include "ui/endgame_browser.h"
 #include "ui/main_menu.h"
@@ -134,10 +135,11 @@ void MainWindow::BuildPanels() {
     titlePanel_ = new TitlePanel(session(), client_);
     moveListPanel_ = new MoveListPanel(session(), client_);
     analysisPanel_ = new AnalysisPanel(client_);
-    for (PlayMode mode : {PlayMode::HumanVsComputer, PlayMode::StepByStep, PlayMode::LevelChallenge}) {
+    for (PlayMode mode : {PlayMode::HumanVsComputer}) {
         const int n = PlayModeIndex(mode);
         modePanels_[static_cast<size_t>(n)] = new ModePanel(QString::fromUtf8(kPlayModeCaptions[n]).mid(4), client_);
     }
+    BuildChallengePanels();
     endgameCollection_ = std::make_unique<EndgameCollection>(session(), screen_, programDir_ / EndgameDatabaseFileName,
                                                              &app_->classifier());
     endgameCollection_->confirmDiscard = [this] { return records() && records()->ConfirmDiscard(); };
@@ -212,7 +214,8 @@ void MainWindow::Layout() {
         if (mode == PlayMode::EngineDebugging) analysisPanel_->Repaint();
         for (PanelWidget* panel : modePanels_) {
             if (panel == endgameBrowser_) endgameBrowser_->Repaint();
-            else if (panel) static_cast<ModePanel*>(panel)->Repaint();
+            else if (auto* challenge = dynamic_cast<ChallengePanel*>(panel)) challenge->Repaint();
+            else if (auto* placeholder = dynamic_cast<ModePanel*>(panel)) placeholder->Repaint();
         }
     }
     // The outer size in twips, as the settings record keeps it.
