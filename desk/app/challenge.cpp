@@ -194,6 +194,7 @@ void Challenges::LoadStepLevel() {
         screen_.Tip(lastError_.empty() ? "残局库里没有这一关的棋局" : lastError_, kTipMs, kTipBlue);
         return;
     }
+    loadedLevel_ = slider_;
     SetUpPuzzle(problem.fen, title_, true);
 }
 
@@ -346,6 +347,8 @@ void Challenges::SoundStep() {
         screen_.PlayCue("过关", true);
         notice = kPassed;
         if (resultMode_ == PlayMode::StepByStep) {
+            // The level played counts, wherever the slider was moved meanwhile.
+            if (loadedLevel_ > 0) slider_ = loadedLevel_;
             if (slider_ >= levels_.Count()) notice = kAllPassed;
         } else {
             const ChallengeAdvance next = AdvanceAfterPass(position(), problems_.Count());

@@ -145,6 +145,7 @@ private:
     StepLevelList levels_;
     int slider_ = 1;
     int sliderMax_ = 1;
+    int loadedLevel_ = 0;  // the level on the board (the slider may have been moved since)
     std::string sourceText_;
     std::string solveLength_;
 

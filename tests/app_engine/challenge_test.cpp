@@ -198,7 +198,9 @@ TEST_F(ChallengeModes, AMateInOnePassesTheLevelAndUnlocksTheNext) {
     EXPECT_EQ(challenges().levelsUnlocked(), 2);
     EXPECT_EQ(challenges().slider(), 2);
 
-    // Passing the last level says so and loads it again.
+    // Passing the last level says so and loads it again; the level played counts even when the
+    // slider was moved away from it meanwhile.
+    challenges().SetSlider(1);
     ASSERT_TRUE(session().PlayBoardMove(spinetest::M("a5a9")));
     screen_.Clear();
     RunResultSteps();
