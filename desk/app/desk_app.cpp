@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/app_book.h"
+#include "app/challenge.h"
 #include "app/engine_bridge.h"
 #include "app/game_session.h"
 #include "app/human_game.h"
@@ -13,6 +14,7 @@
 #include "core/rules.h"
 #include "records/conv.h"
 #include "records/ecco.h"
+#include "training/endgame_db.h"
 
 namespace desk {
 
@@ -68,11 +70,15 @@ DeskApp::DeskApp(DeskAppSetup setup, Screen& screen, Clock& clock, Scheduler& sc
                                                  classifier_.get());
         records_->mainEngineName = [this] { return MainEngineName(); };
     }
+    challenges_ = std::make_unique<Challenges>(*session_, *bridge_, settings_, screen_, scheduler_,
+                                               setup_.programDir / std::string(EndgameDatabaseFileName));
+    challenges_->progressChanged = [this] { SaveSettingsNow(); };
 }
 
 DeskApp::~DeskApp() {
     StopGameTick();
     human_.reset();
+    challenges_.reset();
     bridge_->Detach();
 }
 
@@ -91,6 +97,8 @@ void DeskApp::ApplySettings() {
 }
 
 void DeskApp::SaveSettingsAtExit() {
+    // Stepping back in the level challenge never loses the position reached.
+    challenges_->RestoreFurthest();
     if (book_) settings_.openingBookFile = book_->ActiveBook();
     std::string error;
     if (!desk::SaveSettingsAtExit(SettingsPath(), settings_, &error))
@@ -99,9 +107,12 @@ void DeskApp::SaveSettingsAtExit() {
 
 void DeskApp::SaveSettingsNow() {
     if (!setup_.settingsFile) return;
-    if (book_) settings_.openingBookFile = book_->ActiveBook();
+    // Written with the furthest level-challenge position, as at exit.
+    SettingsRecord record = settings_;
+    if (challenges_) record.counters.challengePosition.Set(challenges_->PositionToSave());
+    if (book_) record.openingBookFile = book_->ActiveBook();
     std::string error;
-    if (!SaveSettingsFile(SettingsPath(), settings_, &error)) screen_.Tip("无法保存配置文件 " + error, 3000, kTipBlue);
+    if (!SaveSettingsFile(SettingsPath(), record, &error)) screen_.Tip("无法保存配置文件 " + error, 3000, kTipBlue);
 }
 
 // ---------------------------------------------------------------- rankings
@@ -185,13 +196,17 @@ bool DeskApp::EnterPlayMode(PlayMode mode) {
     session_->playMode = mode;
     // The engine side of a main function: levels, side flags, hash and threads.
     bridge_->EnterPlayMode(mode);
-    // 人机大战 goes on with the kept game, whatever was on the board.
-    if (mode == PlayMode::HumanVsComputer) human_->Start();
+    bool unflipped = false;
     if (mode == PlayMode::StepByStep && settings_.boardFlipped) {
         settings_.boardFlipped = false;
-        return true;
+        unflipped = true;
     }
-    return false;
+    if (mode == PlayMode::StepByStep) challenges_->EnterStepByStep();
+    else if (mode == PlayMode::LevelChallenge) challenges_->EnterLevelChallenge();
+    else challenges_->Leave();
+    // 人机大战 goes on with the kept game, whatever was on the board.
+    if (mode == PlayMode::HumanVsComputer) human_->Start();
+    return unflipped;
 }
 
 void DeskApp::MoveNow() {
@@ -278,6 +293,8 @@ void DeskApp::GameTick() {
     session_->GameTick();
     // A finished game's result steps.
     human_->CheckResult();
+    // A finished puzzle goes on to its result steps.
+    challenges_->ResultCheck();
     if (afterTick) afterTick();
 }
 

@@ -20,6 +20,7 @@
 namespace desk {
 
 class AnalysisEntrySink;
+class Challenges;
 class EnginePlay;
 class GameSession;
 class HumanGame;
@@ -67,6 +68,8 @@ public:
     RecordFiles* records() { return records_.get(); }
     // 人机大战: the series of games against the main engine.
     HumanGame& human() { return *human_; }
+    // The two challenge modes (循序渐进, 过关斩将).
+    Challenges& challenges() { return *challenges_; }
     Screen& screen() { return screen_; }
     Clock& clock() { return clock_; }
 
@@ -77,8 +80,9 @@ public:
     void ApplySettings();
     // The save at program exit (the active book first); a failure is said in a box.
     void SaveSettingsAtExit();
-    // The record written now, as it stands (a counted game); a failure is said in a tip.
-    // Nothing is written without the settings file.
+    // The record written now, as it stands, with the furthest level-challenge position: a counted
+    // game or the challenges' progress is not lost when the program does not end normally. A
+    // failure is said in a tip. Nothing is written without the settings file.
     void SaveSettingsNow();
 
     // ---- Start-up, in this order around the window's own steps ----
@@ -162,6 +166,7 @@ private:
     bool bookKeyValid_ = false;
     std::unique_ptr<RecordFiles> records_;
     std::unique_ptr<HumanGame> human_;
+    std::unique_ptr<Challenges> challenges_;
     std::array<RankingSet, 2> rankings_{};
     AchievementCounters countersAtStart_{};
     int gameTick_ = 0;

@@ -291,4 +291,23 @@ void SessionEngineBridge::StartGameClock() {
     if (session_) session_->StartGameTick();
 }
 
+// ---------------------------------------------------------------- the training modes' engine
+
+std::string ChooseTrainingEngine(EnginePlay& play) {
+    const EngineSlot& main = play.Slot(0);
+    if (main.Loaded() && main.displayName.find(kTrainingEngine) != std::string::npos) return {};
+    if (play.EngineBusy()) return {};
+    EngineMenus menus;
+    加载引擎菜单(menus, play.EngineFolder(), play.rememberedMainEngine);
+    int item = 0;
+    for (size_t i = 1; i < menus.main.size() && item == 0; ++i)
+        if (menus.main[i].caption.find(kTrainingEngine) != std::string::npos ||
+            menus.main[i].folder.find(kTrainingEngine) != std::string::npos)
+            item = static_cast<int>(i);
+    if (item == 0 && main.Loaded()) return {};
+    if (item == 0 && menus.main.size() > 1) item = 1;
+    if (item == 0 || !play.ChooseMainEngine(menus, item)) return {};
+    return play.rememberedMainEngine;
+}
+
 }  // namespace desk

@@ -156,4 +156,15 @@ private:
     Move lastMove_ = 0;
 };
 
+// The engine the training modes prefer, and what they say when no engine can play.
+inline constexpr std::string_view kTrainingEngine = "象眼3.1";
+inline constexpr std::string_view kNoEngineNotice = "找不到可以使用的引擎，请重装本软件";
+
+// The main engine of a training mode: an engine of the folder whose menu caption or folder name
+// holds kTrainingEngine is loaded unless the main slot already holds one; without such an
+// engine the loaded one plays on, and only an empty slot takes the folder's first engine.
+// Nothing is loaded while an engine is busy. Returns the file of a newly chosen engine, empty
+// when none was chosen.
+std::string ChooseTrainingEngine(EnginePlay& play);
+
 }  // namespace desk

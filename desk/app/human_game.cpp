@@ -32,7 +32,7 @@ bool PlayablePosition(const std::string& fen) {
     if (fen.empty()) return false;
     RulesBoard board{};
     CchessFen2Board(board, fen);
-    return KingSquare(board, 0) != 0 && KingSquare(board, 1) != 0;
+    return KingSquare(board, Side::Red) != 0 && KingSquare(board, Side::Black) != 0;
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ HumanGame::HumanGame(SettingsRecord& settings, GameSession& session, SessionEngi
 
 HumanGame::~HumanGame() { StopTimers(); }
 
-int HumanGame::playerColour() const { return settings_.HumanSide == 1 ? 1 : 0; }
+Side HumanGame::playerColour() const { return settings_.HumanSide; }
 
 void HumanGame::StopTimers() {
     if (soundTimer_ != 0) scheduler_.Stop(soundTimer_);
@@ -107,7 +107,7 @@ void HumanGame::Start() {
     FillHeader();
 
     // The player's colour at the bottom of the board.
-    const bool flipped = playerColour() == 1;
+    const bool flipped = playerColour() == Side::Black;
     if (settings_.boardFlipped != flipped) {
         settings_.boardFlipped = flipped;
         if (viewChanged) viewChanged();
@@ -118,9 +118,9 @@ void HumanGame::Start() {
     bridge_.SetSides(sides);
     // The per-side strength beside the clocks: a human on the player's side.
     GameRecord& r = session_.record();
-    (playerColour() == 0 ? r.redLevel : r.blackLevel) = -1;
-    (computerColour() == 0 ? r.redLevel : r.blackLevel) = engine ? engineLevel_ : -1;
-    if (engine && (r.board.side & 1) == computerColour()) bridge_.StartGameClock();
+    (playerColour() == Side::Red ? r.redLevel : r.blackLevel) = -1;
+    (computerColour() == Side::Red ? r.redLevel : r.blackLevel) = engine ? engineLevel_ : -1;
+    if (engine && SideToMove(r.board) == computerColour()) bridge_.StartGameClock();
 
     session_.PushSnapshot();
     session_.pendingOffer = EngineOffer::None;
@@ -130,22 +130,9 @@ void HumanGame::Start() {
 
 void HumanGame::ChooseEngine() {
     EnginePlay& play = bridge_.play();
-    const EngineSlot& main = play.Slot(0);
-    if (main.Loaded() && main.displayName.find(kPreferredHumanEngine) != std::string::npos) return;
-    EngineMenus menus;
-    加载引擎菜单(menus, play.EngineFolder(), play.rememberedMainEngine);
-    int item = 0;
-    for (size_t i = 1; i < menus.main.size() && item == 0; ++i)
-        if (menus.main[i].caption.find(kPreferredHumanEngine) != std::string::npos) item = static_cast<int>(i);
-    // Without the preferred engine the loaded one plays on; only an empty slot takes the
-    // first engine of the folder.
-    if (item == 0 && main.Loaded()) return;
-    if (item == 0 && menus.main.size() > 1) item = 1;
-    if (item == 0) {
-        screen_.Tip(kNoEngineNotice, kNoticeMs, kTipBlue);
-        return;
-    }
-    if (play.ChooseMainEngine(menus, item) && mainEngineChosen) mainEngineChosen(play.rememberedMainEngine);
+    const std::string chosen = ChooseTrainingEngine(play);
+    if (!chosen.empty() && mainEngineChosen) mainEngineChosen(chosen);
+    if (!play.Slot(0).Loaded()) screen_.Tip(kNoEngineNotice, kNoticeMs, kTipBlue);
 }
 
 void HumanGame::SendEngineOptions(int level) {
@@ -160,8 +147,8 @@ void HumanGame::FillHeader() {
     const std::string computer = bridge_.play().Slot(0).displayName;
     r.Event = std::string(kHumanGameEvent);
     r.Date = now ? now() : LocalDateTime();
-    r.Red = playerColour() == 0 ? player : computer;
-    r.Black = playerColour() == 0 ? computer : player;
+    r.Red = playerColour() == Side::Red ? player : computer;
+    r.Black = playerColour() == Side::Red ? computer : player;
     r.Result = GameResult::Unknown;
     r.notationFormat = 0;
     r.Explainer = player;
@@ -190,7 +177,7 @@ void HumanGame::CheckResult() {
 void HumanGame::SoundStep() {
     soundTimer_ = 0;
     ScheduleCounting(finished_);
-    const GameResult won = playerColour() == 0 ? GameResult::RedWins : GameResult::BlackWins;
+    const GameResult won = WinFor(playerColour());
     if (finished_ == won) screen_.PlayCue("过关", true);
     else if (finished_ != GameResult::Draw) screen_.PlayCue("失败", true);
 }

@@ -24,8 +24,6 @@ class SessionEngineBridge;
 struct SettingsRecord;
 
 inline constexpr std::string_view kHumanGameEvent = "鹤溪象棋之人机大站";
-inline constexpr std::string_view kPreferredHumanEngine = "象眼3.1";
-inline constexpr std::string_view kNoEngineNotice = "找不到可以使用的引擎，请重装本软件";
 inline constexpr std::string_view kResignQuestion = "是否真的要认输？";
 inline constexpr int kSoundStepDelayMs = 1000;
 inline constexpr int kCountingStepDelayMs = 3000;
@@ -65,8 +63,8 @@ public:
     bool countingStepPending() const { return countingTimer_ != 0; }
 
     // The colour the player has (0 red, 1 black) and the computer's.
-    int playerColour() const;
-    int computerColour() const { return 1 - playerColour(); }
+    Side playerColour() const;
+    Side computerColour() const { return Opponent(playerColour()); }
     // The level the engine plays at in this game (wins - losses, halved; never below 0).
     int engineLevel() const { return engineLevel_; }
 

@@ -45,6 +45,8 @@ namespace desk::ui {
 
 class AnalysisPanel;
 class BoardWidget;
+class LevelChallengePanel;
+class StepByStepPanel;
 class CommentEditorWindow;
 class EndgameBrowser;
 class HumanPanel;
@@ -95,6 +97,9 @@ public:
     EndgameCollection& endgameCollection() { return *endgameCollection_; }
     // The panel of 主功能：人机大战.
     HumanPanel& humanPanel() { return *humanPanel_; }
+    // The panels of 主功能：循序渐进 and 主功能：过关斩将.
+    StepByStepPanel& stepByStepPanel() { return *stepPanel_; }
+    LevelChallengePanel& levelChallengePanel() { return *levelChallengePanel_; }
     SessionEngineBridge& engines();
     OpeningBook& book();
     // The book lines of the shown position (best last), as BookStats left them.
@@ -167,6 +172,8 @@ private:
 
     void BuildWidgets();
     void BuildPanels();
+    // The two challenge panels in their places among the mode panels (challenge_wiring.cpp).
+    void BuildChallengePanels();
     // Every panel of the client area (right column, analysis, the mode placeholders).
     std::vector<PanelWidget*> Panels() const;
     void RefreshMoveListPanel(bool keepScroll);
@@ -202,6 +209,8 @@ private:
     std::unique_ptr<EndgameCollection> endgameCollection_;
     EndgameBrowser* endgameBrowser_ = nullptr;
     HumanPanel* humanPanel_ = nullptr;
+    StepByStepPanel* stepPanel_ = nullptr;
+    LevelChallengePanel* levelChallengePanel_ = nullptr;
     MoveListPanel* moveListPanel_ = nullptr;
     AnalysisPanel* analysisPanel_ = nullptr;
     CommentEditorWindow* commentEditor_ = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "ui/analysis_panel.h"
 #include "ui/board_view.h"
+#include "ui/challenge_panel.h"
 #include "ui/comment_editor.h"
 #include "ui/endgame_browser.h"
 #include "ui/human_panel.h"
@@ -93,33 +94,6 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     else p.drawImage(event->rect().topLeft(), skin);
 }
 
-void ModePanel::Repaint() {
-    if (!isVisible()) return;
-    QPainter p(&BeginPicture());
-    p.setFont(FaceFont(FaceKind::Song, 9));
-    p.setPen(QColor(0, 0, 160));
-    p.drawText(QRect(0, 12, width(), 20), Qt::AlignHCenter | Qt::AlignTop, caption_);
-    p.setPen(QColor(96, 96, 96));
-    p.drawText(QRect(10, 40, width() - 20, height() - 50), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-               QStringLiteral("这个功能的面板还没有开放。"));
-    p.end();
-    EndPicture();
-}
-
-void ModePanel::showEvent(QShowEvent* event) {
-    PanelWidget::showEvent(event);
-    Repaint();
-}
-
-void ModePanel::resizeEvent(QResizeEvent* event) {
-    PanelWidget::resizeEvent(event);
-    Repaint();
-}
-
-void ModePanel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) RequestMainMenu(event->globalPosition().toPoint());
-}
-
 // ---------------------------------------------------------------- the main window's client area
 
 QWidget* MainWindow::topPanel(PlayMode playMode) const {
@@ -137,10 +111,7 @@ void MainWindow::BuildPanels() {
     analysisPanel_ = new AnalysisPanel(client_);
     humanPanel_ = new HumanPanel(*app_, client_);
     modePanels_[static_cast<size_t>(PlayModeIndex(PlayMode::HumanVsComputer))] = humanPanel_;
-    for (PlayMode mode : {PlayMode::StepByStep, PlayMode::LevelChallenge}) {
-        const int n = PlayModeIndex(mode);
-        modePanels_[static_cast<size_t>(n)] = new ModePanel(QString::fromUtf8(kPlayModeCaptions[n]).mid(4), client_);
-    }
+    BuildChallengePanels();
     endgameCollection_ = std::make_unique<EndgameCollection>(session(), screen_, programDir_ / EndgameDatabaseFileName,
                                                              &app_->classifier());
     endgameCollection_->confirmDiscard = [this] { return records() && records()->ConfirmDiscard(); };
@@ -216,7 +187,7 @@ void MainWindow::Layout() {
         for (PanelWidget* panel : modePanels_) {
             if (panel == endgameBrowser_) endgameBrowser_->Repaint();
             else if (panel == humanPanel_) humanPanel_->Repaint();
-            else if (auto* placeholder = dynamic_cast<ModePanel*>(panel)) placeholder->Repaint();
+            else if (auto* challenge = dynamic_cast<ChallengePanel*>(panel)) challenge->Repaint();
         }
     }
     // The outer size in twips, as the settings record keeps it.

@@ -1,7 +1,7 @@
 #pragma once
 // The layout of the main window's client area: where board, panels and the web strip lie for a
 // client size and main function, the client area widget that paints the skin under everything,
-// the skin itself, and the placeholder panel of a main function whose panel is not offered yet.
+// and the skin itself.
 #include <filesystem>
 #include <functional>
 
@@ -53,22 +53,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-};
-
-// A panel of a main function whose contents this window does not provide: the panel frame
-// over the skin and a line saying so; a right click asks for the main menu like every panel.
-class ModePanel : public PanelWidget {
-public:
-    ModePanel(QString caption, QWidget* parent) : PanelWidget(parent), caption_(std::move(caption)) {}
-    void Repaint();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QString caption_;
 };
 
 }  // namespace desk::ui

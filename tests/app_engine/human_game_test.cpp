@@ -91,7 +91,7 @@ protected:
     }
     // A settings file with a record behind the player. From level 20 on the engine never plays a
     // blind random move, so its moves are the scripted ones.
-    void SeedRecord(int wins, int losses, int humanSide = 0) {
+    void SeedRecord(int wins, int losses, desk::Side humanSide = desk::Side::Red) {
         SettingsRecord seeded;
         ApplyFirstRunDefaults(seeded, kPlayer);
         seeded.counters.wins.Set(wins);
@@ -169,7 +169,7 @@ TEST_F(HumanGameTest, ColoursAlternateTheLevelFollowsTheRecordAndEveryGameIsCoun
     app->EnterPlayMode(PlayMode::HumanVsComputer);
 
     // Game 1: the player has red and is to move; the engine plays black at level 30.
-    EXPECT_EQ(human().playerColour(), 0);
+    EXPECT_EQ(human().playerColour(), desk::Side::Red);
     EXPECT_FALSE(app->settings().boardFlipped);
     EXPECT_EQ(app->play().Slot(0).level, 30);
     EXPECT_TRUE(session().sides.mainBlack && !session().sides.mainRed);
@@ -210,10 +210,10 @@ TEST_F(HumanGameTest, ColoursAlternateTheLevelFollowsTheRecordAndEveryGameIsCoun
     EXPECT_EQ(onDisk.counters.losses.Value(), 1);
     EXPECT_EQ(onDisk.counters.losses.Stored(), 1 ^ CounterMask);
     EXPECT_EQ(onDisk.counters.wins.Value(), 59);
-    EXPECT_EQ(onDisk.HumanSide, 1);
+    EXPECT_EQ(onDisk.HumanSide, desk::Side::Black);
 
     // Game 2: the colours are exchanged, the board turned, and (59 - 1) / 2 = 29 plays red.
-    EXPECT_EQ(human().playerColour(), 1);
+    EXPECT_EQ(human().playerColour(), desk::Side::Black);
     EXPECT_TRUE(app->settings().boardFlipped);
     EXPECT_EQ(app->play().Slot(0).level, 29);
     EXPECT_EQ(r.Red, "scripted");
@@ -243,11 +243,11 @@ TEST_F(HumanGameTest, ColoursAlternateTheLevelFollowsTheRecordAndEveryGameIsCoun
     onDisk = ReadSettingsFile();
     EXPECT_EQ(onDisk.counters.wins.Stored(), 60 ^ CounterMask);
     EXPECT_EQ(onDisk.counters.losses.Value(), 1);
-    EXPECT_EQ(onDisk.HumanSide, 0);
+    EXPECT_EQ(onDisk.HumanSide, desk::Side::Red);
     EXPECT_EQ(DecodeResumePosition(onDisk.ResumePosition), ResumeStartFen);
 
     // Game 3: red again, at (60 - 1) / 2 = 29.5, level 30.
-    EXPECT_EQ(human().playerColour(), 0);
+    EXPECT_EQ(human().playerColour(), desk::Side::Red);
     EXPECT_FALSE(app->settings().boardFlipped);
     EXPECT_EQ(app->play().Slot(0).level, 30);
     EXPECT_EQ(BoardFen(), "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w");
@@ -278,7 +278,7 @@ TEST_F(HumanGameTest, AMateOnTheBoardIsCountedAfterTheSoundStep) {
     EXPECT_EQ(app->settings().counters.losses.Value(), 0);
     EXPECT_EQ(ReadSettingsFile().counters.wins.Stored(), 1 ^ CounterMask);
     // The next game: the player has black, from the start position.
-    EXPECT_EQ(human().playerColour(), 1);
+    EXPECT_EQ(human().playerColour(), desk::Side::Black);
     EXPECT_EQ(BoardFen(), "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w");
 }
 
@@ -295,7 +295,7 @@ TEST_F(HumanGameTest, TheGameInProgressIsBackAfterARestart) {
     Open();
     app->EnterPlayMode(PlayMode::HumanVsComputer);
     EXPECT_EQ(BoardFen(), position);
-    EXPECT_EQ(human().playerColour(), 0);
+    EXPECT_EQ(human().playerColour(), desk::Side::Red);
     EXPECT_EQ(session().record().roundCounter, 2);
     // The game goes on from there.
     ASSERT_TRUE(session().PlayBoardMove(spinetest::M("h0g2")));
@@ -305,7 +305,7 @@ TEST_F(HumanGameTest, TheGameInProgressIsBackAfterARestart) {
 
 TEST_F(HumanGameTest, AResignationWhileTheEngineThinksStopsItsSearchAndItsAnswerIsNotPlayedLater) {
     Replies("bestmove h2e2\nbestmove h9g7\n");
-    SeedRecord(40, 0, 1);  // the player has black: the engine moves first
+    SeedRecord(40, 0, desk::Side::Black);  // the player has black: the engine moves first
     Open();
     app->EnterPlayMode(PlayMode::HumanVsComputer);
     ASSERT_TRUE(RunUntil([&] { return app->engines().TimerActive(EngineTimer::OutputPoll); }));
@@ -317,7 +317,7 @@ TEST_F(HumanGameTest, AResignationWhileTheEngineThinksStopsItsSearchAndItsAnswer
 
     // The next game: the player has red. The engine's answer to the stopped search (a move for
     // red) is not taken for its first move as black.
-    ASSERT_EQ(human().playerColour(), 0);
+    ASSERT_EQ(human().playerColour(), desk::Side::Red);
     ASSERT_TRUE(session().PlayBoardMove(spinetest::M("h2e2")));
     ASSERT_TRUE(EngineMoved(2));
     EXPECT_EQ(spinetest::Line(session().record()), (spinetest::Strings{"h2e2", "h9g7"}));

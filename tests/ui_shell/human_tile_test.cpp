@@ -66,7 +66,7 @@ TEST_F(HumanTile, AFirstRunShowsAnEmptyRecordAndSaysThatNoRankingWasFetched) {
     EXPECT_EQ(panel().ranking().button()->text(), "获取排名");
     EXPECT_FALSE(panel().offerButton()->isEnabled());
     // The player has red, from the start position; the folder has no engine to play.
-    EXPECT_EQ(window->app().human().playerColour(), 0);
+    EXPECT_EQ(window->app().human().playerColour(), desk::Side::Red);
     EXPECT_FALSE(window->settings().boardFlipped);
     EXPECT_EQ(CchessBoard2Fen(window->session().record().board),
               "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w");
