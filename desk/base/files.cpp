@@ -1,5 +1,7 @@
 #include "base/files.h"
 
+#include "base/system.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -55,11 +57,21 @@ bool ReplaceFileContents(const std::filesystem::path& given, std::string_view by
         if (error) *error = why;
         return false;
     };
-    const std::filesystem::path path = FollowLinks(given);
+    std::filesystem::path path = FollowLinks(given);
     if (path.empty()) return fail("cannot follow the links of " + given.string());
+    // A link of the user's folder into the shipped files is replaced by the user's own file; the
+    // shipped files themselves are never written.
+    const bool replaceLink = InShippedFolder(path);
+    if (replaceLink) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(given, ec) ||
+            InShippedFolder(given.parent_path().empty() ? std::filesystem::path(".") : given.parent_path()))
+            return fail("a file the program ships is not written: " + given.string());
+        path = given;
+    }
     // A file that is there keeps its permissions and owner; a read-only one is not replaced.
     struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
+    const bool exists = !replaceLink && ::stat(path.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return fail("not a regular file: " + path.string());
     if (exists && ((old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
         return fail("read-only file: " + path.string());

@@ -1,10 +1,14 @@
 #include "base/system.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace desk::base {
@@ -115,6 +119,101 @@ bool LayOutUserFolder(const fs::path& shipped, const fs::path& user, std::string
         return false;
     }
     return true;
+}
+
+namespace {
+
+fs::path& ProtectedFolder() {
+    static fs::path folder;
+    return folder;
+}
+
+// The file a path finally names, the links of every part followed; empty when it cannot be told.
+fs::path Resolved(const fs::path& path) {
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    return ec ? fs::path() : resolved;
+}
+
+bool Under(const fs::path& path, const fs::path& folder) {
+    if (path.empty() || folder.empty()) return false;
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// Copies `from` into a new file beside `to` and renames it over `to` (which may be a link: the
+// link is what is replaced). The copy gets the permissions the umask gives a new file.
+bool CopyOver(const fs::path& from, const fs::path& to, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why + ": " + std::strerror(errno);
+        return false;
+    };
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fail("cannot read " + from.string());
+    std::string pattern = to.native() + ".copying~XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int out = ::mkostemp(name.data(), O_CLOEXEC);
+    if (out < 0) {
+        const bool failed = fail("cannot create a file beside " + to.string());
+        ::close(in);
+        return failed;
+    }
+    auto abandon = [&](const std::string& why) {
+        const bool failed = fail(why);
+        ::close(in);
+        ::close(out);
+        ::unlink(name.data());
+        return failed;
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(out, 0666 & ~mask) != 0) return abandon("cannot set the permissions of " + to.string());
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return abandon("cannot read " + from.string());
+        if (got == 0) break;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t n = ::write(out, buffer.data() + written, static_cast<std::size_t>(got - written));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = EIO;
+                return abandon("cannot write " + to.string());
+            }
+            written += n;
+        }
+    }
+    if (::fsync(out) != 0) return abandon("cannot write " + to.string());
+    ::close(in);
+    if (::close(out) != 0 || ::rename(name.data(), to.c_str()) != 0) {
+        const bool failed = fail("cannot replace " + to.string());
+        ::unlink(name.data());
+        return failed;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ProtectShippedFolder(const fs::path& shipped) {
+    ProtectedFolder() = shipped.empty() ? fs::path() : Resolved(shipped);
+}
+
+bool InShippedFolder(const fs::path& path) { return Under(Resolved(path), ProtectedFolder()); }
+
+bool MakeOwnCopy(const fs::path& path, std::string* error) {
+    const fs::path target = Resolved(path);
+    if (!Under(target, ProtectedFolder())) return true;
+    std::error_code ec;
+    const fs::path folder = Resolved(path.parent_path().empty() ? fs::path(".") : path.parent_path());
+    // Only a link of the user's own folder is replaced; the shipped files themselves stay as they are.
+    if (!fs::is_symlink(path, ec) || Under(folder, ProtectedFolder())) {
+        if (error) *error = "a file the program ships is not written: " + path.string();
+        return false;
+    }
+    return CopyOver(target, path, error);
 }
 
 }  // namespace desk::base

@@ -41,4 +41,18 @@ std::filesystem::path XdgDataHome();
 bool LayOutUserFolder(const std::filesystem::path& shipped, const std::filesystem::path& user,
                       std::string* error = nullptr);
 
+// The shipped folder the user's folder is laid over, which this program never writes to: set once
+// at start-up by a program that works in the user's folders (empty, the default, protects
+// nothing).
+void ProtectShippedFolder(const std::filesystem::path& shipped);
+// True when the file `path` finally names (links followed) lies in the protected shipped folder.
+bool InShippedFolder(const std::filesystem::path& path);
+
+// Called before a file is changed in place (a database): a link of the user's folder into the
+// shipped folder is replaced by a copy of the shipped file, writable by the user, so that the
+// change lands in the user's own file. A path that names a shipped file in any other way (the
+// shipped folder itself, a folder link) is refused. False (with the reason) when refused or when
+// the copy cannot be made; the link is then left as it was. Any other path: true, nothing done.
+bool MakeOwnCopy(const std::filesystem::path& path, std::string* error = nullptr);
+
 }  // namespace desk::base

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/files.h"
+#include "base/system.h"
 #include "base/text.h"
 #include "booktable/booktable.h"
 #include "booktable/sqlite.h"
@@ -701,6 +702,10 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
         // The book: noted whether it exists, opened (created when absent), checked.
         const bool existed = fs::exists(settled.bookFile, ec);
         bool needTables = !existed;
+        // A book of the user's folder that is still the shipped one becomes the user's own copy
+        // first: the build never writes into the program's shipped files.
+        if (!base::MakeOwnCopy(settled.bookFile))
+            throw std::runtime_error("无法打开开局库文件 " + settled.bookFile.string());
         try {
             writer.db.Open(settled.bookFile.string(), booktable::Database::Mode::Create);
         } catch (const booktable::SqliteError&) {

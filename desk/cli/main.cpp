@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 
+#include "base/system.h"
 #include "cli.h"
 
 namespace cli {
@@ -35,6 +37,11 @@ int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
         PrintHelp();
         return argc < 2 ? 2 : 0;
+    }
+    // Installed, the shipped data is never written, also not through the links of the user's folder.
+    if (const std::filesystem::path exe = desk::base::ExecutableFolder(); !exe.empty()) {
+        const desk::base::ProgramFolders folders = desk::base::FindProgramFolders(exe);
+        if (folders.perUser) desk::base::ProtectShippedFolder(folders.shipped);
     }
     cli::Args args(argv + 2, argv + argc);
     for (const cli::Command& c : cli::Commands()) {

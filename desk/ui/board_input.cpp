@@ -21,16 +21,16 @@ int PanelZone(QPoint p) {
 }
 
 int FunctionButtonZone(QPoint p, int pictureHeight) {
-    if (p.x() >= 61) return -1;
+    const std::array<QRect, 6> buttons = FunctionButtonRects(pictureHeight);
     for (int n = 0; n < 6; ++n) {
-        const int y = pictureHeight - 170 + 28 * n;
-        if (y < p.y() && p.y() < y + 23) return n;
+        const QRect& b = buttons[static_cast<size_t>(n)];
+        if (b.x() <= p.x() && p.x() < b.x() + 61 && b.y() < p.y() && p.y() < b.y() + 23) return n;
     }
     return -1;
 }
 
 int BoardWidget::PanelZoneAt(QPoint p) const { return PanelZone(p); }
-int BoardWidget::FunctionButtonAt(QPoint p) const { return FunctionButtonZone(p, picture_.height()); }
+int BoardWidget::FunctionButtonAt(QPoint p) const { return FunctionButtonZone(p, pictureSize_.height()); }
 
 bool BoardWidget::点击棋盘(Square square) {
     if (queries_->EngineLoading()) return false;
@@ -139,7 +139,6 @@ void BoardWidget::mouseMoveEvent(QMouseEvent* event) {
         if (!(event->buttons() & Qt::LeftButton)) return;
         geometry_.位置X = dragStartX_ + (at.x() - dragMouse_.x());
         geometry_.位置Y = dragStartY_ + (at.y() - dragMouse_.y());
-        ClampBoardPosition(geometry_, scale_, picture_.width(), picture_.height());
         // The moved image goes onto the window background at once.
         QPainter p(&picture_);
         PaintBoardLayer(p);

@@ -12,8 +12,9 @@ namespace desk::ui {
 // 60), kHoverBottomIcon (x 9..60, y 130..190), kHoverTopLevel (x 9..93, y 84..100),
 // kHoverBottomLevel (x 9..93, y 214..230), else kHoverNone.
 int PanelZone(QPoint p);
-// The function button (0..5) under a pixel of a picture of the given height: x below 61 and
-// y_n < y < y_n + 23 with y_n = height - 170 + 28 n; -1 for none.
+// The function button (0..5) under a pixel of a picture of the given height: x_n <= x < x_n + 61
+// and y_n < y < y_n + 23 with (x_n, y_n) the button's place (FunctionButtonRects; while the
+// picture is tall enough x_n = 0, y_n = height - 170 + 28 n); -1 for none.
 int FunctionButtonZone(QPoint p, int pictureHeight);
 
 }  // namespace desk::ui

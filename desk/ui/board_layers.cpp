@@ -37,23 +37,36 @@ ArrowHead ArrowHeadPoints(QPointF from, QPointF to, double u) {
 void BoardWidget::PaintBoardLayer(QPainter& p) {
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    const QImage background = queries_->Background(picture_.size());
+    const QImage background = queries_->Background(pictureSize_);
     if (background.isNull()) {
         // A warm studio backdrop when the window has no skin.
-        QLinearGradient gradient(0, 0, 0, picture_.height());
+        QLinearGradient gradient(0, 0, 0, pictureSize_.height());
         gradient.setColorAt(0, QColor(92, 64, 44));
         gradient.setColorAt(1, QColor(52, 34, 24));
-        p.fillRect(picture_.rect(), gradient);
+        p.fillRect(QRect(QPoint(0, 0), pictureSize_), gradient);
     } else {
         p.drawImage(0, 0, background);
     }
     p.restore();
     if (boardImage_.isNull()) return;
-    ClampBoardPosition(geometry_, scale_, picture_.width(), picture_.height());
-    const QRectF boardRect(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(),
-                           scale_ * boardImage_.height());
-    p.drawImage(boardRect, boardImage_);
+    PlaceBoard();
+    const QSizeF boardSize(scale_ * boardImage_.width(), scale_ * boardImage_.height());
+    p.drawImage(QPointF(geometry_.位置X, geometry_.位置Y), BoardAtSize(boardSize));
     if (options_.showCoordinates) PaintCoordinates(p);
+}
+
+const QImage& BoardWidget::BoardAtSize(QSizeF windowSize) {
+    // Made once per size from the finest source there is, so that the board is drawn with the
+    // detail of its image at any size instead of a bitmap stretched by the painter.
+    const double ratio = picture_.devicePixelRatio();
+    const QSize pixels(std::max(1, int(std::lround(windowSize.width() * ratio))),
+                       std::max(1, int(std::lround(windowSize.height() * ratio))));
+    if (boardDrawn_.size() == pixels && boardDrawn_.devicePixelRatio() == ratio) return boardDrawn_;
+    const QImage& source = !boardArt_.isNull() && pixels.width() > boardImage_.width() ? boardArt_ : boardImage_;
+    boardDrawn_ =
+        source.size() == pixels ? source : source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    boardDrawn_.setDevicePixelRatio(ratio);
+    return boardDrawn_;
 }
 
 void BoardWidget::PaintCoordinates(QPainter& p) {
@@ -136,9 +149,8 @@ void BoardWidget::PaintPiecesLayer(QPainter& p) {
         }
     }
     if (base::AsciiUpper(boardName_) == base::AsciiUpper("测试用棋盘.PNG") && !boardImage_.isNull())
-        p.drawImage(
-            QRectF(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(), scale_ * boardImage_.height()),
-            boardImage_);
+        p.drawImage(QPointF(geometry_.位置X, geometry_.位置Y),
+                    BoardAtSize(QSizeF(scale_ * boardImage_.width(), scale_ * boardImage_.height())));
     PaintFunctionButtons(p);
 }
 
@@ -148,16 +160,17 @@ void BoardWidget::PaintFunctionButtons(QPainter& p) {
     const QFontMetricsF metrics(font);
     p.setFont(font);
     for (int n = 0; n < 6; ++n) {
-        const int y = FunctionButtonY(n);
+        const QRect button = FunctionButtonRect(n);
+        const int x = button.x(), y = button.y();
         const bool current = PlayModeOfIndex(n) == session_.playMode;
         const bool pressed = n == functionHover && functionPressed;
         int face = 69;
         if (current) face = 0;
         else if (pressed) face = 46;
         else if (n == functionHover) face = 23;
-        if (!fixed_.mainButtons.isNull()) p.drawImage(QPoint(0, y), fixed_.mainButtons, QRect(0, face, 65, 23));
+        if (!fixed_.mainButtons.isNull()) DrawImagePart(p, QPointF(x, y), fixed_.mainButtons, QRectF(0, face, 65, 23));
         p.setPen(Qt::black);
-        const QPointF at = pressed ? QPointF(6, y + 7) : QPointF(5, y + 6);
+        const QPointF at = pressed ? QPointF(x + 6, y + 7) : QPointF(x + 5, y + 6);
         p.drawText(at + QPointF(0, metrics.ascent()), QString::fromUtf8(kCaptions[n]));
     }
 }
@@ -166,17 +179,14 @@ void BoardWidget::显示功能按钮(int state) {
     (void)state;  // the look follows functionHover and functionPressed, which the caller set
     if (startPageShown || animating_) return;
     QPainter p(&picture_);
-    for (int n = 0; n < 6; ++n) Restore(p, 0, QRectF(0, FunctionButtonY(n), 65, 23));
+    for (int n = 0; n < 6; ++n) Restore(p, 0, QRectF(FunctionButtonRect(n)));
     PaintFunctionButtons(p);
     p.end();
     // Later repaints from layer 1 and up start from the cache: keep the buttons there too.
     for (int k = 1; k < kCaches - 1; ++k) {
         QPainter c(&caches_[static_cast<size_t>(k)]);
         c.setCompositionMode(QPainter::CompositionMode_Source);
-        for (int n = 0; n < 6; ++n) {
-            const QRect r(0, FunctionButtonY(n), 65, 23);
-            c.drawImage(r.topLeft(), picture_, r);
-        }
+        for (int n = 0; n < 6; ++n) CopyBack(c, picture_, FunctionButtonRect(n));
     }
     update();
 }
@@ -258,12 +268,12 @@ void BoardWidget::PaintPanelLayer(QPainter& p) {
     const EngineSides& sides = session_.sides;
     for (Side colour : {Side::Red, Side::Black}) {
         const int top = Bottom(colour) ? 130 : 0;
-        if (sides.AnyPlays(colour)) p.drawImage(QPoint(10, top), fixed_.icons, QRect(50, 0, 50, 60));
-        else p.drawImage(QPoint(10, top), fixed_.icons, QRect(0, 0, 47, 60));
+        if (sides.AnyPlays(colour)) DrawImagePart(p, QPointF(10, top), fixed_.icons, QRectF(50, 0, 50, 60));
+        else DrawImagePart(p, QPointF(10, top), fixed_.icons, QRectF(0, 0, 47, 60));
     }
     const Side toMove = SideToMove(session_.record().board);
     const int boxTop = Bottom(toMove) ? 130 : 0;
-    p.drawImage(QPoint(50, boxTop + 10), fixed_.icons, QRect(102, 0, 49, 55));
+    DrawImagePart(p, QPointF(50, boxTop + 10), fixed_.icons, QRectF(102, 0, 49, 55));
 }
 
 void BoardWidget::PaintTipLayer(QPainter& p) {
@@ -310,7 +320,7 @@ void BoardWidget::PaintPanelMotion(QPainter& p, bool indicator, bool restore) {
         for (const QRect& box :
              {QRect(8, 0, 53, 60), QRect(8, 130, 53, 60), QRect(7, 60, 84, 62), QRect(7, 190, 84, 62)}) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(box.topLeft(), caches_[5], box);
+            CopyBack(p, caches_[5], box);
         }
     }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);

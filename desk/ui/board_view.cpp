@@ -56,9 +56,12 @@ bool BoardWidget::SetBoard(const std::filesystem::path& folder, const std::strin
     QImage image = LoadImageFile(folder / name);
     if (image.isNull()) return false;
     boardImage_ = std::move(image);
+    boardArt_ = LoadFinerCopy(folder / name, boardImage_.size());
+    boardDrawn_ = QImage();
     boardFolder_ = folder;
     boardName_ = name;
     geometry_ = 坐标设定(folder, name, boardImage_.width(), boardImage_.height());
+    if (uncentred_) uncentred_ = QPoint(geometry_.位置X, geometry_.位置Y);
     UpdateScale();
     return true;
 }
@@ -67,6 +70,11 @@ bool BoardWidget::SetPieces(const std::filesystem::path& folder, const std::stri
     QImage image = LoadImageFile(folder / name);
     if (image.isNull()) return false;
     pieceImage_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    pieceArt_ = LoadFinerCopy(folder / name, image.size());
+    if (!pieceArt_.isNull()) {
+        pieceArt_ = pieceArt_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        pieceArt_.setDevicePixelRatio(2);
+    }
     pieceFolder_ = folder;
     pieceName_ = name;
     pieceOffset_ = ReadPieceOffset(folder, name);
@@ -76,23 +84,25 @@ bool BoardWidget::SetPieces(const std::filesystem::path& folder, const std::stri
 void BoardWidget::ReleaseImages() {
     boardImage_ = QImage();
     pieceImage_ = QImage();
+    boardArt_ = QImage();
+    pieceArt_ = QImage();
+    boardDrawn_ = QImage();
 }
 
 void BoardWidget::SetPictureSize(QSize size) {
     size = size.expandedTo(QSize(1, 1));
-    if (picture_.size() == size) return;
-    picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    // The picture holds the device pixels of the screen the widget is on, so that what is drawn
+    // into it is drawn at the screen's own resolution.
+    const double ratio = std::max(1.0, devicePixelRatioF());
+    if (pictureSize_ == size && picture_.devicePixelRatio() == ratio && !picture_.isNull()) return;
+    pictureSize_ = size;
+    picture_ = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(ratio);
     picture_.fill(Qt::white);
     for (auto& cache : caches_) cache = picture_;
     UpdateScale();
-}
-
-void BoardWidget::UpdateScale() {
-    if (geometry_.imageHeight <= 0) {
-        scale_ = 1;
-        return;
-    }
-    scale_ = boardScale(geometry_, picture_.height(), options_.fixedOneToOne);
+    // A picture of another size brings the board back into it where it fits.
+    if (!boardImage_.isNull()) desk::PlaceBoard(geometry_, HitView(), Area(), centred_, true);
 }
 
 desk::BoardOnScreen BoardWidget::HitView() const {
@@ -119,7 +129,9 @@ bool BoardWidget::Bottom(Side colour) const { return (colour == Side::Red) != op
 void BoardWidget::DrawPieceCell(QPainter& p, int cell, const QRectF& rect) const {
     const int P = pieceImage_.height();
     if (cell < 0 || P <= 0 || rect.isEmpty()) return;
-    p.drawImage(rect, pieceImage_, QRectF(cell * P, 0, P, P));
+    // The finer strip where the piece covers more device pixels than a plain cell has.
+    const bool finer = !pieceArt_.isNull() && rect.width() * picture_.devicePixelRatio() > P;
+    DrawImagePart(p, rect, finer ? pieceArt_ : pieceImage_, QRectF(cell * P, 0, P, P));
 }
 
 void BoardWidget::DrawPiece(QPainter& p, Square square, const QRectF& rect) const {
@@ -127,11 +139,11 @@ void BoardWidget::DrawPiece(QPainter& p, Square square, const QRectF& rect) cons
 }
 
 void BoardWidget::Restore(QPainter& p, int cache, const QRectF& rect) const {
-    const QRect r = OuterRect(rect).intersected(picture_.rect());
+    const QRect r = OuterRect(rect).intersected(QRect(QPoint(0, 0), pictureSize_));
     if (r.isEmpty()) return;
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(r.topLeft(), caches_[static_cast<size_t>(cache)], r);
+    CopyBack(p, caches_[static_cast<size_t>(cache)], r);
     p.restore();
 }
 
@@ -170,11 +182,11 @@ void BoardWidget::显示(BoardLayer layer) {
     if (startPageShown) {
         QPainter p(&picture_);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        const QImage background = queries_->Background(picture_.size());
-        if (background.isNull()) p.fillRect(picture_.rect(), QColor(236, 226, 204));
+        const QImage background = queries_->Background(pictureSize_);
+        if (background.isNull()) p.fillRect(QRect(QPoint(0, 0), pictureSize_), QColor(236, 226, 204));
         else p.drawImage(0, 0, background);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        emit startPagePaintRequested(p, picture_.size());
+        emit startPagePaintRequested(p, pictureSize_);
         p.end();
         update();
         return;
@@ -239,7 +251,7 @@ void BoardWidget::清除提示() {
 
 void BoardWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.drawImage(event->rect().topLeft(), picture_, event->rect());
+    DrawImagePart(p, QPointF(event->rect().topLeft()), picture_, QRectF(event->rect()));
 }
 
 void BoardWidget::resizeEvent(QResizeEvent* event) {
@@ -247,6 +259,16 @@ void BoardWidget::resizeEvent(QResizeEvent* event) {
     const QSize before = picture_.size();
     SetPictureSize(size());
     if (picture_.size() != before) 显示(BoardLayer::Board);
+}
+
+bool BoardWidget::event(QEvent* event) {
+    // Moved to a screen of another resolution: the picture follows it.
+    if (event->type() == QEvent::ScreenChangeInternal && !picture_.isNull()) {
+        const QSize before = picture_.size();
+        SetPictureSize(pictureSize_);
+        if (picture_.size() != before) 显示(BoardLayer::Board);
+    }
+    return QWidget::event(event);
 }
 
 }  // namespace desk::ui

@@ -31,6 +31,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -117,7 +118,10 @@ public:
     // The piece offset dialog changes it; the caller writes the file.
     void SetPieceOffset(PieceOffset offset) { pieceOffset_ = offset; }
     // The calibration dialog changes it.
-    void SetGeometry(const BoardGeometry& geometry) { geometry_ = geometry; }
+    void SetGeometry(const BoardGeometry& geometry) {
+        geometry_ = geometry;
+        if (uncentred_) uncentred_ = QPoint(geometry.位置X, geometry.位置Y);
+    }
     const BoardGeometry& geometry() const { return geometry_; }
     BoardGeometry& geometry() { return geometry_; }
     PieceOffset pieceOffset() const { return pieceOffset_; }
@@ -186,8 +190,15 @@ public:
     int FunctionButtonAt(QPoint p) const;
     // True while the board image is being dragged to a new place.
     bool dragging() const { return dragging_; }
-    // The y of function button n in the picture.
-    int FunctionButtonY(int n) const { return picture_.height() - 170 + 28 * n; }
+    // Where function button n lies in the picture (board_placement.cpp).
+    QRect FunctionButtonRect(int n) const;
+    int FunctionButtonY(int n) const { return FunctionButtonRect(n).y(); }
+    // The picture's size in window pixels (the picture itself holds device pixels).
+    QSize pictureSize() const { return pictureSize_; }
+    // While set (the window is maximised) the board lies in the middle of its area; the place it
+    // had comes back when it is cleared.
+    void SetCentred(bool centred);
+    bool centred() const { return centred_; }
 
 signals:
     // PlayCue: the cue "点击", "移动" and the spoken characters (common = from the sound folder
@@ -226,6 +237,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void PaintLayer(BoardLayer layer, QPainter& p);
@@ -259,17 +271,29 @@ private:
     void SpeakDue(bool force);
     bool Bottom(Side colour) const;  // whether the colour's box is the bottom one
     void UpdateScale();
+    // The board kept clear of the left column (and centred while centred_): before painting it.
+    void PlaceBoard();
+    desk::BoardArea Area() const;
 
     GameSession& session_;
     BoardViewOptions options_;
     std::unique_ptr<BoardQueries> queries_;
     FixedImages fixed_;
     QImage boardImage_, pieceImage_;
+    // Their finer copies (null when the folder has none), drawn where the board or a piece
+    // covers more device pixels than the plain image has.
+    QImage boardArt_, pieceArt_;
+    // The board at the size it is drawn (device pixels), made again when the size changes.
+    QImage boardDrawn_;
+    const QImage& BoardAtSize(QSizeF windowSize);
     std::filesystem::path boardFolder_, pieceFolder_;
     std::string boardName_, pieceName_;
     BoardGeometry geometry_;
     PieceOffset pieceOffset_;
     double scale_ = 1;
+    QSize pictureSize_{1, 1};
+    bool centred_ = false;
+    std::optional<QPoint> uncentred_;  // the board's place before it was centred
     QImage picture_;
     std::array<QImage, 7> caches_;
     std::string tipText_;
@@ -310,6 +334,15 @@ private:
     QPoint dragMouse_;
     int dragStartX_ = 0, dragStartY_ = 0;
 };
+
+// The left column of the board picture: the player panel at the top and the six function
+// buttons. The buttons stand at the bottom of the column while the picture is tall enough; a
+// shorter picture puts them two by two under the panel, and a still shorter one beside it, so
+// that they never cover the panel.
+inline constexpr QRect kPlayerPanelRect{0, 0, 94, 253};
+std::array<QRect, 6> FunctionButtonRects(int pictureHeight);
+// The width of the column: no board point lies left of it.
+int LeftColumnWidth(int pictureHeight);
 
 // Milliseconds of the spoken clip of a character (UTF-8, one character); 10 for any other.
 int VoiceClipLength(std::string_view character);

@@ -1,5 +1,7 @@
 #include "ui/frame.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLinearGradient>
@@ -235,7 +237,8 @@ class FrameToolbar : public QWidget {
 public:
     FrameToolbar(SkinnedFrame* frame) : QWidget(frame), frame_(frame) {
         setMouseTracking(true);
-        image_ = SkinnedFrame::ToolbarImage();
+        // Drawn at the screen's resolution.
+        image_ = SkinnedFrame::ToolbarImage(std::max(1.0, devicePixelRatioF()));
         // The greyed look of a disabled command: the same image washed out.
         greyed_ = image_.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < greyed_.height(); ++y) {
@@ -245,6 +248,7 @@ public:
                 line[x] = qRgba(v, v, v, qAlpha(line[x]) * 3 / 5);
             }
         }
+        greyed_.setDevicePixelRatio(image_.devicePixelRatio());
     }
 
     int CommandAt(const QPoint& pos) const {
@@ -297,8 +301,8 @@ protected:
             const QRect cell = CellRect(i);
             const bool down = i == hovered_ && i == pressed_;
             const QImage& source = frame_->CommandEnabled(i) ? image_ : greyed_;
-            p.drawImage(cell.topLeft() + QPoint(down ? 1 : 0, down ? 1 : 0), source,
-                        QRect(cell.left(), 0, cell.width(), image_.height()));
+            DrawImagePart(p, QPointF(cell.topLeft() + QPoint(down ? 1 : 0, down ? 1 : 0)), source,
+                          QRectF(cell.left(), 0, cell.width(), WindowSize(image_).height()));
         }
     }
 
@@ -463,7 +467,7 @@ void SkinnedFrame::SetFrameImage(const QImage& image) {
 }
 
 bool SkinnedFrame::LoadFrameImage(const std::filesystem::path& programFolder) {
-    const QImage image = LoadImageFile(programFolder / "图像" / "框架.png");
+    const QImage image = LoadArtwork(programFolder / "图像" / "框架.png");
     if (image.isNull()) return false;
     SetFrameImage(image);
     return true;
@@ -524,8 +528,9 @@ bool SkinnedFrame::CommandEnabled(int index) const {
     return index >= 0 && index < kCommandCount && enabled_[static_cast<std::size_t>(index)];
 }
 
-QImage SkinnedFrame::ToolbarImage() {
-    QImage image(kToolbarWidth, kToolbarHeight, QImage::Format_ARGB32_Premultiplied);
+QImage SkinnedFrame::ToolbarImage(double ratio) {
+    QImage image(QSize(kToolbarWidth, kToolbarHeight) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter p(&image);
     for (int i = 0; i < kCommandCount; ++i) {

@@ -97,7 +97,7 @@ public:
     void SetCommandEnabled(int index, bool enabled);
     bool CommandEnabled(int index) const;
     // The toolbar image: the sixteen commands in their resting look, drawn by code, 602 x 25.
-    static QImage ToolbarImage();
+    static QImage ToolbarImage(double ratio = 1);
 
     // Caption buttons, in frame coordinates.
     QRect CaptionButtonRect(CaptionButton button) const;

@@ -324,4 +324,53 @@ void ClampBoardPosition(BoardGeometry& geometry, double scale, int pictureWidth,
     geometry.位置Y = std::clamp(geometry.位置Y, minY, maxY);
 }
 
+PointSpan BoardPointSpan(const BoardOnScreen& view) {
+    PointSpan span{1e18, -1e18};
+    for (int r = 1; r <= 10; ++r)
+        for (int j = 0; j <= 8; j += 8) {
+            const PointRect rect = PointRectangle(view, r, j);
+            span.left = std::min(span.left, double(rect.left));
+            span.right = std::max(span.right, rect.left + rect.width);
+        }
+    return span;
+}
+
+namespace {
+
+// Pixels kept free between the left column and the nearest point.
+constexpr int kColumnGap = 2;
+
+}  // namespace
+
+double FitBoardScale(const BoardOnScreen& view, BoardArea area, bool fixedOneToOne) {
+    const BoardGeometry& g = *view.geometry;
+    const double scale = boardScale(g, area.pictureHeight, fixedOneToOne);
+    if (fixedOneToOne || g.imageHeight <= 0) return scale;
+    BoardOnScreen unit = view;
+    unit.scale = 1;
+    const PointSpan span = BoardPointSpan(unit);
+    const double across = span.right - span.left;
+    const double room = area.pictureWidth - area.clearLeft - 2 * kColumnGap - 2;  // 2: the rounding of the edges
+    if (across <= 0 || scale * across <= room) return scale;
+    return std::max(room / across, 200.0 / g.imageHeight);
+}
+
+void PlaceBoard(BoardGeometry& geometry, const BoardOnScreen& view, BoardArea area, bool centred, bool keepInside) {
+    const double s = view.scale;
+    if (centred) {
+        const int left = area.clearLeft + kColumnGap;
+        geometry.位置X = left + RoundPixel((area.pictureWidth - left - s * geometry.imageWidth) / 2);
+        geometry.位置Y = RoundPixel((area.pictureHeight - s * geometry.imageHeight) / 2);
+    }
+    ClampBoardPosition(geometry, s, area.pictureWidth, area.pictureHeight);
+    BoardOnScreen placed = view;
+    placed.geometry = &geometry;
+    const PointSpan span = BoardPointSpan(placed);
+    // Past the right edge first, so that the column wins when both cannot hold.
+    if (keepInside && span.right > area.pictureWidth) geometry.位置X -= int(std::ceil(span.right - area.pictureWidth));
+    const double leftmost = BoardPointSpan(placed).left;
+    if (leftmost < area.clearLeft + kColumnGap)
+        geometry.位置X += int(std::ceil(area.clearLeft + kColumnGap - leftmost));
+}
+
 }  // namespace desk

@@ -131,4 +131,29 @@ Square HitTestSquare(const BoardOnScreen& view, int px, int py);
 // the board stays in the picture.
 void ClampBoardPosition(BoardGeometry& geometry, double scale, int pictureWidth, int pictureHeight);
 
+// The horizontal reach of the 90 point rectangles: the left edge of the leftmost and the right
+// edge of the rightmost, in picture pixels at the view's scale and 位置X.
+struct PointSpan {
+    double left = 0;
+    double right = 0;
+};
+PointSpan BoardPointSpan(const BoardOnScreen& view);
+
+// Where the board may put its points: the picture minus a column at its left edge that the
+// player panel and the function buttons keep (`clearLeft` pixels wide).
+struct BoardArea {
+    int clearLeft = 0;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+};
+// boardScale, lowered (unless the board is fixed at 1:1) so that the points fit across the
+// area; never below the 200-pixel board boardScale keeps.
+double FitBoardScale(const BoardOnScreen& view, BoardArea area, bool fixedOneToOne);
+// ClampBoardPosition, then 位置X moved so that no point lies in the left column. With
+// `keepInside` (after the picture changed size) the points past the right edge are first brought
+// back where the width allows. With `centred` the board image is first placed in the middle of
+// the area right of the column (the points still kept clear of it).
+void PlaceBoard(BoardGeometry& geometry, const BoardOnScreen& view, BoardArea area, bool centred,
+                bool keepInside = false);
+
 }  // namespace desk

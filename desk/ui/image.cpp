@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include <QByteArray>
+#include <QGuiApplication>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -35,6 +36,38 @@ QImage LoadImageFile(const std::filesystem::path& path) {
     return image;
 }
 
+std::filesystem::path FinerCopyPath(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return path.parent_path() / (name + "@2x");
+    return path.parent_path() / (name.substr(0, dot) + "@2x" + name.substr(dot));
+}
+
+bool IsFinerCopy(std::string_view fileName) {
+    const size_t dot = fileName.rfind('.');
+    const std::string_view stem = dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
+    return stem.size() > 3 && stem.ends_with("@2x");
+}
+
+QImage LoadFinerCopy(const std::filesystem::path& path, QSize plainSize) {
+    std::error_code error;
+    const std::filesystem::path finer = FinerCopyPath(path);
+    if (plainSize.isEmpty() || !std::filesystem::is_regular_file(finer, error)) return QImage();
+    QImage image = LoadImageFile(finer);
+    // Twice the pixels each way; anything else is not a copy of this file.
+    if (image.size() != plainSize * 2) return QImage();
+    image.setDevicePixelRatio(2);
+    return image;
+}
+
+QImage LoadArtwork(const std::filesystem::path& path, std::optional<bool> finer) {
+    QImage plain = LoadImageFile(path);
+    const bool wanted = finer ? *finer : qGuiApp && qGuiApp->devicePixelRatio() > 1;
+    if (!wanted) return plain;
+    QImage copy = LoadFinerCopy(path, plain.size());
+    return copy.isNull() ? plain : copy;
+}
+
 int PieceStripCell(PieceNumber piece) {
     if (piece < 16 || piece > 47) return -1;
     const int colourBase = piece >= 32 ? 7 : 0;
@@ -61,6 +94,7 @@ std::vector<std::string> ListImageFiles(const std::filesystem::path& folder,
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
         const std::string name = it->path().filename().string();
+        if (IsFinerCopy(name)) continue;
         for (const std::string& extension : extensions)
             if (EndsWithUpper(name, extension)) {
                 names.push_back(name);

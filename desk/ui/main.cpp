@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folders.settings, ignored);
         if (!desk::base::LayOutUserFolder(folders.shipped, folders.program, &error))
             std::fprintf(stderr, "chessdesk: %s\n", error.c_str());
+        desk::base::ProtectShippedFolder(folders.shipped);
     }
     desk::ui::MainWindow window(folders.program, true, nullptr, folders.settings);
     // Qt has taken its own options out of the list; the first remaining argument is the record.

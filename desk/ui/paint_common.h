@@ -24,8 +24,19 @@ struct FixedImages {
     QImage glow;         // 选中.png: 200 x 200 glow under the lifted piece
     QImage mainButtons;  // 主功能.png: 65 x 23 function-button faces in four looks
 };
-// Loads the seven images from the picture folder (a missing one stays null and draws nothing).
+// Loads the seven images from the picture folder (a missing one stays null and draws nothing),
+// each from its finer copy where the folder has one and the screen wants it (see LoadArtwork).
 FixedImages LoadFixedImages(const std::filesystem::path& imageFolder);
+
+// Images may carry more pixels than they cover on the window (a device pixel ratio above 1):
+// these take sizes and parts of an image in window pixels whatever its ratio.
+QSize WindowSize(const QImage& image);
+QRect WindowRect(const QImage& image);
+// Draws the part `source` of an image into `target`, or at `at` at its own size.
+void DrawImagePart(QPainter& p, const QRectF& target, const QImage& image, const QRectF& source);
+void DrawImagePart(QPainter& p, QPointF at, const QImage& image, const QRectF& source);
+// Copies the part `rect` of a saved picture of the same window size back at the same place.
+void CopyBack(QPainter& p, const QImage& saved, const QRect& rect);
 
 inline QColor ToQColor(Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 

@@ -1,5 +1,7 @@
 #include "ui/panel_background.h"
 
+#include <algorithm>
+
 #include <QPaintEvent>
 
 namespace desk::ui {
@@ -19,7 +21,12 @@ PanelWidget::PanelWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::W
 
 QImage& PanelWidget::BeginPicture(const int* buttonStates) {
     const QSize size = this->size().expandedTo(QSize(1, 1));
-    if (picture_.size() != size) picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    // Device pixels of the screen, so that text and frame are drawn at its resolution.
+    const double ratio = std::max(1.0, devicePixelRatioF());
+    if (WindowSize(picture_) != size || picture_.devicePixelRatio() != ratio) {
+        picture_ = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(ratio);
+    }
     QPainter p(&picture_);
     部件画背景(p, this, background_, images_, buttonStates);
     return picture_;
@@ -27,9 +34,9 @@ QImage& PanelWidget::BeginPicture(const int* buttonStates) {
 
 void PanelWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    if (picture_.size() != size()) p.fillRect(event->rect(), QColor(236, 226, 204));
+    if (WindowSize(picture_) != size()) p.fillRect(event->rect(), QColor(236, 226, 204));
     if (picture_.isNull()) return;
-    p.drawImage(event->rect().topLeft(), picture_, event->rect());
+    DrawImagePart(p, QPointF(event->rect().topLeft()), picture_, QRectF(event->rect()));
 }
 
 }  // namespace desk::ui

@@ -18,6 +18,7 @@
 #include "base/text.h"
 #include "ui/analysis_panel.h"
 #include "ui/board_view.h"
+#include "ui/image.h"
 #include "ui/main_window.h"
 #include "ui/move_list_panel.h"
 #include "ui/paint_common.h"
@@ -40,7 +41,7 @@ std::string FirstFileEndingIn(const fs::path& folder, std::string_view tail) {
         std::error_code kindError;
         if (!it->is_regular_file(kindError)) continue;
         std::string name = it->path().filename().string();
-        if (base::EndsWithIgnoringAsciiCase(name, tail)) return name;
+        if (base::EndsWithIgnoringAsciiCase(name, tail) && !IsFinerCopy(name)) return name;
     }
     return {};
 }

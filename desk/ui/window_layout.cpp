@@ -165,6 +165,8 @@ void MainWindow::Layout() {
 
     const PlayMode mode = session().playMode;
     layout_ = ComputeWindowLayout(client_->size(), mode, startPageShown(), !webStrip_->isHidden());
+    // Maximised, the board lies in the middle of its picture.
+    board_->SetCentred(isMaximized() || isFullScreen());
     board_->setGeometry(layout_.board);
     board_->startPageShown = startPageShown();
     if (!layout_.webStrip.isEmpty()) webStrip_->setGeometry(layout_.webStrip);

@@ -1,5 +1,7 @@
 #include "base/system.h"
 
+#include "base/files.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +164,57 @@ TEST(ProgramFolders, TheUserFolderLaysItsOwnFilesOverTheShippedOnes) {
     std::string error;
     EXPECT_FALSE(LayOutUserFolder(shipped, tree.root / "file" / "sub", &error));
     EXPECT_FALSE(error.empty());
+}
+
+// The shipped folder is protected for one test and forgotten after it.
+struct Protected {
+    explicit Protected(const fs::path& shipped) { ProtectShippedFolder(shipped); }
+    ~Protected() { ProtectShippedFolder({}); }
+};
+
+TEST(ProgramFolders, WritesToTheUsersLinksIntoTheShippedFolderLandInTheUsersOwnFiles) {
+    TempTree tree;
+    const fs::path shipped = tree.root / "share", user = tree.root / "user";
+    tree.Write("share/鹤溪开局库.OBK", "shipped book");
+    tree.Write("share/图像/棋盘/a.ini", "shipped ini");
+    ASSERT_TRUE(LayOutUserFolder(shipped, user));
+    fs::permissions(shipped / "鹤溪开局库.OBK", fs::perms::owner_read | fs::perms::group_read);
+    const Protected guard(shipped);
+    const fs::path book = user / "鹤溪开局库.OBK", ini = user / "图像" / "棋盘" / "a.ini";
+    ASSERT_TRUE(fs::is_symlink(book));
+
+    // A file changed in place (a database) becomes a writable copy of the shipped one first.
+    std::string error;
+    ASSERT_TRUE(MakeOwnCopy(book, &error)) << error;
+    EXPECT_FALSE(fs::is_symlink(book));
+    EXPECT_EQ(Read(book), "shipped book");
+    EXPECT_EQ(::access(book.c_str(), W_OK), 0);
+    std::ofstream(book, std::ios::app) << " and mine";
+    EXPECT_EQ(Read(shipped / "鹤溪开局库.OBK"), "shipped book");
+    // Once it is the user's own, nothing more happens to it, and a later layout keeps it.
+    ASSERT_TRUE(MakeOwnCopy(book));
+    ASSERT_TRUE(LayOutUserFolder(shipped, user));
+    EXPECT_EQ(Read(book), "shipped book and mine");
+
+    // A file replaced whole (a save) replaces the link, not the shipped file.
+    ASSERT_TRUE(fs::is_symlink(ini));
+    ASSERT_TRUE(ReplaceFileContents(ini, "mine", &error)) << error;
+    EXPECT_FALSE(fs::is_symlink(ini));
+    EXPECT_EQ(Read(ini), "mine");
+    EXPECT_EQ(Read(shipped / "图像" / "棋盘" / "a.ini"), "shipped ini");
+
+    // The shipped files named directly are refused, and left as they were; other files and
+    // the user's links elsewhere are no business of the guard.
+    EXPECT_FALSE(MakeOwnCopy(shipped / "鹤溪开局库.OBK", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(ReplaceFileContents(shipped / "图像" / "棋盘" / "a.ini", "x"));
+    EXPECT_EQ(Read(shipped / "图像" / "棋盘" / "a.ini"), "shipped ini");
+    tree.Write("elsewhere/own.obk", "own");
+    fs::create_symlink(tree.root / "elsewhere" / "own.obk", user / "own.obk");
+    ASSERT_TRUE(MakeOwnCopy(user / "own.obk"));
+    EXPECT_TRUE(fs::is_symlink(user / "own.obk"));
+    ASSERT_TRUE(ReplaceFileContents(user / "own.obk", "changed"));
+    EXPECT_EQ(Read(tree.root / "elsewhere" / "own.obk"), "changed");
 }
 
 }  // namespace

@@ -56,6 +56,20 @@ while kill -0 $pid 2>/dev/null && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); do
 if kill -0 $pid 2>/dev/null; then kill -KILL $pid; cat "$scratch/window.log"; fail "chessdesk did not end on SIGTERM"; fi
 wait $pid 2>/dev/null
 
+# A book built into the default book's name in the user's folder, where the layout put a link to
+# the shipped book: the build writes the user's own copy, the installed book stays as it was.
+userbook=$home/.local/share/chessdesk/鹤溪开局库.OBK
+[ -L "$userbook" ] || fail "the shipped book is not laid over the user's folder"
+mkdir -p "$scratch/records"
+printf '[Game "Chinese Chess"]\n[Result "1-0"]\n[Format "ICCS"]\n1. A0-A1 A9-A8 2. A1-D1 1-0\n' > "$scratch/records/rook.pgn"
+run "$prefix/bin/chessdesk-cli" book-build --plies 10 --min 1 --thresholds 0,0,0 "$scratch/records" "$userbook" \
+    > "$scratch/build" 2>&1 || { cat "$scratch/build"; fail "chessdesk-cli book-build into the default book"; }
+[ -f "$userbook" ] && [ ! -L "$userbook" ] || fail "the user's default book is not a file of its own after a build"
+cmp -s "$userbook" "$share/鹤溪开局库.OBK" && fail "the build did not change the user's book"
+run "$prefix/bin/chessdesk-cli" book-probe "$userbook" "$start" > "$scratch/probe2" 2>&1
+grep -q '炮二平五' "$scratch/probe2" && grep -q '车九进一' "$scratch/probe2" \
+    || { cat "$scratch/probe2"; fail "the user's book lacks the shipped or the built moves"; }
+
 [ -f "$home/.config/chessdesk/鹤溪象棋.配置" ] || { cat "$scratch/window.log"; fail "no settings file in the XDG config folder"; }
 [ -L "$home/.local/share/chessdesk/图像/棋盘/WOOD2.3DA.PNG" ] || fail "the shipped boards are not laid over the user's folder"
 [ -d "$home/.local/share/chessdesk/棋谱" ] && [ ! -L "$home/.local/share/chessdesk/棋谱" ] || fail "the record folder is not the user's own"

@@ -87,5 +87,26 @@ TEST(ListImageFiles, ByExtensionInNameOrder) {
     EXPECT_TRUE(ListImageFiles(dir / "none", kBoardImageExtensions).empty());
 }
 
+TEST(FinerCopies, AreFoundBesideTheirFileOnlyAtTwiceItsSizeAndListedAsNoPictureOfTheirOwn) {
+    ScratchDir dir;
+    const QImage plain = SampleStrip();
+    WriteFileBytes(dir / "木.3DA.PNG", PngBytes(plain));
+    EXPECT_EQ(FinerCopyPath(dir / "木.3DA.PNG"), dir / "木.3DA@2x.PNG");
+    // No copy: the plain file, whatever is asked.
+    EXPECT_TRUE(LoadFinerCopy(dir / "木.3DA.PNG", plain.size()).isNull());
+    EXPECT_EQ(LoadArtwork(dir / "木.3DA.PNG", true).size(), plain.size());
+    // A copy of another size is not taken.
+    WriteFileBytes(dir / "木.3DA@2x.PNG", PngBytes(plain.scaled(plain.size() * 3)));
+    EXPECT_TRUE(LoadFinerCopy(dir / "木.3DA.PNG", plain.size()).isNull());
+    // Twice the size: taken, covering the same window pixels.
+    WriteFileBytes(dir / "木.3DA@2x.PNG", PngBytes(plain.scaled(plain.size() * 2)));
+    const QImage finer = LoadArtwork(dir / "木.3DA.PNG", true);
+    EXPECT_EQ(finer.size(), plain.size() * 2);
+    EXPECT_EQ(finer.deviceIndependentSize().toSize(), plain.size());
+    EXPECT_EQ(LoadArtwork(dir / "木.3DA.PNG", false).size(), plain.size());
+    EXPECT_EQ(ListImageFiles(dir.path(), kBoardImageExtensions), std::vector<std::string>{"木.3DA.PNG"});
+    EXPECT_FALSE(IsFinerCopy("@2x.PNG"));
+}
+
 }  // namespace
 }  // namespace desk

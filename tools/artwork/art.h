@@ -21,6 +21,9 @@ struct Output {
     std::filesystem::path sounds() const { return programDir / "音效"; }
 };
 
+// The finer copy's name of an image file: "WOOD2.3DA.PNG" -> "WOOD2.3DA@2x.PNG".
+std::filesystem::path FinerCopy(const std::filesystem::path& path);
+
 // Saves a PNG under a temporary name and renames it into place; exits the tool on failure.
 void SavePng(const QImage& image, const std::filesystem::path& path);
 // Writes bytes the same way.

@@ -238,7 +238,8 @@ QRgb Bilinear(const QImage& t, double x, double y) {
                  mix(qBlue(p00), qBlue(p10), qBlue(p01), qBlue(p11)), 255);
 }
 
-QImage WarpBoard(const BoardStyle& s, const QImage& texture) {
+// ratio 2 gives the finer copy: twice the pixels each way over the same image coordinates.
+QImage WarpBoard(const BoardStyle& s, const QImage& texture, int ratio) {
     const desk::BoardGeometry g = desk::BuiltInGeometry(s.marker, 0, 0);
     const RowMap map(g);
     const double vTop = -kMargin, vBottom = 9 + kMargin;
@@ -252,18 +253,19 @@ QImage WarpBoard(const BoardStyle& s, const QImage& texture) {
     // Equal free space left and right of the slab, and under it when it has no front face.
     const int width = int(std::ceil(maxX + std::max(1.0, minX)));
     const int height = int(std::ceil(yBottom + thickness + shadow + (s.thickness > 0 ? 1 : yTop)));
-    QImage image(width, height, QImage::Format_ARGB32);
+    QImage image(width * ratio, height * ratio, QImage::Format_ARGB32);
     constexpr int kSub = 3;
-    for (int py = 0; py < height; ++py) {
+    for (int py = 0; py < height * ratio; ++py) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(py));
-        for (int px = 0; px < width; ++px) {
+        for (int px = 0; px < width * ratio; ++px) {
             Sample acc;
             for (int sy = 0; sy < kSub; ++sy)
                 for (int sx = 0; sx < kSub; ++sx) {
                     // Pixel px covers image coordinates px - 0.5 .. px + 0.5: a point at
-                    // x_r lies in the middle of pixel x_r.
-                    const double X = px - 0.5 + (sx + 0.5) / kSub;
-                    const double Y = py - 0.5 + (sy + 0.5) / kSub;
+                    // x_r lies in the middle of pixel x_r (of the plain image; a finer pixel
+                    // covers its part of that).
+                    const double X = (px + (sx + 0.5) / kSub) / ratio - 0.5;
+                    const double Y = (py + (sy + 0.5) / kSub) / ratio - 0.5;
                     if (Y < yTop) continue;
                     if (Y <= yBottom) {
                         const double v = map.VOfY(Y);
@@ -320,7 +322,11 @@ void MakeBoards(const Output& out) {
         {"枫木.PNG", desk::BoardMarker::kFlat, Surface::Wood, QColor(248, 224, 178), QColor(210, 160, 100),
          QColor(70, 36, 14, 235), QColor(255, 244, 220, 120), 0, 53},
     };
-    for (const BoardStyle& s : styles) SavePng(WarpBoard(s, BoardTexture(s)), out.boards() / s.file);
+    for (const BoardStyle& s : styles) {
+        const QImage texture = BoardTexture(s);
+        SavePng(WarpBoard(s, texture, 1), out.boards() / s.file);
+        SavePng(WarpBoard(s, texture, 2), FinerCopy(out.boards() / s.file));
+    }
 }
 
 }  // namespace art

@@ -17,8 +17,13 @@ const QColor kInk(70, 42, 20);
 const QColor kVermilion(196, 58, 34);
 const QColor kJade(62, 138, 112);
 
+// The images are drawn in their plain pixels; at ratio 2 the same drawing fills twice the
+// pixels each way (the finer copies).
+int ratio = 1;
+
 QImage Blank(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(w * ratio, h * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     return image;
 }
@@ -513,13 +518,18 @@ QImage FunctionFaces() {
 }  // namespace
 
 void MakeInterfaceImages(const Output& out) {
-    SavePng(LabelDot(), out.images() / "标点.png");
-    SavePng(Frame(), out.images() / "框架.png");
-    SavePng(StartTiles(), out.images() / "功能.png");
-    SavePng(PlayerIcons(), out.images() / "图标.png");
-    SavePng(NavigationButtons(), out.images() / "按钮.png");
-    SavePng(SelectionGlow(), out.images() / "选中.png");
-    SavePng(FunctionFaces(), out.images() / "主功能.png");
+    for (int r : {1, 2}) {
+        ratio = r;
+        auto file = [&](const char* name) { return r == 1 ? out.images() / name : FinerCopy(out.images() / name); };
+        SavePng(LabelDot(), file("标点.png"));
+        SavePng(Frame(), file("框架.png"));
+        SavePng(StartTiles(), file("功能.png"));
+        SavePng(PlayerIcons(), file("图标.png"));
+        SavePng(NavigationButtons(), file("按钮.png"));
+        SavePng(SelectionGlow(), file("选中.png"));
+        SavePng(FunctionFaces(), file("主功能.png"));
+    }
+    ratio = 1;
 }
 
 }  // namespace art

@@ -20,6 +20,13 @@ namespace art {
 
 QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+std::filesystem::path FinerCopy(const std::filesystem::path& path) {
+    std::string name = path.filename().string();
+    const size_t dot = name.rfind('.');
+    name.insert(dot == std::string::npos ? name.size() : dot, "@2x");
+    return path.parent_path() / name;
+}
+
 void SaveBytes(const std::string& bytes, const std::filesystem::path& path) {
     std::string error;
     if (!desk::base::ReplaceFileContents(path, bytes, &error)) {

@@ -187,8 +187,10 @@ void DrawOriginMarker(QPainter& p, const QColor& colour) {
     p.drawEllipse(c, kDraw * 0.04, kDraw * 0.04);
 }
 
-QImage PieceStrip(const PieceSet& set) {
-    QImage strip(kCell * desk::kPieceStripCells, kCell, QImage::Format_ARGB32);
+// ratio 2 gives the finer copy, each cell twice as many pixels each way.
+QImage PieceStrip(const PieceSet& set, int ratio) {
+    const int side = kCell * ratio;
+    QImage strip(side * desk::kPieceStripCells, side, QImage::Format_ARGB32);
     strip.fill(Qt::transparent);
     QPainter out(&strip);
     out.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -206,8 +208,8 @@ QImage PieceStrip(const PieceSet& set) {
             DrawOriginMarker(p, set.marker);
         }
         p.end();
-        out.drawImage(QRectF(cell * kCell, 0, kCell, kCell),
-                      big.scaled(kCell, kCell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        out.drawImage(QRectF(cell * side, 0, side, side),
+                      big.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     out.end();
     return strip;
@@ -244,19 +246,22 @@ void MakePieces(const Output& out) {
          false,
          9},
     };
-    for (const PieceSet& set : sets) {
-        const QImage strip = PieceStrip(set);
-        if (!set.pnj) {
-            SavePng(strip, out.pieces() / set.file);
-            continue;
+    for (const PieceSet& set : sets)
+        for (int ratio : {1, 2}) {
+            const QImage strip = PieceStrip(set, ratio);
+            const std::filesystem::path file =
+                ratio == 1 ? out.pieces() / set.file : FinerCopy(out.pieces() / set.file);
+            if (!set.pnj) {
+                SavePng(strip, file);
+                continue;
+            }
+            // A PNJ file is the PNG with its first 16 bytes (signature, IHDR length and type)
+            // overwritten; the loader puts them back.
+            std::string bytes = PngBytes(strip);
+            static const char kMark[17] = "PNJ-PIECE-STRIP\x1a";
+            std::memcpy(bytes.data(), kMark, 16);
+            SaveBytes(bytes, file);
         }
-        // A PNJ file is the PNG with its first 16 bytes (signature, IHDR length and type)
-        // overwritten; the loader puts them back.
-        std::string bytes = PngBytes(strip);
-        static const char kMark[17] = "PNJ-PIECE-STRIP\x1a";
-        std::memcpy(bytes.data(), kMark, 16);
-        SaveBytes(bytes, out.pieces() / set.file);
-    }
 }
 
 }  // namespace art
