@@ -81,6 +81,12 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent, fs
     app_->afterTick = [this] { board_->update(); };
 
     BuildWidgets();
+    // The engine's entries belong to the position it searched, the book lines to the one shown.
+    analysisPanel_->entriesOfShownPosition = [this] {
+        const EnginePlay& play = app_->play();
+        return play.AnalysisEntries() == bookEntries() || SamePosition(play.AnalysisBoard(), session().record().board);
+    };
+    analysisPanel_->redToMoveInSearch = [this] { return (app_->play().AnalysisBoard().side & 1) == 0; };
     dispatch_ = std::make_unique<MenuDispatch>(*this);
     WireBoard();
     WireFrame();
