@@ -231,6 +231,8 @@ public:
     void OnGameOver();
 
     const std::vector<std::string>& AnalysisEntries() const { return analysis_.Entries(); }
+    // The position the entries of the last engine search were read against.
+    const RulesBoard& AnalysisBoard() const { return analysis_.Board(); }
     // BookStats: the book lines of the shown position replace the entries (best last).
     void ReplaceAnalysisEntries(std::vector<std::string> entries) { analysis_.ReplaceEntries(std::move(entries)); }
     const std::string& SpeedText() const { return analysis_.SpeedText(); }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -46,6 +47,34 @@ bool BoardWidget::点击棋盘(Square square) {
     }
     if (r.selectedSquare == 0) return false;
     return session_.PlayBoardMove(MakeMove(r.selectedSquare, square));
+}
+
+bool BoardWidget::CancelSelection() {
+    GameRecord& r = session_.record();
+    if (r.selectedSquare == 0 || animating_) return false;
+    EndPieceDrag();
+    r.selectedSquare = 0;
+    显示(BoardLayer::Selection);
+    return true;
+}
+
+void BoardWidget::PutBoardBack() {
+    if (boardImage_.isNull() || startPageShown) return;
+    const BoardGeometry home =
+        BuiltInGeometry(MarkerOfBoardName(boardName_), boardImage_.width(), boardImage_.height());
+    geometry_.位置X = home.位置X;
+    geometry_.位置Y = home.位置Y;
+    显示(BoardLayer::Board);
+    WriteBoardGeometry(boardFolder_, boardName_, geometry_);
+    emit boardMoved();
+}
+
+void BoardWidget::EndPieceDrag() {
+    pieceDragFrom_ = 0;
+    if (pieceDragging_) {
+        pieceDragging_ = false;
+        unsetCursor();
+    }
 }
 
 void BoardWidget::HandOverColour(Side colour) {
@@ -108,13 +137,23 @@ void BoardWidget::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() != Qt::LeftButton) return;
+    // With Ctrl, Shift or Alt held the press always takes the board image along.
+    const bool boardDrag = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) != 0;
     // A board point.
-    const Square square = HitTestSquare(HitView(), at.x(), at.y());
+    const Square square = boardDrag ? 0 : HitTestSquare(HitView(), at.x(), at.y());
     if (square != 0 && 点击棋盘(square)) {
-        if (session_.record().selectedSquare != 0) 显示(BoardLayer::Selection);
+        const Square selected = session_.record().selectedSquare;
+        if (selected != 0) 显示(BoardLayer::Selection);
+        // A piece just picked up may be dragged to its destination as well as clicked there.
+        if (selected == square) {
+            pieceDragFrom_ = square;
+            pieceDragPress_ = at;
+        }
         return;
     }
-    // Otherwise a press on the board image drags it.
+    // A press on a point that did nothing (an empty point, a refused destination) leaves the
+    // board where it is; outside the points, or with a modifier, it drags the board image.
+    if (square != 0) return;
     const QRectF boardRect(geometry_.位置X, geometry_.位置Y, scale_ * boardImage_.width(),
                            scale_ * boardImage_.height());
     if (!boardImage_.isNull() && boardRect.contains(at)) {
@@ -135,6 +174,21 @@ void BoardWidget::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (animating_) return;
+    if (pieceDragFrom_ != 0) {
+        if (!(event->buttons() & Qt::LeftButton) || session_.record().selectedSquare != pieceDragFrom_) {
+            EndPieceDrag();
+        } else {
+            if (!pieceDragging_ && (at - pieceDragPress_).manhattanLength() >= QApplication::startDragDistance()) {
+                pieceDragging_ = true;
+                setCursor(Qt::ClosedHandCursor);
+            }
+            if (pieceDragging_) {
+                pieceDragAt_ = at;
+                显示(BoardLayer::Selection);
+                return;
+            }
+        }
+    }
     if (dragging_) {
         if (!(event->buttons() & Qt::LeftButton)) return;
         geometry_.位置X = dragStartX_ + (at.x() - dragMouse_.x());
@@ -169,6 +223,25 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (animating_) return;
+    if (pieceDragFrom_ != 0 && event->button() == Qt::LeftButton) {
+        const Square from = pieceDragFrom_;
+        const bool dropped = pieceDragging_;
+        EndPieceDrag();
+        if (dropped) {
+            // Dropped on another point: the move, as a click there would try it; the piece is
+            // already where it goes, so it is not slid there again.
+            const Square to = HitTestSquare(HitView(), at.x(), at.y());
+            if (to != 0 && to != from && session_.record().selectedSquare == from) {
+                const int speed = options_.moveSpeed;
+                options_.moveSpeed = 0;
+                点击棋盘(to);
+                options_.moveSpeed = speed;
+            }
+            // Refused or dropped off the board: the piece stays picked up on its point.
+            显示(BoardLayer::Selection);
+            return;
+        }
+    }
     if (dragging_ && event->button() == Qt::LeftButton) {
         dragging_ = false;
         unsetCursor();

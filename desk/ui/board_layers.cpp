@@ -240,11 +240,22 @@ void BoardWidget::PaintHintsLayer(QPainter& p) {
 
 void BoardWidget::PaintSelectionLayer(QPainter& p) {
     const GameRecord& r = session_.record();
+    legalDots_.clear();
     if (r.selectedSquare == 0) return;
     const QRectF rect = SquareRect(r.selectedSquare);
     if (rect.isEmpty()) return;
+    if (pieceDragging_) {
+        // The piece follows the mouse: its point shows the empty board, the dots where it may go.
+        Restore(p, 0, rect);
+        PaintLegalDots(p, r.selectedSquare);
+        const QSizeF lifted(rect.width() * 1.1, rect.height() * 1.1);
+        DrawPiece(p, r.selectedSquare,
+                  QRectF(QPointF(pieceDragAt_) - QPointF(lifted.width() / 2, lifted.height() / 2), lifted));
+        return;
+    }
     if (options_.moveSpeed == 0) {
         DrawPieceCell(p, kDestinationMarkerCell, rect);
+        PaintLegalDots(p, r.selectedSquare);
         return;
     }
     Restore(p, 0, rect);
@@ -253,12 +264,45 @@ void BoardWidget::PaintSelectionLayer(QPainter& p) {
         const QSizeF size(rect.width() * 200.0 / 45.0, rect.height() * 200.0 / 45.0);
         p.drawImage(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), fixed_.glow);
     }
+    PaintLegalDots(p, r.selectedSquare);
     const int P = pieceImage_.height();
     if (P <= 0) return;
     const double fx = rect.width() / P, fy = rect.height() / P;
     const QSizeF lifted(rect.width() * 1.1, rect.height() * 1.1);
     const QPointF liftedCentre = centre - QPointF(2.5 * fx, 6 * fy);
     DrawPiece(p, r.selectedSquare, QRectF(liftedCentre - QPointF(lifted.width() / 2, lifted.height() / 2), lifted));
+}
+
+void BoardWidget::PaintLegalDots(QPainter& p, Square from) {
+    if (!options_.legalMoveDots) return;
+    const GameRecord& r = session_.record();
+    Move moves[kMaxLegalMoves];
+    const int count = std::clamp(CchessGenMoves(r.board, moves), 0, kMaxLegalMoves);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < count; ++i) {
+        if (MoveSource(moves[i]) != from) continue;
+        const Square to = MoveTarget(moves[i]);
+        const QRectF rect = SquareRect(to);
+        if (rect.isEmpty()) continue;
+        legalDots_.push_back(to);
+        const QPointF centre = rect.center();
+        if (r.board.squares[to] != 0) {
+            // A capture: a ring round the piece that would be taken.
+            const double radius = rect.width() * 0.46;
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QColor(255, 255, 255, 220), std::max(2.0, rect.width() * 0.1)));
+            p.drawEllipse(centre, radius, radius);
+            p.setPen(QPen(kLegalDotColour, std::max(1.5, rect.width() * 0.06)));
+            p.drawEllipse(centre, radius, radius);
+        } else {
+            const double radius = std::max(3.0, rect.width() * 0.13);
+            p.setPen(QPen(QColor(255, 255, 255, 230), 1.5));
+            p.setBrush(kLegalDotColour);
+            p.drawEllipse(centre, radius, radius);
+        }
+    }
+    p.restore();
 }
 
 void BoardWidget::PaintPanelLayer(QPainter& p) {

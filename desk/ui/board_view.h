@@ -59,6 +59,7 @@ struct BoardViewOptions {
     bool soundOn = true;           // 开启音效
     bool fixedOneToOne = false;    // 棋盘固定为1比1大小
     bool flipped = false;          // 翻转棋盘
+    bool legalMoveDots = true;     // 显示可走位置: dots on the points a picked-up piece may move to
 };
 
 // The layers of the board picture, bottom first; 显示 repaints from one of them up. TipOnly
@@ -184,6 +185,15 @@ public:
     // 点击棋盘(square): picks up a piece of the side to move or tries the move; true when the
     // click was used.
     bool 点击棋盘(Square square);
+    // Esc: the picked-up piece is put down again (false when none was picked up).
+    bool CancelSelection();
+    // 棋盘回到原位: the board image back at the place its kind of board starts at (the geometry
+    // file is written).
+    void PutBoardBack();
+    // The points the legal-move dots were last drawn on (empty when none were drawn).
+    const std::vector<Square>& legalDots() const { return legalDots_; }
+    // True while a picked-up piece follows the mouse (dragged to its destination).
+    bool draggingPiece() const { return pieceDragging_; }
     // The player-panel zone under a pixel (PanelHover value), or the function button (0..5,
     // else -1).
     int PanelZoneAt(QPoint p) const;
@@ -329,6 +339,15 @@ private:
     void HandOverColour(Side colour);
     int pressedZone_ = 0;       // panel zone the left button went down on
     bool dragPainted_ = false;  // the dragged image was drawn
+    // A picked-up piece dragged to its destination: the point it was pressed on, where the
+    // press was, and (once the mouse went far enough) where it is now.
+    Square pieceDragFrom_ = 0;
+    QPoint pieceDragPress_;
+    bool pieceDragging_ = false;
+    QPoint pieceDragAt_;
+    std::vector<Square> legalDots_;
+    void PaintLegalDots(QPainter& p, Square from);
+    void EndPieceDrag();
     // Dragging the board image.
     bool dragging_ = false;
     QPoint dragMouse_;
@@ -343,6 +362,8 @@ inline constexpr QRect kPlayerPanelRect{0, 0, 94, 253};
 std::array<QRect, 6> FunctionButtonRects(int pictureHeight);
 // The width of the column: no board point lies left of it.
 int LeftColumnWidth(int pictureHeight);
+// The colour of the legal-move dots and capture rings.
+inline const QColor kLegalDotColour{0, 120, 215};
 
 // Milliseconds of the spoken clip of a character (UTF-8, one character); 10 for any other.
 int VoiceClipLength(std::string_view character);

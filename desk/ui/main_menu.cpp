@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/levels.h"
 #include "training/settings_record.h"
+#include "ui/keyboard.h"
 
 namespace desk::ui {
 
@@ -27,6 +28,14 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
+// The key of an item, shown in the menu's shortcut column. The window's key handling carries
+// it out (keyboard.h); the item's own shortcut only acts while its menu is open.
+void ShowKeys(QAction* action, KeyCommand command) {
+    action->setShortcut(KeysOf(command));
+    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+}
+
 // "0.5秒" .. "4.0秒": the interval of an item of 自动播放棋谱的间隔时间.
 std::string AutoPlayCaption(int item) {
     const std::int32_t ms = AutoPlayIntervalOfMenuItem(item);
@@ -38,8 +47,8 @@ std::string AutoPlayCaption(int item) {
 MainMenu::MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& books, QWidget* parent)
     : QObject(parent), settings_(settings), engines_(engines), books_(books) {
     root_ = new QMenu(Text("主菜单"), parent);
-    AddCommand(root_, "打开棋谱文件", MenuCommand::OpenRecordFile);
-    AddCommand(root_, "保存棋谱文件", MenuCommand::SaveRecordFile);
+    ShowKeys(AddCommand(root_, "打开棋谱文件", MenuCommand::OpenRecordFile), KeyCommand::Open);
+    ShowKeys(AddCommand(root_, "保存棋谱文件", MenuCommand::SaveRecordFile), KeyCommand::Save);
     root_->addSeparator();
 
     // 新开局: the item numbers count the separators, which stand at the numbers no opening has.
@@ -49,6 +58,7 @@ MainMenu::MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& boo
         for (; number < item.item; ++number) newGame_->addSeparator();
         QAction* action = newGame_->addAction(Text(item.caption));
         const int i = item.item;
+        if (i == 0) ShowKeys(action, KeyCommand::NewGame);
         connect(action, &QAction::triggered, this, [this, i] { Fire(MenuCommand::NewGame, i); });
         number = item.item + 1;
     }
@@ -105,6 +115,9 @@ MainMenu::MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& boo
     AddCommand(view_, "棋盘、棋子的设置", MenuCommand::BoardPicker);
     AddCommand(view_, "棋盘坐标设置", MenuCommand::BoardCalibration);
     AddCommand(view_, "棋子偏移设置", MenuCommand::PieceOffset);
+    view_->addSeparator();
+    AddToggle(view_, "显示可走位置", MenuCommand::LegalMoveDots);
+    AddCommand(view_, "棋盘回到原位", MenuCommand::BoardBack);
 
     options_ = root_->addMenu(Text("常规选项"));
     AddToggle(options_, "开启音效", MenuCommand::SoundOn);
@@ -124,7 +137,7 @@ MainMenu::MainMenu(SettingsRecord& settings, EngineMenus& engines, BookMenu& boo
     AddCommand(options_, "开启棋谱着法说明编辑", MenuCommand::CommentEditor);
 
     help_ = root_->addMenu(Text("帮助菜单"));
-    AddCommand(help_, "帮助说明", MenuCommand::HelpText);
+    ShowKeys(AddCommand(help_, "帮助说明", MenuCommand::HelpText), KeyCommand::Help);
     AddCommand(help_, "支持云垒开局库方法", MenuCommand::YunleiBookHelp);
     help_->addSeparator();
     AddCommand(help_, "打开【鹤溪软件官方】网站", MenuCommand::OfficialSite);
@@ -223,6 +236,7 @@ bool MainMenu::ToggleState(MenuCommand command) const {
     case MenuCommand::ClockStopsWhileEditing: return !settings_.clockRunsDuringEditing;
     case MenuCommand::SoundOn: return settings_.soundOn;
     case MenuCommand::ReadMovesAloud: return settings_.readMovesAloud;
+    case MenuCommand::LegalMoveDots: return *legalMoveDots_;
     default: return false;
     }
 }
@@ -233,6 +247,7 @@ void MainMenu::Toggle(MenuCommand command) {
     case MenuCommand::ShowCoordinates: settings_.showCoordinates = !settings_.showCoordinates; break;
     case MenuCommand::FlipBoard: settings_.boardFlipped = !settings_.boardFlipped; break;
     case MenuCommand::HintMoves: settings_.hintMoves = !settings_.hintMoves; break;
+    case MenuCommand::LegalMoveDots: *legalMoveDots_ = !*legalMoveDots_; break;
     case MenuCommand::UseBookMoves: settings_.useBookMoves = !settings_.useBookMoves; break;
     // The flag becomes the tick state before the click, so it stays the opposite of the tick.
     case MenuCommand::ClockStopsWhileEditing: settings_.clockRunsDuringEditing = ToggleState(command); break;

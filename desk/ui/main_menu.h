@@ -76,6 +76,8 @@ enum class MenuCommand {
     BoardPicker,       // 棋盘、棋子的设置
     BoardCalibration,  // 棋盘坐标设置
     PieceOffset,       // 棋子偏移设置
+    LegalMoveDots,     // changed: the legal-move dots flag bound with BindLegalMoveDots (显示可走位置)
+    BoardBack,         // 棋盘回到原位
     // 常规选项
     SoundOn,                 // changed: soundOn (开启音效)
     SoundSet,                // changed: soundOn and voiceSet (a set of 音效选则)
@@ -112,6 +114,10 @@ public:
 
     // The notation of the shown record (its notationFormat, 0..2), for the 记谱格式 check mark.
     std::function<int()> notationFormat;
+
+    // The flag of 显示可走位置 (dots on the points a picked-up piece may move to), which the window
+    // keeps outside the settings record; until bound the menu keeps its own (on).
+    void BindLegalMoveDots(bool& flag) { legalMoveDots_ = &flag; }
 
     // 加载音效菜单 on the sound list, then Refresh.
     void LoadSoundMenu(const std::filesystem::path& soundFolder);
@@ -194,6 +200,8 @@ private:
     std::multimap<MenuCommand, QAction*> fixed_;
     std::map<const QMenu*, std::vector<QAction*>> lists_;  // the list actions of a list menu
     bool refreshing_ = false;
+    bool ownLegalMoveDots_ = true;
+    bool* legalMoveDots_ = &ownLegalMoveDots_;
 };
 
 // The captions of a menu's visible items in order; separators are left out and a submenu shows

@@ -92,6 +92,13 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent, fs
         ApplyViewOptions();
         board_->显示(0);
     };
+    // The engine's entries belong to the position it searched, the book lines to the one shown.
+    analysisPanel_->entriesOfShownPosition = [this] {
+        const EnginePlay& play = app_->play();
+        return play.AnalysisEntries() == bookEntries() ||
+               SamePlacementAndSide(play.AnalysisBoard(), session().record().board);
+    };
+    analysisPanel_->redToMoveInSearch = [this] { return SideToMove(app_->play().AnalysisBoard()) == Side::Red; };
     dispatch_ = std::make_unique<MenuDispatch>(*this);
     WireBoard();
     WireFrame();

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QProcess>
+#include <QSettings>
 #include <QUrl>
 
 #include "app/desk_app.h"
@@ -27,6 +28,7 @@
 #include "ui/geometry.h"
 #include "ui/level_dialog.h"
 #include "ui/main_window.h"
+#include "ui/move_list_panel.h"
 #include "ui/position_editor.h"
 
 namespace desk::ui {
@@ -42,6 +44,10 @@ constexpr const char* kBookHelpAddress = "https://chessdesk.github.io/help/books
 constexpr const char* kEncyclopediaAddress = "https://www.xqbase.com/";
 constexpr const char* kDpxqAddress = "http://www.dpxq.com/";
 constexpr const char* kForumAddress = "https://chessdesk.github.io/forum/";
+
+// The view options that have no field in the settings record, in an INI file beside it.
+constexpr const char* kViewOptionsFile = "鹤溪象棋.ini";
+constexpr const char* kLegalMoveDotsKey = "view/legalMoveDots";
 
 }  // namespace
 
@@ -59,12 +65,18 @@ MenuDispatch::MenuDispatch(MainWindow& window) : w_(window) {
     w_.engines().dialogueLogChanged = [this](const std::string& log) {
         if (console_) console_->LogChanged(log);
     };
+    keys_ = std::make_unique<WindowKeys>(w_, [this](KeyCommand command) { return RunKey(command); });
+    viewOptionsFile_ = QString::fromStdString((w_.SettingsPath().parent_path() / kViewOptionsFile).string());
+    legalMoveDots_ = QSettings(viewOptionsFile_, QSettings::IniFormat).value(kLegalMoveDotsKey, true).toBool();
+    menu_->BindLegalMoveDots(legalMoveDots_);
+    w_.board_->options().legalMoveDots = legalMoveDots_;
 }
 
 MenuDispatch::~MenuDispatch() {
     // The engine windows hold on to engine play, which the application core takes down after
     // this: they go first. A book job still running is stopped and waited for.
     w_.engines().dialogueLogChanged = nullptr;
+    keys_.reset();
     delete console_.data();
     delete infoView_.data();
     delete bookBuild_.data();
@@ -77,6 +89,11 @@ void MenuDispatch::LoadMenuLists() {
 }
 
 void MenuDispatch::MenuChanged(MenuCommand command) {
+    if (command == MenuCommand::LegalMoveDots) {
+        w_.board_->options().legalMoveDots = legalMoveDots_;
+        QSettings ini(viewOptionsFile_, QSettings::IniFormat);
+        ini.setValue(kLegalMoveDotsKey, legalMoveDots_);
+    }
     w_.ApplyViewOptions();
     switch (command) {
     case MenuCommand::SoundOn:
@@ -144,15 +161,9 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
     case MenuCommand::BoardPicker: OpenBoardPicker(); break;
     case MenuCommand::BoardCalibration: OpenCalibration(); break;
     case MenuCommand::PieceOffset: OpenPieceOffset(); break;
+    case MenuCommand::BoardBack: w_.board_->PutBoardBack(); break;
     case MenuCommand::CommentEditor: w_.commentEditor_->Open(); break;
-    case MenuCommand::HelpText: {
-        const fs::path page = w_.programDir_ / "帮助" / "帮助说明.html";
-        std::error_code error;
-        if (fs::is_regular_file(page, error))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
-        else OpenWebPage(kHelpAddress);
-        break;
-    }
+    case MenuCommand::HelpText: OpenHelp(); break;
     case MenuCommand::YunleiBookHelp: OpenWebPage(kBookHelpAddress); break;
     case MenuCommand::OfficialSite: OpenWebPage(kOfficialAddress); break;
     case MenuCommand::EncyclopediaSite: OpenWebPage(kEncyclopediaAddress); break;
@@ -167,6 +178,68 @@ void MenuDispatch::MenuCommandChosen(MenuCommand command, int index) {
         break;
     default: break;
     }
+}
+
+void MenuDispatch::OpenHelp() {
+    const fs::path page = w_.programDir_ / "帮助" / "帮助说明.html";
+    std::error_code error;
+    if (fs::is_regular_file(page, error))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+    else OpenWebPage(kHelpAddress);
+}
+
+bool MenuDispatch::RunKey(KeyCommand command) {
+    if (w_.shutDown_) return false;
+    if (command == KeyCommand::Help) {
+        OpenHelp();
+        return true;
+    }
+    // The start page answers no command but its tiles.
+    if (w_.startPageShown()) return false;
+    switch (command) {
+    case KeyCommand::StepBack: return Navigate(kListBack);
+    case KeyCommand::StepForward: return Navigate(kListForward);
+    case KeyCommand::ToFirst: return Navigate(kListFirst);
+    case KeyCommand::ToLast: return Navigate(kListLast);
+    case KeyCommand::PreviousAlternative: return StepAlternative(-1);
+    case KeyCommand::NextAlternative: return StepAlternative(1);
+    case KeyCommand::Open: w_.OpenRecordCommand(); return true;
+    case KeyCommand::Save: w_.SaveRecordCommand(); return true;
+    case KeyCommand::Undo: w_.Undo(); return true;
+    case KeyCommand::Redo: w_.Redo(); return true;
+    case KeyCommand::NewGame: w_.NewGame(0); return true;
+    case KeyCommand::CancelSelection: return w_.board_->CancelSelection();
+    case KeyCommand::Autoplay:
+        // The autoplay button belongs to the move list of the free main functions.
+        if (!IsFreeMode(w_.session().playMode)) return false;
+        w_.session().ToggleAutoplay();
+        return true;
+    case KeyCommand::Help: break;
+    }
+    return false;
+}
+
+bool MenuDispatch::Navigate(int item) {
+    // The move list's commands, where the list takes them (record editing, the endgame
+    // collection and engine debugging).
+    if (!IsFreeMode(w_.session().playMode)) return false;
+    w_.session().MoveListCommand(item);
+    if (w_.moveListPanel_) w_.moveListPanel_->Repaint(false);
+    return true;
+}
+
+bool MenuDispatch::StepAlternative(int direction) {
+    GameSession& session = w_.session();
+    if (!IsFreeMode(session.playMode)) return false;
+    AlternativeChoice choice;
+    if (!ChooseAlternative(session.record(), direction, choice)) {
+        w_.screen_.Tip("当前着法没有变着", 3000, kTipBlue);
+        return true;
+    }
+    session.SetVariationMenu(choice.ply);
+    session.ChooseVariation(choice.ordinal);
+    if (w_.moveListPanel_) w_.moveListPanel_->Repaint(false);
+    return true;
 }
 
 void MenuDispatch::OpenPositionEditor() {

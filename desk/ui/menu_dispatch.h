@@ -7,9 +7,11 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QString>
 
 #include "book/book_lookup.h"
 #include "engine/engine.h"
+#include "ui/keyboard.h"
 #include "ui/main_menu.h"
 
 class QMenu;
@@ -39,8 +41,15 @@ public:
     // 设置引擎水平 (also the level labels on the board): refused with a notice outside the modes
     // that allow it.
     void OpenLevelDialog();
+    // A key of the window (keyboard.h); false when it was not used.
+    bool RunKey(KeyCommand command);
 
 private:
+    // 帮助说明: the help page of the program folder, else the web page.
+    void OpenHelp();
+    // A move list command run from the keyboard; the list follows the cursor.
+    bool Navigate(int item);
+    bool StepAlternative(int direction);
     // 加载引擎菜单, 加载开局菜单 and 加载音效菜单, run before a menu that shows their lists pops up.
     void LoadMenuLists();
     // The menu items: settings the menu changed, and commands.
@@ -65,6 +74,11 @@ private:
     EngineMenus engineMenus_;
     BookMenu bookMenu_;
     std::unique_ptr<MainMenu> menu_;
+    std::unique_ptr<WindowKeys> keys_;
+    // View options kept beside the settings file rather than in it (the record's layout is
+    // fixed): 显示可走位置.
+    QString viewOptionsFile_;
+    bool legalMoveDots_ = true;
     QPointer<PositionEditorWindow> positionEditor_;
     QPointer<BoardPickerDialog> boardPicker_;
     QPointer<CalibrationDialog> calibration_;

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QToolTip>
 
 #include "core/navigation.h"
+#include "ui/readable.h"
 
 namespace desk::ui {
 
@@ -108,42 +109,77 @@ void MoveListPanel::PaintList() {
     for (int k = 0; k < 6; ++k)
         if (hover == k + 1) states[k] = pressed ? 2 : 1;
     QImage& picture = BeginPicture(navigation ? states : nullptr);
+    // The background as it is under the rows, before any box: plain text is made to read on it.
+    const QImage background = picture.copy();
 
     QPainter p(&picture);
     const QFont font = FaceFont(FaceKind::Song, 9);
-    p.setFont(font);
-    const QFontMetrics metrics(font);
-    const int ascent = metrics.ascent();
     const GameRecord& r = session_.record();
     const int scroll = scrollBar_->value();
     const int limit = height() - 56;
+    shown_.clear();
+
+    // Where a text of `font` stands in the 16-pixel row cell that starts at `top`: its ink box
+    // (ascent over descent) centred in the cell, whatever face stands in for 宋体.
+    const auto baselineIn = [](const QFontMetricsF& m, int top) {
+        return top + (kRowHeight - (m.ascent() + m.descent())) / 2 + m.ascent();
+    };
+    // The font for a text that must fit `room` pixels: a wide face is narrowed to the column.
+    const auto fitted = [&font](const QString& text, double room) {
+        QFont f = font;
+        const double width = QFontMetricsF(f).horizontalAdvance(text);
+        if (width > room && width > 0) f.setStretch(std::max(50, static_cast<int>(std::floor(100 * room / width))));
+        return f;
+    };
 
     // A box with white text for the hovered item (red while pressed), green with light yellow
-    // text for the cursor; otherwise plain text.
-    auto drawItem = [&](const QRect& box, int textX, int y, const QString& text, int item, bool atCursor,
-                        const QColor& plain) {
-        QColor ink = plain;
-        if (hover == item) {
-            p.fillRect(box, pressed ? kPressedBox : kHoverBox);
-            ink = Qt::white;
-        } else if (atCursor) {
-            p.fillRect(box, kCursorBox);
-            ink = kCursorText;
+    // text for the cursor; otherwise plain text on the background. The box covers the cell and
+    // the measured text. Where the pair of colours reads poorly (light yellow on green, white on
+    // red) the text gets a thin dark outline of the box's hue; plain text is darkened or
+    // lightened to the background under it.
+    auto drawItem = [&](const QRect& cell, double textX, const QString& text, int item, bool atCursor,
+                        const QColor& plain, bool centred) {
+        const QFont f = fitted(text, centred ? cell.width() - 2 : cell.left() + cell.width() - textX - 1);
+        const QFontMetricsF m(f);
+        const double advance = m.horizontalAdvance(text);
+        const double x = centred ? cell.left() + (cell.width() - advance) / 2 : textX;
+        const double baseline = baselineIn(m, cell.top());
+        const QRectF textBox(x, baseline - m.ascent(), advance, m.ascent() + m.descent());
+        const QRect box = cell.united(textBox.toAlignedRect().adjusted(-1, 0, 1, 0));
+        ShownItem shown{item, box, false, {}, text, f, QPointF(x, baseline), {}, {}};
+        p.setFont(f);
+        if (hover == item || atCursor) {
+            shown.boxed = true;
+            shown.ink = hover == item ? QColor(Qt::white) : kCursorText;
+            shown.fill = hover == item ? (pressed ? kPressedBox : kHoverBox) : kCursorBox;
+            p.fillRect(box, shown.fill);
+            shown.backdrop = ReadableBox(shown.fill, shown.ink);
+            if (shown.backdrop != shown.fill) {
+                p.setPen(shown.backdrop);
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy)
+                        if (dx != 0 || dy != 0) p.drawText(shown.baseline + QPointF(dx, dy), text);
+            }
+        } else {
+            shown.backdrop = AverageColour(background, box);
+            shown.ink = ReadableInk(plain, shown.backdrop);
         }
-        p.setPen(ink);
-        p.drawText(textX, y + ascent, text);
+        p.setPen(shown.ink);
+        p.drawText(shown.baseline, text);
+        shown_.push_back(shown);
     };
-    auto drawPly = [&](int index, const QRect& box, int textX, int y) {
+    auto drawPly = [&](int index, const QRect& cell, int textX) {
         const PlyRecord& ply = r.plies[index];
         QString text = ToQ(ply.Text(r.notationFormat));
         if (ply.nextAlternative != 0) text += QLatin1Char('>');
         if (!ply.comment.empty()) text += QLatin1Char('*');
-        drawItem(box, textX, y, text, kListStartLine + index, index == r.cursor,
-                 ply.nextAlternative != 0 ? kAlternativeText : QColor(Qt::black));
+        drawItem(cell, textX, text, kListStartLine + index, index == r.cursor,
+                 ply.nextAlternative != 0 ? kAlternativeText : QColor(Qt::black), false);
     };
 
     // Four characters wide from x 7, but never running into the odd ply's text at x 30.
-    const int numberWidth = std::min(metrics.horizontalAdvance(QStringLiteral("888.")), 22);
+    const QFontMetricsF metrics(font);
+    const double numberWidth = std::min(metrics.horizontalAdvance(QStringLiteral("888.")), 22.0);
     for (int row = 0;; ++row) {
         const int y = kFirstRowY + kRowHeight * row;
         if (y > limit) break;
@@ -151,19 +187,22 @@ void MoveListPanel::PaintList() {
         if (n == 0) {
             const QString text = IsFreeMode(session_.playMode) ? QStringLiteral("=====棋局开始=====")
                                                                : QStringLiteral("===禁止移动着法===");
-            const QRect box(23, y - 3, 106, 16);
-            const int textX = box.left() + (box.width() - metrics.horizontalAdvance(text)) / 2;
-            drawItem(box, textX, y, text, kListStartLine, r.cursor == 0, Qt::black);
+            drawItem(QRect(23, y - 3, 106, kRowHeight), 0, text, kListStartLine, r.cursor == 0, Qt::black, true);
             continue;
         }
         const int odd = 2 * n - 1;
         if (odd > r.lineEndIndex) break;
-        p.setPen(Qt::black);
         // Rows count rounds from the record's first move number (a position set up mid-game).
         const int round = n + std::max<int>(1, r.startRound) - 1;
-        p.drawText(QRect(7, y, numberWidth, kRowHeight), Qt::AlignRight | Qt::AlignTop, QString::number(round) + '.');
-        drawPly(odd, QRect(28, y - 3, 54, 16), 30, y);
-        if (odd + 1 <= r.lineEndIndex) drawPly(odd + 1, QRect(90, y - 3, 53, 16), 93, y);
+        const QString number = QString::number(round) + '.';
+        const QFont numberFont = fitted(number, numberWidth);
+        const QFontMetricsF nm(numberFont);
+        const QRectF numberBox(7, y - 3, numberWidth, kRowHeight);
+        p.setFont(numberFont);
+        p.setPen(ReadableInk(Qt::black, AverageColour(background, numberBox.toAlignedRect())));
+        p.drawText(QPointF(7 + numberWidth - nm.horizontalAdvance(number), baselineIn(nm, y - 3)), number);
+        drawPly(odd, QRect(28, y - 3, 54, kRowHeight), 30);
+        if (odd + 1 <= r.lineEndIndex) drawPly(odd + 1, QRect(90, y - 3, 53, kRowHeight), 93);
     }
     p.end();
     EndPicture();

@@ -14,6 +14,9 @@
 //   list->Repaint(false). The scroll bar places itself on every resize.
 // Repaints the session asks for while the mouse only hovers or presses keep the scroll value,
 // so hovering never pulls a list the user scrolled away back to the cursor.
+#include <vector>
+
+#include <QFont>
 #include <QScrollBar>
 
 #include "ui/panel_background.h"
@@ -41,6 +44,23 @@ public:
     // The scroll bar maximum for a line of lineEndIndex plies in a panel of that height.
     static int ScrollMaximum(int lineEndIndex, int panelHeight);
 
+    // What the last repaint drew for the start line and each ply: its item (MoveListItem), its
+    // box (the column's box, grown to the text where a face needs more room), the font and the
+    // start of the text's baseline, its ink and what the ink's edges stand on (the background
+    // under the row, the box's colour, or the dark outline drawn round text that would not read
+    // on the box alone).
+    struct ShownItem {
+        int item = 0;
+        QRect box;
+        bool boxed = false;  // a cursor or hover box was painted, in `fill`
+        QColor fill;
+        QString text;
+        QFont font;
+        QPointF baseline;
+        QColor ink, backdrop;
+    };
+    const std::vector<ShownItem>& shownItems() const { return shown_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -61,6 +81,7 @@ private:
     int mouseCursor_ = -1;        // the cursor when the mouse was handed to the session, else -1
     bool pending_ = false;        // a repaint was asked for while hidden
     bool pendingKeep_ = true;
+    std::vector<ShownItem> shown_;
 };
 
 }  // namespace desk::ui

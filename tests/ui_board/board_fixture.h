@@ -118,11 +118,12 @@ protected:
     }
     QPoint Middle(desk::Square s) const { return Rect(s).center().toPoint(); }
 
-    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
         QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)),
                           type == QEvent::MouseMove ? Qt::NoButton : button, type == QEvent::MouseMove ? held : held,
-                          Qt::NoModifier);
+                          modifiers);
         QApplication::sendEvent(view.get(), &event);
     }
     void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton) {

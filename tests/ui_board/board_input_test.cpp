@@ -180,11 +180,18 @@ TEST_F(BoardFixture, DraggingTheBoardMovesItWithinLimitsAndWritesTheGeometry) {
     QObject receiver;
     QObject::connect(view.get(), &desk::ui::BoardWidget::boardMoved, &receiver, [&] { ++moved; });
     const int x0 = view->geometry().位置X, y0 = view->geometry().位置Y;
-    // An empty point with nothing picked up starts a drag.
+    // A press on an empty point and a move leave the board where it is; with Ctrl held they
+    // drag it.
     const QPoint start = Middle(Sq("e5"));
     Mouse(QEvent::MouseButtonPress, start);
     Mouse(QEvent::MouseMove, start + QPoint(30, 20), Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, start + QPoint(30, 20));
+    EXPECT_EQ(view->geometry().位置X, x0);
+    EXPECT_EQ(moved, 0);
+    const auto ctrl = Qt::ControlModifier;
+    Mouse(QEvent::MouseButtonPress, start, Qt::LeftButton, ctrl);
+    Mouse(QEvent::MouseMove, start + QPoint(30, 20), Qt::LeftButton, ctrl);
+    Mouse(QEvent::MouseButtonRelease, start + QPoint(30, 20), Qt::LeftButton, ctrl);
     EXPECT_EQ(view->geometry().位置X, x0 + 30);
     EXPECT_EQ(view->geometry().位置Y, y0 + 20);
     EXPECT_EQ(moved, 1);
@@ -192,9 +199,9 @@ TEST_F(BoardFixture, DraggingTheBoardMovesItWithinLimitsAndWritesTheGeometry) {
     EXPECT_EQ(ini.Integer("数据", "位置X", -1), x0 + 30);
     EXPECT_EQ(ini.Integer("数据", "位置Y", -1), y0 + 20);
     // Far off: held so that half of the board stays in the picture.
-    Mouse(QEvent::MouseButtonPress, Middle(Sq("e5")));
-    Mouse(QEvent::MouseMove, Middle(Sq("e5")) + QPoint(5000, 5000), Qt::LeftButton);
-    Mouse(QEvent::MouseButtonRelease, Middle(Sq("e5")) + QPoint(5000, 5000));
+    Mouse(QEvent::MouseButtonPress, Middle(Sq("e5")), Qt::LeftButton, ctrl);
+    Mouse(QEvent::MouseMove, Middle(Sq("e5")) + QPoint(5000, 5000), Qt::LeftButton, ctrl);
+    Mouse(QEvent::MouseButtonRelease, Middle(Sq("e5")) + QPoint(5000, 5000), Qt::LeftButton, ctrl);
     EXPECT_EQ(view->geometry().位置X, kWidth - view->boardImage().width() / 2);
     EXPECT_EQ(view->geometry().位置Y, kHeight - view->boardImage().height() / 2);
     // A one-pixel wobble writes nothing.

@@ -177,6 +177,7 @@ TEST_F(BoardFixture, LastMoveMarkersAndHintArrowsBlendedIntoTheBoard) {
 }
 
 TEST_F(BoardFixture, SelectionLiftsThePieceOrMarksItAtInstantSpeed) {
+    view->options().legalMoveDots = false;  // the dots of the points it may go to are tested apart
     const Square cannon = Sq("h2");
     const QRect around = Rect(cannon).toAlignedRect().adjusted(-40, -40, 40, 40);
     const QRect before = Changed(view->picture(), view->layerCache(0), Rect(cannon).toAlignedRect());  // the piece

@@ -132,7 +132,7 @@ TEST_F(MainMenuTest, TreeHasTheCaptionsInOrder) {
             "主功能：调试引擎"})},
         {menu->viewMenu(), "视图选项",
          Q({"棋盘固定为1比1大小", "显示数字坐标", "翻转棋盘(红黑倒转)", "左右互换棋子", "在棋盘提示着法", "记谱格式",
-            "棋盘、棋子的设置", "棋盘坐标设置", "棋子偏移设置"})},
+            "棋盘、棋子的设置", "棋盘坐标设置", "棋子偏移设置", "显示可走位置", "棋盘回到原位"})},
         {menu->optionsMenu(), "常规选项",
          Q({"开启音效", "音效选则", "走棋时语音读出着法", "启用开局着法", "在棋盘提示着法", "走子速度",
             "自动播放棋谱的间隔时间", "【棋谱编辑】时钟不走", "开启棋谱着法说明编辑"})},
@@ -315,6 +315,7 @@ TEST_F(MainMenuTest, CommandItemsReportTheirCommandAndIndex) {
         {menu->viewMenu(), "棋盘、棋子的设置", MenuCommand::BoardPicker, 0},
         {menu->viewMenu(), "棋盘坐标设置", MenuCommand::BoardCalibration, 0},
         {menu->viewMenu(), "棋子偏移设置", MenuCommand::PieceOffset, 0},
+        {menu->viewMenu(), "棋盘回到原位", MenuCommand::BoardBack, 0},
         {menu->notationMenu(), "WXF 纵线格式：C2.5", MenuCommand::NotationFormat, 1},
         {menu->notationMenu(), "ICCS坐标格式：H2-E2", MenuCommand::NotationFormat, 2},
         {menu->optionsMenu(), "开启棋谱着法说明编辑", MenuCommand::CommentEditor, 0},
@@ -434,3 +435,17 @@ TEST_F(MainMenuTest, SoundItemsWorkThroughTheMenu) {
 }
 
 }  // namespace
+
+TEST_F(MainMenuTest, LegalMoveDotsItemTogglesTheFlagTheWindowKeeps) {
+    QAction* item = Item(menu->viewMenu(), "显示可走位置");
+    EXPECT_TRUE(item->isChecked()) << "on until the window binds its flag";
+    bool dots = false;
+    menu->BindLegalMoveDots(dots);
+    menu->Refresh();
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(dots);
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(changes, std::vector<MenuCommand>{MenuCommand::LegalMoveDots});
+    EXPECT_TRUE(commands.empty());
+}

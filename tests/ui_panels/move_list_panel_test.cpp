@@ -77,7 +77,7 @@ TEST_F(MoveListTest, ScrollBarFollowsTheCursorInALongRecord) {
     EXPECT_EQ(list->scrollValue(), 16);
     // The cursor ply (the right one of the last shown row) sits on the green box.
     EXPECT_EQ(Pixel(91, 7 + 16 * 14 - 2), QColor(0, 192, 0));
-    EXPECT_NE(Pixel(29, 7 + 16 * 14 - 2), QColor(0, 192, 0));
+    EXPECT_NE(Pixel(28, 7 + 16 * 14 - 2), QColor(0, 192, 0));
     Preview(list.get(), "move_list_end");
 
     ASSERT_TRUE(session->GoToPly(0));  // the session asks for a repaint: back to the top
@@ -89,10 +89,10 @@ TEST_F(MoveListTest, ScrollBarFollowsTheCursorInALongRecord) {
     Mouse(list.get(), QEvent::MouseMove, PlyPoint(23, 10));
     EXPECT_EQ(session->moveListHover(), 100 + 23);
     EXPECT_EQ(list->scrollValue(), 10);
-    EXPECT_EQ(Pixel(29, PlyPoint(23, 10).y()), QColor(0, 0, 255));
+    EXPECT_EQ(Pixel(28, PlyPoint(23, 10).y()), QColor(0, 0, 255));
     // A press on one ply and a release on another runs nothing and moves nothing.
     Mouse(list.get(), QEvent::MouseButtonPress, PlyPoint(23, 10));
-    EXPECT_EQ(Pixel(29, PlyPoint(23, 10).y()), QColor(255, 0, 0));  // pressed: red
+    EXPECT_EQ(Pixel(28, PlyPoint(23, 10).y()), QColor(255, 0, 0));  // pressed: red
     Mouse(list.get(), QEvent::MouseButtonRelease, PlyPoint(24, 10));
     EXPECT_EQ(record().cursor, 0);
     EXPECT_EQ(list->scrollValue(), 10);
@@ -130,11 +130,11 @@ TEST_F(MoveListTest, ClicksOnPliesNavigateAndShowTheirComments) {
     EXPECT_EQ(record().cursor, 1);
     EXPECT_EQ(screen.status.back(), "中炮开局");  // the tip bar shows the comment
     // The hovered cursor ply is drawn hovered (blue); once the mouse leaves, the cursor's green.
-    EXPECT_EQ(Pixel(29, PlyPoint(1).y()), QColor(0, 0, 255));
+    EXPECT_EQ(Pixel(28, PlyPoint(1).y()), QColor(0, 0, 255));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(list.get(), &leave);
     EXPECT_EQ(session->moveListHover(), 0);
-    EXPECT_EQ(Pixel(29, PlyPoint(1).y()), QColor(0, 192, 0));
+    EXPECT_EQ(Pixel(28, PlyPoint(1).y()), QColor(0, 192, 0));
 
     // The start line acts like the to-first button.
     Click(list.get(), QPoint(60, 10));
