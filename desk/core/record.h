@@ -128,9 +128,14 @@ public:
     // Back to entry 0 only, blank.
     void ResetToStart();
     // Exchanges two entries.
-    void Swap(int a, int b);
+    void Swap(int a, int b) { SwapRun(a, b, 1); }
+    // Exchanges the entries a + j and b + j for j from 0 to count - 1, in that order. Two runs
+    // apart inside the array are exchanged page by page and noted as one run.
+    void SwapRun(int a, int b, int count);
     // The same, not noted in Journal (for the undo history).
-    void SwapEntries(int a, int b);
+    void SwapEntries(int a, int b, int count = 1);
+    // The same run taken back (its swaps in the reverse order).
+    void UnswapEntries(int a, int b, int count);
 
     static const PlyRecord& Blank();
 
@@ -147,9 +152,9 @@ public:
     // Drops the entries from `count` on (the array has `count` entries afterwards).
     void ShrinkTo(int count);
     // The undo history marks the state it last saw with a token; the store then notes in its
-    // journal, in order, the index of every Edit and every Swap (a swap of a and b as -1 - a, b)
-    // until the history takes them. Token 0: unknown, the history compares the whole store. A
-    // reset, or too many edits, drops the token.
+    // journal, in order, the index of every Edit and every swap run (a run of count swaps from a
+    // and b as -1 - a, b, count) until the history takes them. Token 0: unknown, the history compares the whole store.
+    // A reset, or too many edits, drops the token.
     uint64_t SyncToken() const { return token_; }
     void SetSyncToken(uint64_t token) {
         token_ = token;
@@ -182,6 +187,13 @@ private:
     }
     // The pointer slot of an entry, with every node on its path unshared.
     std::shared_ptr<PlyRecord>& Slot(int index);
+    // True when the runs of count entries from a and from b both lie inside the array, apart.
+    bool RunsApart(int a, int b, int count) const {
+        return count > 0 && a >= 0 && b >= 0 && a <= size_ - count && b <= size_ - count &&
+               (a + count <= b || b + count <= a);
+    }
+    // Exchanges two runs for which RunsApart holds.
+    void ExchangeRuns(int a, int b, int count);
     void Note(int value) {
         if (token_ == 0) return;
         if (touched_.size() >= kMaxTouched) {
