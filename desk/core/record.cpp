@@ -239,9 +239,8 @@ Square MirrorSquare(Square s) {
 
 int LineEnd(const GameRecord& record, int first) {
     int last = std::min(record.plies.upperBound(), first <= 0 ? kMaxLinePly : LastEntryOfBlock(BlockOf(first)));
-    for (int i = first; i <= last; ++i)
-        if (record.plies[i].endOfLine == 1) return i;
-    return std::max(first, last);
+    const int end = record.plies.FindFirst(first, last, [](const PlyRecord& ply) { return ply.endOfLine == 1; });
+    return end >= 0 ? end : std::max(first, last);
 }
 
 bool ForEachWrittenEntry(const GameRecord& record, const std::function<bool(int)>& visit) {
@@ -332,14 +331,9 @@ void ChainWalk::Removed(int first) {
 }
 
 void SetLineEndFromFlags(GameRecord& record) {
-    int last = std::min(record.plies.upperBound(), kMaxLinePly);
-    for (int i = 1; i <= last; ++i) {
-        if (record.plies[i].endOfLine == 1) {
-            record.lineEndIndex = i;
-            return;
-        }
-    }
-    record.lineEndIndex = 0;
+    const int last = std::min(record.plies.upperBound(), kMaxLinePly);
+    const int end = record.plies.FindFirst(1, last, [](const PlyRecord& ply) { return ply.endOfLine == 1; });
+    record.lineEndIndex = end >= 0 ? end : 0;
 }
 
 // ---------------------------------------------------------------- line operations

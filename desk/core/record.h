@@ -10,6 +10,7 @@
 //
 // Copies of a GameRecord are cheap: the plies live in shared pages that are copied only when
 // a copy is written to. Undo snapshots keep only what changed from one snapshot to the next.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -138,6 +139,32 @@ public:
     void UnswapEntries(int a, int b, int count);
 
     static const PlyRecord& Blank();
+    // The first index in from..last (inside the array) whose entry satisfies pred; -1 when none.
+    // Walks the pages directly, so a long stretch costs little more than the entries themselves.
+    template <class Pred>
+    int FindFirst(int from, int last, Pred pred) const {
+        if (from < 0) from = 0;
+        if (last > size_ - 1) last = size_ - 1;
+        const PlyRecord& blank = Blank();
+        const bool blankMatches = pred(blank);
+        int i = from;
+        while (i <= last) {
+            const auto u = static_cast<size_t>(i);
+            const Chunk* chunk = (*table_)[u >> kChunkShift].get();
+            const Page* page = chunk ? chunk->pages[(u >> kPageShift) & (kChunkPages - 1)].get() : nullptr;
+            const int pageLast = std::min(last, static_cast<int>(u | (kPageSize - 1)));
+            if (!page) {
+                if (blankMatches) return i;
+                i = pageLast + 1;
+                continue;
+            }
+            for (; i <= pageLast; ++i) {
+                const std::shared_ptr<PlyRecord>& entry = page->entries[static_cast<size_t>(i) & (kPageSize - 1)];
+                if (pred(entry ? *entry : blank)) return i;
+            }
+        }
+        return -1;
+    }
 
     // ---- For the undo history ----
     using EntryPointer = std::shared_ptr<PlyRecord>;
