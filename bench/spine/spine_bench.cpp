@@ -4,9 +4,13 @@
 // and on a short one (a line of 40 plies). Only ApplyMove and the snapshot are timed; the
 // jumps that bring the cursor to the next test point are not. Navigation steps on the big
 // record are timed as well. Prints one line per record with the ratio of the mean cost of a
-// move to that of a bare CchessTryMove.
-#include <chrono>
+// move to that of a bare CchessTryMove. Times are the thread's CPU time, so that a busy machine
+// does not count other programs' turns.
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,9 +26,25 @@ namespace {
 // offers more than 50 legal moves.
 constexpr const char* kOpenFen = "3k5/9/9/9/9/9/9/2N1R1N2/1C2A2C1/R3K4 w - - 0 1";
 
-using Steady = std::chrono::steady_clock;
+double CpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
-double Seconds(Steady::time_point from) { return std::chrono::duration<double>(Steady::now() - from).count(); }
+double Seconds(double from) { return CpuNow() - from; }
+
+// What one reading of the clock before and one after add to a timed stretch (reading the thread's
+// CPU clock is a system call): taken off each timed move, so that a move counts its own work.
+double TimerCost() {
+    constexpr int kReads = 20000;
+    double spent = 0;
+    for (int i = 0; i < kReads; ++i) {
+        const double start = CpuNow();
+        spent += Seconds(start);
+    }
+    return spent / kReads;
+}
 
 // A shuffle of quiet moves that is legal from kOpenFen in a cycle of four plies.
 const Move kCycle[4] = {IccsToMove("a0a1"), IccsToMove("d9d8"), IccsToMove("a1a0"), IccsToMove("d8d9")};
@@ -63,17 +83,42 @@ std::vector<Move> BuildRecord(GameSession& session, int plies, int variations, i
     return alternatives;
 }
 
+// The reference: the rules library alone, trying and taking back the line's moves. It is timed
+// in slices taken between the batches of timed moves, so that both sides meet the same load of
+// a busy machine.
+struct Reference {
+    RulesBoard board{};
+    int64_t count = 0;
+    double seconds = 0;
+    Reference() { CchessFen2Board(board, kOpenFen); }
+    void Slice(int tries) {
+        const double start = CpuNow();
+        uint32_t status = 0;
+        for (int i = 0; i < tries; ++i, ++count) {
+            CchessTryMove(board, status, kCycle[count % 4]);
+            if (count % 64 == 63)
+                for (int k = 0; k < 64; ++k) CchessUndoMove(board);
+        }
+        seconds += Seconds(start);
+    }
+    double PerTry() const { return seconds / static_cast<double>(count); }
+};
+
 struct MoveTimes {
-    double seconds = 0;  // ApplyMove and PushSnapshot only
+    double seconds = 0;  // ApplyMove and PushSnapshot only, the clock's own cost taken off
     int made = 0;
+    double referencePerTry = 0;
 };
 
 // `ops` moves: mostly following the line from a spread of plies, every fourth choosing one of
 // the alternatives at chainPly (which swaps it into the line) or the main move back.
 MoveTimes TimeMoves(GameSession& session, const std::vector<Move>& alternatives, int chainPly, int ops) {
     GameRecord& r = session.record();
+    const double timerCost = TimerCost();
     MoveTimes times;
+    Reference reference;
     for (int i = 0; i < ops; ++i) {
+        if (i % 500 == 0) reference.Slice(10000);
         Move move;
         if (i % 4 == 0) {
             if (r.cursor != chainPly - 1) session.GoToPly(chainPly - 1);
@@ -82,19 +127,21 @@ MoveTimes TimeMoves(GameSession& session, const std::vector<Move>& alternatives,
             if (r.cursor >= r.lineEndIndex) session.GoToPly(0);
             move = r.plies[r.cursor + 1].move;
         }
-        const auto start = Steady::now();
+        const auto start = CpuNow();
         times.made += session.ApplyMove(move, true, false);
         session.PushSnapshot();
-        times.seconds += Seconds(start);
+        times.seconds += Seconds(start) - timerCost;
     }
+    times.referencePerTry = reference.PerTry();
     return times;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     SilentScreen screen;
-    constexpr int kOps = 10000;
+    // More moves for profiling: bench_spine MOVES.
+    const int kOps = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 10000;
 
     GameSession big(screen);
     const std::vector<Move> bigAlternatives = BuildRecord(big, 1000, 200, 501);
@@ -110,7 +157,7 @@ int main() {
     // 10,000 navigation steps on the big record: forward and back along the line, with a jump
     // now and then.
     GameRecord& r = big.record();
-    auto start = Steady::now();
+    auto start = CpuNow();
     big.GoToPly(0);
     for (int i = 0; i < kOps; ++i) {
         if (i % 100 == 99) big.GoToPly((i * 37) % (r.lineEndIndex + 1));
@@ -119,28 +166,16 @@ int main() {
     }
     const double navigateSeconds = Seconds(start);
 
-    // Reference: the rules library alone, trying and taking back the line's moves.
-    RulesBoard board{};
-    CchessFen2Board(board, kOpenFen);
-    constexpr int kReference = 200000;
-    start = Steady::now();
-    uint32_t status = 0;
-    for (int i = 0; i < kReference; ++i) {
-        CchessTryMove(board, status, kCycle[i % 4]);
-        if (i % 64 == 63)
-            for (int k = 0; k < 64; ++k) CchessUndoMove(board);
-    }
-    const double referencePerOp = Seconds(start) / kReference;
-
     const double bigPerMove = bigMoves.seconds / kOps, smallPerMove = smallMoves.seconds / kOps;
     std::printf(
         "spine: big record (1000 plies, 200 variations): ApplyMove+snapshot %.2f us (%d of %d moves made), "
         "CchessTryMove %.3f us; ratio %.1f (goal <= 10); navigation step %.2f us\n",
-        bigPerMove * 1e6, bigMoves.made, kOps, referencePerOp * 1e6, bigPerMove / referencePerOp,
+        bigPerMove * 1e6, bigMoves.made, kOps, bigMoves.referencePerTry * 1e6, bigPerMove / bigMoves.referencePerTry,
         navigateSeconds / kOps * 1e6);
     std::printf(
         "spine: short record (40 plies): ApplyMove+snapshot %.2f us (%d of %d moves made), CchessTryMove %.3f us; "
         "ratio %.1f (goal <= 10)\n",
-        smallPerMove * 1e6, smallMoves.made, kOps, referencePerOp * 1e6, smallPerMove / referencePerOp);
+        smallPerMove * 1e6, smallMoves.made, kOps, smallMoves.referencePerTry * 1e6,
+        smallPerMove / smallMoves.referencePerTry);
     return 0;
 }

@@ -131,23 +131,64 @@ PlyRecord& PlyStore::Edit(int index) {
     return *entry;
 }
 
-void PlyStore::Swap(int a, int b) {
-    if (a == b) return;
-    if (a < 0 || a >= size_) a = 0;
-    if (b < 0 || b >= size_) b = 0;
-    if (a == b) return;
-    if (token_ != 0 && touched_.size() + 2 > kMaxTouched) SetSyncToken(0);
+void PlyStore::SwapRun(int a, int b, int count) {
+    if (count <= 0) return;
+    if (!RunsApart(a, b, count)) {
+        // Entries outside the array stand for entry 0, and overlapping runs are swapped entry by
+        // entry in order: each swap is noted on its own.
+        for (int j = 0; j < count; ++j) {
+            int x = a + j, y = b + j;
+            if (x == y) continue;
+            if (x < 0 || x >= size_) x = 0;
+            if (y < 0 || y >= size_) y = 0;
+            if (x == y) continue;
+            if (token_ != 0 && touched_.size() + 3 > kMaxTouched) SetSyncToken(0);
+            Note(-1 - x);
+            Note(y);
+            Note(1);
+            ExchangeRuns(x, y, 1);
+        }
+        return;
+    }
+    if (token_ != 0 && touched_.size() + 3 > kMaxTouched) SetSyncToken(0);
     Note(-1 - a);
     Note(b);
-    SwapEntries(a, b);
+    Note(count);
+    ExchangeRuns(a, b, count);
 }
 
-void PlyStore::SwapEntries(int a, int b) {
-    if (a == b || a < 0 || b < 0 || a >= size_ || b >= size_) return;
-    // After Slot(a) every node on a's path is unshared, so Slot(b) cannot replace them.
-    std::shared_ptr<PlyRecord>& first = Slot(a);
-    std::shared_ptr<PlyRecord>& second = Slot(b);
-    first.swap(second);
+void PlyStore::SwapEntries(int a, int b, int count) {
+    if (RunsApart(a, b, count)) {
+        ExchangeRuns(a, b, count);
+        return;
+    }
+    for (int j = 0; j < count; ++j)
+        if (RunsApart(a + j, b + j, 1)) ExchangeRuns(a + j, b + j, 1);
+}
+
+void PlyStore::UnswapEntries(int a, int b, int count) {
+    if (RunsApart(a, b, count)) {
+        ExchangeRuns(a, b, count);  // apart: the order of the swaps does not matter
+        return;
+    }
+    for (int j = count - 1; j >= 0; --j)
+        if (RunsApart(a + j, b + j, 1)) ExchangeRuns(a + j, b + j, 1);
+}
+
+void PlyStore::ExchangeRuns(int a, int b, int count) {
+    while (count > 0) {
+        // After Slot(a) every node on a's path is unshared, so Slot(b) cannot replace them; the
+        // slots up to the end of either page are in the same page.
+        std::shared_ptr<PlyRecord>* first = &Slot(a);
+        std::shared_ptr<PlyRecord>* second = &Slot(b);
+        const int inPage = static_cast<int>(std::min(kPageSize - (static_cast<size_t>(a) & (kPageSize - 1)),
+                                                     kPageSize - (static_cast<size_t>(b) & (kPageSize - 1))));
+        const int n = std::min(count, inPage);
+        for (int j = 0; j < n; ++j) first[j].swap(second[j]);
+        a += n;
+        b += n;
+        count -= n;
+    }
 }
 
 void PlyStore::SetEntry(int index, EntryPointer entry) {
@@ -198,9 +239,8 @@ Square MirrorSquare(Square s) {
 
 int LineEnd(const GameRecord& record, int first) {
     int last = std::min(record.plies.upperBound(), first <= 0 ? kMaxLinePly : LastEntryOfBlock(BlockOf(first)));
-    for (int i = first; i <= last; ++i)
-        if (record.plies[i].endOfLine == 1) return i;
-    return std::max(first, last);
+    const int end = record.plies.FindFirst(first, last, [](const PlyRecord& ply) { return ply.endOfLine == 1; });
+    return end >= 0 ? end : std::max(first, last);
 }
 
 bool ForEachWrittenEntry(const GameRecord& record, const std::function<bool(int)>& visit) {
@@ -291,14 +331,9 @@ void ChainWalk::Removed(int first) {
 }
 
 void SetLineEndFromFlags(GameRecord& record) {
-    int last = std::min(record.plies.upperBound(), kMaxLinePly);
-    for (int i = 1; i <= last; ++i) {
-        if (record.plies[i].endOfLine == 1) {
-            record.lineEndIndex = i;
-            return;
-        }
-    }
-    record.lineEndIndex = 0;
+    const int last = std::min(record.plies.upperBound(), kMaxLinePly);
+    const int end = record.plies.FindFirst(1, last, [](const PlyRecord& ply) { return ply.endOfLine == 1; });
+    record.lineEndIndex = end >= 0 ? end : 0;
 }
 
 // ---------------------------------------------------------------- line operations
@@ -315,6 +350,42 @@ int NextFreeBlock(const GameRecord& record) {
 void GrowForBlock(GameRecord& record, int block) { record.plies.GrowTo(block * kBlockSize + kBlockSize + 1); }
 
 }  // namespace
+
+namespace {
+
+// 交换变着 with the chain members of the ply at index already found.
+void SwapAlternativeIn(GameRecord& record, int index, const std::vector<int>& members, int n, bool byCount) {
+    PlyStore& plies = record.plies;
+    int member = index;
+    if (byCount) {
+        member = members[std::min<size_t>(static_cast<size_t>(std::max(n, 0)), members.size() - 1)];
+    } else {
+        for (size_t k = 1; k < members.size(); ++k) {
+            member = members[k];
+            if (plies[member].ordinal == n) break;
+        }
+    }
+    if (member == index) return;
+    int lineLength = LineEnd(record, index) - index + 1;
+    int memberLength = LineEnd(record, member) - member + 1;
+    // Both lines are exchanged whole; the longer one decides how many entries move. Neither may
+    // leave its block (a line in block 0 ends at entry 1000).
+    int count = std::max(lineLength, memberLength);
+    count = std::min({count, kMaxLinePly - index + 1, LastEntryOfBlock(BlockOf(member)) - member + 1});
+    plies.SwapRun(index, member, count);
+    // The links at the two heads go back, so the chain keeps its order.
+    int16_t a = plies[index].nextAlternative;
+    plies.Edit(index).nextAlternative = plies[member].nextAlternative;
+    plies.Edit(member).nextAlternative = a;
+    SetLineEndFromFlags(record);
+}
+
+}  // namespace
+
+void 交换变着(GameRecord& record, int index, int n, bool byCount) {
+    if (index < 1 || index > kMaxLinePly) return;
+    SwapAlternativeIn(record, index, ChainMembers(record, index), n, byCount);
+}
 
 int AddPly(GameRecord& record, Move move) {
     PlyStore& plies = record.plies;
@@ -346,7 +417,7 @@ int AddPly(GameRecord& record, Move move) {
     std::vector<int> members = ChainMembers(record, cursor + 1);
     for (size_t n = 1; n < members.size(); ++n) {
         if (plies[members[n]].move == move) {
-            交换变着(record, cursor + 1, static_cast<int>(n), true);
+            SwapAlternativeIn(record, cursor + 1, members, static_cast<int>(n), true);
             return cursor + 1;
         }
     }
@@ -359,36 +430,9 @@ int AddPly(GameRecord& record, Move move) {
     head = PlyRecord{};
     head.endOfLine = 1;
     head.ordinal = static_cast<uint8_t>(members.size());
-    交换变着(record, cursor + 1, static_cast<int>(members.size()), true);
+    members.push_back(FirstEntryOfBlock(block));  // the chain as it stands now
+    SwapAlternativeIn(record, cursor + 1, members, static_cast<int>(members.size()) - 1, true);
     return cursor + 1;
-}
-
-void 交换变着(GameRecord& record, int index, int n, bool byCount) {
-    PlyStore& plies = record.plies;
-    if (index < 1 || index > kMaxLinePly) return;
-    std::vector<int> members = ChainMembers(record, index);
-    int member = index;
-    if (byCount) {
-        member = members[std::min<size_t>(static_cast<size_t>(std::max(n, 0)), members.size() - 1)];
-    } else {
-        for (size_t k = 1; k < members.size(); ++k) {
-            member = members[k];
-            if (plies[member].ordinal == n) break;
-        }
-    }
-    if (member == index) return;
-    int lineLength = LineEnd(record, index) - index + 1;
-    int memberLength = LineEnd(record, member) - member + 1;
-    // Both lines are exchanged whole; the longer one decides how many entries move. Neither may
-    // leave its block (a line in block 0 ends at entry 1000).
-    int count = std::max(lineLength, memberLength);
-    count = std::min({count, kMaxLinePly - index + 1, LastEntryOfBlock(BlockOf(member)) - member + 1});
-    for (int j = 0; j < count; ++j) plies.Swap(index + j, member + j);
-    // The links at the two heads go back, so the chain keeps its order.
-    int16_t a = plies[index].nextAlternative;
-    plies.Edit(index).nextAlternative = plies[member].nextAlternative;
-    plies.Edit(member).nextAlternative = a;
-    SetLineEndFromFlags(record);
 }
 
 void CutLine(GameRecord& record) {

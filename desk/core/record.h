@@ -10,6 +10,7 @@
 //
 // Copies of a GameRecord are cheap: the plies live in shared pages that are copied only when
 // a copy is written to. Undo snapshots keep only what changed from one snapshot to the next.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -128,11 +129,42 @@ public:
     // Back to entry 0 only, blank.
     void ResetToStart();
     // Exchanges two entries.
-    void Swap(int a, int b);
+    void Swap(int a, int b) { SwapRun(a, b, 1); }
+    // Exchanges the entries a + j and b + j for j from 0 to count - 1, in that order. Two runs
+    // apart inside the array are exchanged page by page and noted as one run.
+    void SwapRun(int a, int b, int count);
     // The same, not noted in Journal (for the undo history).
-    void SwapEntries(int a, int b);
+    void SwapEntries(int a, int b, int count = 1);
+    // The same run taken back (its swaps in the reverse order).
+    void UnswapEntries(int a, int b, int count);
 
     static const PlyRecord& Blank();
+    // The first index in from..last (inside the array) whose entry satisfies pred; -1 when none.
+    // Walks the pages directly, so a long stretch costs little more than the entries themselves.
+    template <class Pred>
+    int FindFirst(int from, int last, Pred pred) const {
+        if (from < 0) from = 0;
+        if (last > size_ - 1) last = size_ - 1;
+        const PlyRecord& blank = Blank();
+        const bool blankMatches = pred(blank);
+        int i = from;
+        while (i <= last) {
+            const auto u = static_cast<size_t>(i);
+            const Chunk* chunk = (*table_)[u >> kChunkShift].get();
+            const Page* page = chunk ? chunk->pages[(u >> kPageShift) & (kChunkPages - 1)].get() : nullptr;
+            const int pageLast = std::min(last, static_cast<int>(u | (kPageSize - 1)));
+            if (!page) {
+                if (blankMatches) return i;
+                i = pageLast + 1;
+                continue;
+            }
+            for (; i <= pageLast; ++i) {
+                const std::shared_ptr<PlyRecord>& entry = page->entries[static_cast<size_t>(i) & (kPageSize - 1)];
+                if (pred(entry ? *entry : blank)) return i;
+            }
+        }
+        return -1;
+    }
 
     // ---- For the undo history ----
     using EntryPointer = std::shared_ptr<PlyRecord>;
@@ -147,9 +179,9 @@ public:
     // Drops the entries from `count` on (the array has `count` entries afterwards).
     void ShrinkTo(int count);
     // The undo history marks the state it last saw with a token; the store then notes in its
-    // journal, in order, the index of every Edit and every Swap (a swap of a and b as -1 - a, b)
-    // until the history takes them. Token 0: unknown, the history compares the whole store. A
-    // reset, or too many edits, drops the token.
+    // journal, in order, the index of every Edit and every swap run (a run of count swaps from a
+    // and b as -1 - a, b, count) until the history takes them. Token 0: unknown, the history compares the whole store.
+    // A reset, or too many edits, drops the token.
     uint64_t SyncToken() const { return token_; }
     void SetSyncToken(uint64_t token) {
         token_ = token;
@@ -182,6 +214,13 @@ private:
     }
     // The pointer slot of an entry, with every node on its path unshared.
     std::shared_ptr<PlyRecord>& Slot(int index);
+    // True when the runs of count entries from a and from b both lie inside the array, apart.
+    bool RunsApart(int a, int b, int count) const {
+        return count > 0 && a >= 0 && b >= 0 && a <= size_ - count && b <= size_ - count &&
+               (a + count <= b || b + count <= a);
+    }
+    // Exchanges two runs for which RunsApart holds.
+    void ExchangeRuns(int a, int b, int count);
     void Note(int value) {
         if (token_ == 0) return;
         if (touched_.size() >= kMaxTouched) {

@@ -79,6 +79,8 @@ public:
     }
 
 private:
+    // Edits followed through the swaps after them, at most (edits times runs of swaps).
+    static constexpr size_t kMaxFollowedEdits = size_t{1} << 16;
     struct PlyChange {
         int index;
         PlyStore::EntryPointer before, after;
@@ -92,9 +94,9 @@ private:
         std::vector<PlyChange> plies;
         int sizeBefore = 0, sizeAfter = 0;
         std::shared_ptr<const PlyStore> storeBefore, storeAfter;
-        // Board changes: runs of (offset, length); their bytes before, then after, in `bytes`.
-        std::vector<uint16_t> runs;
-        std::vector<uint8_t> bytes;
+        // Board changes, in one block: the number of runs, the runs (offset, length), then for
+        // each run its bytes before and after. Null when the board did not change.
+        std::unique_ptr<uint16_t[]> board;
     };
 
     void Mark(GameRecord& record) {
@@ -115,33 +117,69 @@ private:
         snapshot.sizeBefore = kept.size();
         snapshot.sizeAfter = live.size();
         kept.GrowTo(live.size());
-        // The swaps first, in order, as runs (a, b, count) of Swap(a + j, b + j).
+        // The swaps first, in order, as runs (a, b, count) of Swap(a + j, b + j); a run that
+        // continues the one before is joined to it.
         const std::vector<int>& journal = live.Journal();
         std::vector<int>& runs = snapshot.swaps;
+        size_t edits = 0;
         for (size_t k = 0; k < journal.size(); ++k) {
-            if (journal[k] >= 0) continue;
-            const int a = -1 - journal[k], b = journal[++k];
-            kept.SwapEntries(a, b);
+            if (journal[k] >= 0) {
+                ++edits;
+                continue;
+            }
+            const int a = -1 - journal[k], b = journal[k + 1], count = journal[k + 2];
+            k += 2;
+            kept.SwapEntries(a, b, count);
             const size_t n = runs.size();
             if (n >= 3 && runs[n - 3] + runs[n - 1] == a && runs[n - 2] + runs[n - 1] == b) {
-                ++runs[n - 1];
+                runs[n - 1] += count;
             } else {
-                runs.insert(runs.end(), {a, b, 1});
+                runs.insert(runs.end(), {a, b, count});
             }
         }
-        // Then the entries whose objects differ, at every index the journal names. An index named
+        // Then the entries whose objects differ. Only an edit puts a new object into the live
+        // store; swaps move objects, and the kept store has made the same swaps. So the entries to
+        // look at are where each edited entry went through the swaps after its edit. An index met
         // twice is passed the second time: the two stores hold the same object there by then.
-        for (size_t k = 0; k < journal.size(); ++k) {
-            if (journal[k] < 0) {
-                TakeEntry(live, -1 - journal[k], snapshot);
-                ++k;
+        const size_t swapRuns = (journal.size() - edits) / 3;
+        if (edits * swapRuns > kMaxFollowedEdits) {
+            // Too many to follow one by one: every index the journal names is looked at.
+            for (size_t k = 0; k < journal.size(); ++k) {
+                if (journal[k] >= 0) {
+                    TakeEntry(live, journal[k], changesBuffer_);
+                    continue;
+                }
+                const int a = -1 - journal[k], b = journal[k + 1], count = journal[k + 2];
+                k += 2;
+                for (int j = 0; j < count; ++j) {
+                    TakeEntry(live, a + j, changesBuffer_);
+                    TakeEntry(live, b + j, changesBuffer_);
+                }
             }
-            TakeEntry(live, journal[k], snapshot);
+        } else {
+            for (size_t k = 0; k < journal.size(); ++k) {
+                if (journal[k] < 0) {
+                    k += 2;
+                    continue;
+                }
+                int index = journal[k];
+                for (size_t s = k + 1; s < journal.size(); ++s) {
+                    if (journal[s] >= 0) continue;
+                    const int a = -1 - journal[s], b = journal[s + 1], count = journal[s + 2];
+                    s += 2;
+                    if (index >= a && index < a + count) index = b + (index - a);
+                    else if (index >= b && index < b + count) index = a + (index - b);
+                }
+                TakeEntry(live, index, changesBuffer_);
+            }
         }
+        // Kept at their exact size: a snapshot stays for the rest of the run.
+        snapshot.plies.assign(std::make_move_iterator(changesBuffer_.begin()),
+                              std::make_move_iterator(changesBuffer_.end()));
+        changesBuffer_.clear();
     }
-
     // Notes the entry at index when the live store holds another object there than the kept one.
-    void TakeEntry(PlyStore& live, int index, Snapshot& snapshot) {
+    void TakeEntry(PlyStore& live, int index, std::vector<PlyChange>& changes) {
         PlyStore& kept = current_.plies;
         const PlyRecord& a = kept[index];
         const PlyRecord& b = live[index];
@@ -153,7 +191,7 @@ private:
         }
         PlyStore::EntryPointer after = live.EntryAt(index);
         kept.SetEntry(index, after);
-        snapshot.plies.push_back({index, std::move(before), std::move(after)});
+        changes.push_back({index, std::move(before), std::move(after)});
     }
 
     void TakeBoard(const RulesBoard& board, Snapshot& snapshot) {
@@ -197,8 +235,12 @@ private:
             std::memcpy(kept + i, now + i, end - i);
             i = end;
         }
-        snapshot.runs.assign(runs.begin(), runs.end());
-        snapshot.bytes.assign(bytes.begin(), bytes.end());
+        if (runs.empty()) return;
+        const size_t words = 1 + runs.size() + (bytes.size() + 1) / 2;
+        snapshot.board = std::make_unique_for_overwrite<uint16_t[]>(words);
+        snapshot.board[0] = static_cast<uint16_t>(runs.size() / 2);
+        std::memcpy(snapshot.board.get() + 1, runs.data(), runs.size() * sizeof(uint16_t));
+        std::memcpy(snapshot.board.get() + 1 + runs.size(), bytes.data(), bytes.size());
     }
 
     // Takes the changes of `snapshot` back on `record` (the record of that snapshot).
@@ -208,10 +250,8 @@ private:
         } else {
             for (auto it = snapshot.plies.rbegin(); it != snapshot.plies.rend(); ++it)
                 record.plies.SetEntry(it->index, it->before);
-            for (size_t r = snapshot.swaps.size(); r >= 3; r -= 3) {
-                const int a = snapshot.swaps[r - 3], b = snapshot.swaps[r - 2];
-                for (int j = snapshot.swaps[r - 1] - 1; j >= 0; --j) record.plies.SwapEntries(a + j, b + j);
-            }
+            for (size_t r = snapshot.swaps.size(); r >= 3; r -= 3)
+                record.plies.UnswapEntries(snapshot.swaps[r - 3], snapshot.swaps[r - 2], snapshot.swaps[r - 1]);
             record.plies.ShrinkTo(snapshot.sizeBefore);
         }
         Board(snapshot, record.board, false);
@@ -222,21 +262,22 @@ private:
             record.plies = *snapshot.storeAfter;
         } else {
             record.plies.GrowTo(snapshot.sizeAfter);
-            for (size_t r = 0; r + 3 <= snapshot.swaps.size(); r += 3) {
-                const int a = snapshot.swaps[r], b = snapshot.swaps[r + 1];
-                for (int j = 0; j < snapshot.swaps[r + 2]; ++j) record.plies.SwapEntries(a + j, b + j);
-            }
+            for (size_t r = 0; r + 3 <= snapshot.swaps.size(); r += 3)
+                record.plies.SwapEntries(snapshot.swaps[r], snapshot.swaps[r + 1], snapshot.swaps[r + 2]);
             for (const PlyChange& change : snapshot.plies) record.plies.SetEntry(change.index, change.after);
         }
         Board(snapshot, record.board, true);
     }
     static void Board(const Snapshot& snapshot, RulesBoard& board, bool after) {
+        if (!snapshot.board) return;
         auto* bytes = reinterpret_cast<uint8_t*>(&board);
-        size_t at = 0;
-        for (size_t r = 0; r < snapshot.runs.size(); r += 2) {
-            const size_t offset = snapshot.runs[r], length = snapshot.runs[r + 1];
-            std::memcpy(bytes + offset, snapshot.bytes.data() + at + (after ? length : 0), length);
-            at += 2 * length;
+        const uint16_t* runs = snapshot.board.get() + 1;
+        const size_t count = 2 * size_t{snapshot.board[0]};
+        const auto* kept = reinterpret_cast<const uint8_t*>(runs + count);
+        for (size_t r = 0; r < count; r += 2) {
+            const size_t offset = runs[r], length = runs[r + 1];
+            std::memcpy(bytes + offset, kept + (after ? length : 0), length);
+            kept += 2 * length;
         }
     }
     static void Fields(const Snapshot& snapshot, GameRecord& record) {
@@ -250,6 +291,7 @@ private:
     uint64_t lastToken_ = 0;
     std::vector<uint16_t> runsBuffer_;  // TakeBoard's working space
     std::vector<uint8_t> bytesBuffer_;
+    std::vector<PlyChange> changesBuffer_;  // TakePlies' working space
 };
 
 }  // namespace desk

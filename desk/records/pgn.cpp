@@ -6,6 +6,7 @@
 #include "core/gbk.h"
 #include "core/notation_io.h"
 #include "records/record_files_text.h"
+#include "records/xboard_pgn.h"
 
 namespace desk {
 
@@ -256,6 +257,13 @@ size_t NextHeader(std::string_view text, size_t from) {
 
 RecordReadStatus ReadPgnText(GameRecord& record, std::string_view path, std::string_view source,
                              OpeningClassifier* classifier) {
+    // A xiangqi game as WinBoard and XBoard write it is read as the same game in this form,
+    // and shown in Chinese notation.
+    if (std::string converted = XboardToPgnText(source); !converted.empty()) {
+        const RecordReadStatus status = ReadPgnText(record, path, converted, classifier);
+        record.notationFormat = 0;
+        return status;
+    }
     // 2. Line ends go.
     std::string text = RemoveCrLf(source);
     // 3. The Game tag first.

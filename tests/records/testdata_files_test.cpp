@@ -68,10 +68,12 @@ TEST(TestData, PgnFilesWithTheGameTagOpenAndTheOthersAreRefused) {
         SCOPED_TRACE(file.filename().string());
         const std::string text = DecodedFile(file);
         const bool gameTagFirst = text.rfind("[Game \"Chinese Chess\"]", 0) == 0;
+        // WinBoard's and XBoard's xiangqi games are read too.
+        const bool xboardGame = TagValue(text, "Variant") == "xiangqi";
         GameRecord r;
         std::string message;
         const bool ok = LoadRecordFile(r, file.string(), nullptr, message);
-        EXPECT_EQ(ok, gameTagFirst) << message;
+        EXPECT_EQ(ok, gameTagFirst || xboardGame) << message;
         if (!ok) {
             EXPECT_NE(message.find(file.string()), std::string::npos);
             ++refused;
@@ -82,15 +84,20 @@ TEST(TestData, PgnFilesWithTheGameTagOpenAndTheOthersAreRefused) {
         EXPECT_TRUE(recordtest::MainLineLegal(r, &why)) << why;
         EXPECT_GE(r.lineEndIndex, 20);
         EXPECT_EQ(r.Result, desk::GameResultOfCode(ExpectedPgnResult(text)));
-        EXPECT_EQ(r.Red, TagValue(text, "Red"));
+        EXPECT_EQ(r.Red, TagValue(text, xboardGame ? "White" : "Red"));
+        if (xboardGame) {
+            // Every move, to the mate "44. Hf7#".
+            EXPECT_EQ(r.lineEndIndex, 87);
+            EXPECT_EQ(r.plies[r.lineEndIndex].iccs, "D6-F7");
+        }
         EXPECT_EQ(r.Black, TagValue(text, "Black"));
         if (!TagValue(text, "FEN").empty()) {
             EXPECT_FALSE(r.standardStart);
         }
     }
-    EXPECT_EQ(opened, 14);
-    EXPECT_EQ(refused, 14);
-    std::printf("pgn: %d opened, %d refused (no leading Game tag)\n", opened, refused);
+    EXPECT_EQ(opened, 15);
+    EXPECT_EQ(refused, 13);
+    std::printf("pgn: %d opened, %d refused (no leading Game tag, no xiangqi variant)\n", opened, refused);
 }
 
 TEST(TestData, CbfFilesOpen) {
