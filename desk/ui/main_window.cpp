@@ -16,7 +16,6 @@
 #include "app/endgame_collection.h"
 #include "app/engine_bridge.h"
 #include "app/game_session.h"
-#include "app/human_game.h"
 #include "app/record_commands.h"
 #include "book/book_lookup.h"
 #include "ui/analysis_panel.h"
@@ -24,7 +23,6 @@
 #include "ui/comment_editor.h"
 #include "ui/endgame_browser.h"
 #include "ui/fonts.h"
-#include "ui/human_panel.h"
 #include "ui/main_menu.h"
 #include "ui/menu_dispatch.h"
 #include "ui/move_list_panel.h"
@@ -65,12 +63,6 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent, fs
     SessionEngineBridge& bridge = engines();
     bridge.pumpEvents = [] { QCoreApplication::processEvents(); };
     bridge.startScreenShown = [this] { return startPageShown(); };
-    bridge.analysisChanged = [this] {
-        if (analysisPanel_) analysisPanel_->Repaint();
-    };
-    app_->bookChanged = [this] {
-        if (analysisPanel_) analysisPanel_->Repaint();
-    };
     session().hooks().selectPlayMode = [this](PlayMode mode) {
         // A record command that switches to record editing from the start page leaves it (the
         // save question has been asked by the command).
@@ -83,22 +75,7 @@ MainWindow::MainWindow(fs::path programDir, bool startTimer, QWidget* parent, fs
     app_->afterTick = [this] { board_->update(); };
 
     BuildWidgets();
-    // 人机大战: its panel, its 和局 button and the board turned to the player's colour.
-    screen_.offerButton = [this](bool enabled, const QString& caption) {
-        humanPanel_->SetOfferButton(enabled, caption);
-    };
-    app_->human().panelChanged = [this] { humanPanel_->Repaint(); };
-    app_->human().viewChanged = [this] {
-        ApplyViewOptions();
-        board_->显示(0);
-    };
-    // The engine's entries belong to the position it searched, the book lines to the one shown.
-    analysisPanel_->entriesOfShownPosition = [this] {
-        const EnginePlay& play = app_->play();
-        return play.AnalysisEntries() == bookEntries() ||
-               SamePlacementAndSide(play.AnalysisBoard(), session().record().board);
-    };
-    analysisPanel_->redToMoveInSearch = [this] { return SideToMove(app_->play().AnalysisBoard()) == Side::Red; };
+    WirePanels();
     dispatch_ = std::make_unique<MenuDispatch>(*this);
     WireBoard();
     WireFrame();

@@ -172,6 +172,8 @@ private:
 
     void BuildWidgets();
     void BuildPanels();
+    // The panels' hooks into the application core (人机大战's buttons, the analysis panel).
+    void WirePanels();
     // The two challenge panels in their places among the mode panels (challenge_wiring.cpp).
     void BuildChallengePanels();
     // Every panel of the client area (right column, analysis, the mode placeholders).

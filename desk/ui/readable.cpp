@@ -20,9 +20,9 @@ bool Shift(QColor& colour, const QColor& other, double contrast, bool up) {
             colour = c.toRgb();
             return true;
         }
-        const double l = c.lightnessF();
-        if ((up && l >= 1.0) || (!up && l <= 0.0)) break;
-        c.setHslF(c.hslHueF(), c.hslSaturationF(), std::clamp(l + (up ? 0.025 : -0.025), 0.0, 1.0));
+        const float l = c.lightnessF();
+        if ((up && l >= 1.0f) || (!up && l <= 0.0f)) break;
+        c.setHslF(c.hslHueF(), c.hslSaturationF(), std::clamp(l + (up ? 0.025f : -0.025f), 0.0f, 1.0f));
     }
     return false;
 }

@@ -9,7 +9,9 @@
 
 #include "app/desk_app.h"
 #include "app/endgame_collection.h"
+#include "app/engine_bridge.h"
 #include "app/game_session.h"
+#include "app/human_game.h"
 #include "app/record_commands.h"
 #include "book/book_lookup.h"
 #include "engine/engine.h"
@@ -129,6 +131,27 @@ void MainWindow::BuildPanels() {
     analysisPanel_->playMode = [this] { return session().playMode; };
     commentEditor_ = new CommentEditorWindow(*records(), this);
     recordUi_.commentText = [this](std::string_view text, int ply) { commentEditor_->SetText(text, ply); };
+}
+
+void MainWindow::WirePanels() {
+    engines().analysisChanged = [this] { analysisPanel_->Repaint(); };
+    app_->bookChanged = [this] { analysisPanel_->Repaint(); };
+    // 人机大战: its panel, its 和局 button and the board turned to the player's colour.
+    screen_.offerButton = [this](bool enabled, const QString& caption) {
+        humanPanel_->SetOfferButton(enabled, caption);
+    };
+    app_->human().panelChanged = [this] { humanPanel_->Repaint(); };
+    app_->human().viewChanged = [this] {
+        ApplyViewOptions();
+        board_->显示(0);
+    };
+    // The engine's entries belong to the position it searched, the book lines to the one shown.
+    analysisPanel_->entriesOfShownPosition = [this] {
+        const EnginePlay& play = app_->play();
+        return play.AnalysisEntries() == bookEntries() ||
+               SamePlacementAndSide(play.AnalysisBoard(), session().record().board);
+    };
+    analysisPanel_->redToMoveInSearch = [this] { return SideToMove(app_->play().AnalysisBoard()) == Side::Red; };
 }
 
 std::vector<PanelWidget*> MainWindow::Panels() const {
