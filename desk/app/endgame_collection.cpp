@@ -5,6 +5,7 @@
 
 #include "app/game_session.h"
 #include "app/interfaces.h"
+#include "base/system.h"
 #include "base/text.h"
 #include "records/hxc.h"
 
@@ -25,15 +26,6 @@ std::vector<std::string> SourceEntries(std::string_view source) {
     }
 }
 
-std::string LocalDateTime() {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
 // The record list is kept in text order, as the panel's sorted list shows it.
 void SortItems(std::vector<CollectionItem>& items) {
     std::stable_sort(items.begin(), items.end(),
@@ -44,7 +36,11 @@ void SortItems(std::vector<CollectionItem>& items) {
 
 EndgameCollection::EndgameCollection(GameSession& session, Screen& screen, std::filesystem::path databaseFile,
                                      OpeningClassifier* classifier)
-    : now(LocalDateTime), session_(session), screen_(screen), file_(std::move(databaseFile)), classifier_(classifier) {}
+    : now([] { return base::LocalTimeText("%Y-%m-%d %H:%M:%S"); }),
+      session_(session),
+      screen_(screen),
+      file_(std::move(databaseFile)),
+      classifier_(classifier) {}
 
 void EndgameCollection::NoteError(const EndgameDatabase& db) {
     if (db.LastError().empty()) {

@@ -20,14 +20,7 @@ int64_t SystemClock::NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string SystemClock::Today() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
-}
+std::string SystemClock::Today() { return base::LocalTimeText("%Y-%m-%d"); }
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "app/engine_bridge.h"
 #include "app/game_session.h"
+#include "base/system.h"
 #include "core/record.h"
 #include "core/rules.h"
 #include "engine/engine.h"
@@ -16,15 +17,6 @@ namespace desk {
 namespace {
 
 constexpr int kNoticeMs = 3000;
-
-std::string LocalDateTime() {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
 
 // A kept position the game can go on from: both kings on the board. A damaged settings file
 // would otherwise leave every game of the series on a board without kings.
@@ -146,7 +138,7 @@ void HumanGame::FillHeader() {
     const std::string player = settings_.PlayerName;
     const std::string computer = bridge_.play().Slot(0).displayName;
     r.Event = std::string(kHumanGameEvent);
-    r.Date = now ? now() : LocalDateTime();
+    r.Date = now ? now() : base::LocalTimeText("%Y-%m-%d %H:%M:%S");
     r.Red = playerColour() == Side::Red ? player : computer;
     r.Black = playerColour() == Side::Red ? computer : player;
     r.Result = GameResult::Unknown;

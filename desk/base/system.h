@@ -13,6 +13,9 @@ std::filesystem::path ExecutableFolder();
 // system gives them.
 std::string OsUserName();
 
+// The present local time in a strftime format ("%Y-%m-%d", ...); at most 63 bytes.
+std::string LocalTimeText(const char* format);
+
 // Where the program's files are. Run from its build folder (the executables beside their data
 // folders, the folder writable) everything is in that folder, as always. Installed (the
 // executables in a "bin" folder with the data in ../share/chessdesk), or when the folder of the

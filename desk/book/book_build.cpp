@@ -117,12 +117,7 @@ void BookBuildSettings::Clamp() {
 int ReadBuildField(std::string_view text) { return Clamp999(LeadingInteger(text)); }
 
 fs::path DefaultBuildBookFile(const fs::path& programDir) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char name[32];
-    std::strftime(name, sizeof name, "%Y%m%d%H%M%S.obk", &local);
-    return programDir / name;
+    return programDir / base::LocalTimeText("%Y%m%d%H%M%S.obk");
 }
 
 // ---- Reading records ----
