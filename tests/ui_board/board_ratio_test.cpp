@@ -102,8 +102,8 @@ TEST_F(BoardAtRatioTwo, TheBoardAndPiecesAreDrawnFromTheFinerArtwork) {
     const QRectF middle = Rect(Sq("c6")).united(Rect(Sq("g3")));
     const QRect device(middle.topLeft().toPoint() * 2, middle.size().toSize() * 2);
     const QPoint origin = QPoint(view->geometry().位置X, view->geometry().位置Y) * 2;
-    const QSize drawnSize(std::lround(view->scale() * view->boardImage().width() * 2),
-                          std::lround(view->scale() * view->boardImage().height() * 2));
+    const QSize drawnSize(static_cast<int>(std::lround(view->scale() * view->boardImage().width() * 2)),
+                          static_cast<int>(std::lround(view->scale() * view->boardImage().height() * 2)));
     const auto at = [&](const QImage& source) {
         return source.scaled(drawnSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     };

@@ -79,7 +79,9 @@ TEST(LegalMoveDots, OnEveryPointAPickedUpHorseOrCannonMayGoTo) {
         EXPECT_EQ(Names(w.board.legalDots()), c.targets) << c.piece;
         // Drawn where the pieces stand on the empty points; a capture gets a ring, not a dot.
         for (const std::string& t : c.targets) {
-            if (t != "b9") EXPECT_TRUE(w.DotAt(t.c_str())) << c.piece << " to " << t;
+            if (t != "b9") {
+                EXPECT_TRUE(w.DotAt(t.c_str())) << c.piece << " to " << t;
+            }
         }
         EXPECT_FALSE(w.DotAt("e4")) << c.piece;
     }
