@@ -36,7 +36,7 @@ void SortItems(std::vector<CollectionItem>& items) {
 
 EndgameCollection::EndgameCollection(GameSession& session, Screen& screen, std::filesystem::path databaseFile,
                                      OpeningClassifier* classifier)
-    : now([] { return base::LocalTimeText("%Y-%m-%d %H:%M:%S"); }),
+    : now([] { return base::LocalTimeText(base::TimeText::DateTime); }),
       session_(session),
       screen_(screen),
       file_(std::move(databaseFile)),

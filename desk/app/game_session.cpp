@@ -20,7 +20,7 @@ int64_t SystemClock::NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string SystemClock::Today() { return base::LocalTimeText("%Y-%m-%d"); }
+std::string SystemClock::Today() { return base::LocalTimeText(base::TimeText::Date); }
 
 namespace {
 

@@ -138,7 +138,7 @@ void HumanGame::FillHeader() {
     const std::string player = settings_.PlayerName;
     const std::string computer = bridge_.play().Slot(0).displayName;
     r.Event = std::string(kHumanGameEvent);
-    r.Date = now ? now() : base::LocalTimeText("%Y-%m-%d %H:%M:%S");
+    r.Date = now ? now() : base::LocalTimeText(base::TimeText::DateTime);
     r.Red = playerColour() == Side::Red ? player : computer;
     r.Black = playerColour() == Side::Red ? computer : player;
     r.Result = GameResult::Unknown;

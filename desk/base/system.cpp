@@ -34,12 +34,17 @@ std::string OsUserName() {
     return {};
 }
 
-std::string LocalTimeText(const char* format) {
+std::string LocalTimeText(TimeText kind) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char text[64];
-    const size_t length = std::strftime(text, sizeof text, format, &local);
+    char text[32];
+    size_t length = 0;
+    switch (kind) {
+    case TimeText::Date: length = std::strftime(text, sizeof text, "%Y-%m-%d", &local); break;
+    case TimeText::DateTime: length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local); break;
+    case TimeText::Stamp: length = std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local); break;
+    }
     return std::string(text, length);
 }
 

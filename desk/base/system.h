@@ -13,8 +13,10 @@ std::filesystem::path ExecutableFolder();
 // system gives them.
 std::string OsUserName();
 
-// The present local time in a strftime format ("%Y-%m-%d", ...); at most 63 bytes.
-std::string LocalTimeText(const char* format);
+// The present local time as a date "2026-12-14", a date and time "2026-12-14 09:05:00", or a
+// stamp "20261214090500".
+enum class TimeText { Date, DateTime, Stamp };
+std::string LocalTimeText(TimeText kind);
 
 // Where the program's files are. Run from its build folder (the executables beside their data
 // folders, the folder writable) everything is in that folder, as always. Installed (the

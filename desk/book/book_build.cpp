@@ -117,7 +117,7 @@ void BookBuildSettings::Clamp() {
 int ReadBuildField(std::string_view text) { return Clamp999(LeadingInteger(text)); }
 
 fs::path DefaultBuildBookFile(const fs::path& programDir) {
-    return programDir / base::LocalTimeText("%Y%m%d%H%M%S.obk");
+    return programDir / (base::LocalTimeText(base::TimeText::Stamp) + ".obk");
 }
 
 // ---- Reading records ----
