@@ -33,8 +33,12 @@ constexpr const char* kPlayer = "测试棋手";
 class HumanTile : public ::testing::Test {
 protected:
     void Start(const SettingsRecord* settings = nullptr, const RankingSet* rankings = nullptr) {
-        if (settings) ASSERT_TRUE(SaveSettingsFile(folder.path() / std::string(SettingsFileName), *settings));
-        if (rankings) ASSERT_TRUE(WriteRankingFile(RankingPath(), *rankings));
+        if (settings) {
+            ASSERT_TRUE(SaveSettingsFile(folder.path() / std::string(SettingsFileName), *settings));
+        }
+        if (rankings) {
+            ASSERT_TRUE(WriteRankingFile(RankingPath(), *rankings));
+        }
         window = std::make_unique<MainWindow>(folder.path(), false);
         window->resize(1000, 700);
         ASSERT_EQ(window->RunStartup(), StartupOutcome::Running);
