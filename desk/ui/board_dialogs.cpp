@@ -389,7 +389,7 @@ void CalibrationDialog::PointerAt(QPoint p) {
 }
 
 bool CalibrationDialog::Apply() {
-    const BoardGeometry g = calibration_.Result(board_.geometry());
+    const BoardGeometry g = calibration_.Result(board_.StoredGeometry());
     board_.SetGeometry(g);
     board_.显示(0);
     if (!WriteBoardGeometry(board_.boardFolder(), board_.boardName(), g)) {

@@ -62,10 +62,11 @@ void BoardWidget::PutBoardBack() {
     if (boardImage_.isNull() || startPageShown) return;
     const BoardGeometry home =
         BuiltInGeometry(MarkerOfBoardName(boardName_), boardImage_.width(), boardImage_.height());
-    geometry_.位置X = home.位置X;
-    geometry_.位置Y = home.位置Y;
+    wanted_ = QPoint(home.位置X, home.位置Y);
+    dropped_ = false;
+    PlaceBoard();
     显示(BoardLayer::Board);
-    WriteBoardGeometry(boardFolder_, boardName_, geometry_);
+    WriteBoardGeometry(boardFolder_, boardName_, StoredGeometry());
     emit boardMoved();
 }
 
@@ -162,6 +163,8 @@ void BoardWidget::mousePressEvent(QMouseEvent* event) {
         dragMouse_ = at;
         dragStartX_ = geometry_.位置X;
         dragStartY_ = geometry_.位置Y;
+        wantedBeforeDrag_ = wanted_;
+        droppedBeforeDrag_ = dropped_;
         setCursor(Qt::SizeAllCursor);
     }
 }
@@ -191,8 +194,8 @@ void BoardWidget::mouseMoveEvent(QMouseEvent* event) {
     }
     if (dragging_) {
         if (!(event->buttons() & Qt::LeftButton)) return;
-        geometry_.位置X = dragStartX_ + (at.x() - dragMouse_.x());
-        geometry_.位置Y = dragStartY_ + (at.y() - dragMouse_.y());
+        wanted_ = QPoint(dragStartX_ + (at.x() - dragMouse_.x()), dragStartY_ + (at.y() - dragMouse_.y()));
+        dropped_ = true;
         // The moved image goes onto the window background at once.
         QPainter p(&picture_);
         PaintBoardLayer(p);
@@ -245,10 +248,20 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (dragging_ && event->button() == Qt::LeftButton) {
         dragging_ = false;
         unsetCursor();
+        PlaceBoard();
         const bool moved = std::abs(geometry_.位置X - dragStartX_) > 1 || std::abs(geometry_.位置Y - dragStartY_) > 1;
+        // Where it was dropped is its place now; a centred board stays in the middle and keeps
+        // the place it goes back to, and a wobble moves nothing.
+        if (moved && !centred_) {
+            wanted_ = QPoint(geometry_.位置X, geometry_.位置Y);
+        } else {
+            wanted_ = wantedBeforeDrag_;
+            dropped_ = droppedBeforeDrag_;
+            PlaceBoard();
+        }
         if (moved || dragPainted_) 显示(BoardLayer::Board);
-        if (moved) {
-            WriteBoardGeometry(boardFolder_, boardName_, geometry_);
+        if (moved && !centred_) {
+            WriteBoardGeometry(boardFolder_, boardName_, StoredGeometry());
             emit boardMoved();
         }
         return;

@@ -59,16 +59,29 @@ void BoardWidget::UpdateScale() {
 void BoardWidget::SetCentred(bool centred) {
     if (centred == centred_) return;
     centred_ = centred;
-    if (centred) {
-        uncentred_ = QPoint(geometry_.位置X, geometry_.位置Y);
-    } else if (uncentred_) {
-        geometry_.位置X = uncentred_->x();
-        geometry_.位置Y = uncentred_->y();
-        uncentred_.reset();
-    }
+    // Centring leaves the wanted place alone, so the board goes back to it afterwards.
+    PlaceBoard();
 }
 
-// While centred the board stays in the middle, also under a drag.
-void BoardWidget::PlaceBoard() { desk::PlaceBoard(geometry_, HitView(), Area(), centred_); }
+void BoardWidget::SetGeometry(const BoardGeometry& geometry) {
+    geometry_ = geometry;
+    wanted_ = QPoint(geometry.位置X, geometry.位置Y);
+    UpdateScale();
+    PlaceBoard();
+}
+
+BoardGeometry BoardWidget::StoredGeometry() const {
+    BoardGeometry stored = geometry_;
+    stored.位置X = wanted_.x();
+    stored.位置Y = wanted_.y();
+    return stored;
+}
+
+void BoardWidget::PlaceBoard() {
+    if (boardImage_.isNull()) return;
+    geometry_.位置X = wanted_.x();
+    geometry_.位置Y = wanted_.y();
+    desk::PlaceBoard(geometry_, HitView(), Area(), centred_, !dropped_);
+}
 
 }  // namespace desk::ui

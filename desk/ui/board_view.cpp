@@ -61,8 +61,10 @@ bool BoardWidget::SetBoard(const std::filesystem::path& folder, const std::strin
     boardFolder_ = folder;
     boardName_ = name;
     geometry_ = 坐标设定(folder, name, boardImage_.width(), boardImage_.height());
-    if (uncentred_) uncentred_ = QPoint(geometry_.位置X, geometry_.位置Y);
+    wanted_ = QPoint(geometry_.位置X, geometry_.位置Y);
+    dropped_ = false;
     UpdateScale();
+    PlaceBoard();
     return true;
 }
 
@@ -102,7 +104,8 @@ void BoardWidget::SetPictureSize(QSize size) {
     for (auto& cache : caches_) cache = picture_;
     UpdateScale();
     // A picture of another size brings the board back into it where it fits.
-    if (!boardImage_.isNull()) desk::PlaceBoard(geometry_, HitView(), Area(), centred_, true);
+    dropped_ = false;
+    PlaceBoard();
 }
 
 desk::BoardOnScreen BoardWidget::HitView() const {

@@ -119,12 +119,13 @@ public:
     // The piece offset dialog changes it; the caller writes the file.
     void SetPieceOffset(PieceOffset offset) { pieceOffset_ = offset; }
     // The calibration dialog changes it.
-    void SetGeometry(const BoardGeometry& geometry) {
-        geometry_ = geometry;
-        if (uncentred_) uncentred_ = QPoint(geometry.位置X, geometry.位置Y);
-    }
+    void SetGeometry(const BoardGeometry& geometry);
+    // The geometry as drawn: 位置X and 位置Y are where the board stands in the picture now.
     const BoardGeometry& geometry() const { return geometry_; }
     BoardGeometry& geometry() { return geometry_; }
+    // The geometry as its file keeps it: the board's place is the one the file or the player's
+    // last drag gave, not where a small or maximised window happens to put it.
+    BoardGeometry StoredGeometry() const;
     PieceOffset pieceOffset() const { return pieceOffset_; }
     const std::string& boardName() const { return boardName_; }
     const std::filesystem::path& boardFolder() const { return boardFolder_; }
@@ -281,7 +282,9 @@ private:
     void SpeakDue(bool force);
     bool Bottom(Side colour) const;  // whether the colour's box is the bottom one
     void UpdateScale();
-    // The board kept clear of the left column (and centred while centred_): before painting it.
+    // The board at its wanted place, kept clear of the left column, its points brought back
+    // past the right edge unless the player dropped it there, and centred while centred_; done
+    // before painting it and whenever the picture, the scale or the place changes.
     void PlaceBoard();
     desk::BoardArea Area() const;
 
@@ -303,7 +306,12 @@ private:
     double scale_ = 1;
     QSize pictureSize_{1, 1};
     bool centred_ = false;
-    std::optional<QPoint> uncentred_;  // the board's place before it was centred
+    // The board's place as the file or the player's last drag gave it; what is drawn is worked
+    // out from it for each picture size, so that sizes on the way leave no trace.
+    QPoint wanted_;
+    // The player dropped the board at wanted_ in a picture of this size: it stays there even
+    // with points past the right edge, until the picture changes size.
+    bool dropped_ = false;
     QImage picture_;
     std::array<QImage, 7> caches_;
     std::string tipText_;
@@ -352,6 +360,9 @@ private:
     bool dragging_ = false;
     QPoint dragMouse_;
     int dragStartX_ = 0, dragStartY_ = 0;
+    // The wanted place before the drag, for a drag that ends where it began or on a centred board.
+    QPoint wantedBeforeDrag_;
+    bool droppedBeforeDrag_ = false;
 };
 
 // The left column of the board picture: the player panel at the top and the six function

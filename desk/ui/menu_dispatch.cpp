@@ -371,14 +371,14 @@ void MenuDispatch::ToolbarCommand(int n) {
         if (g.保留高 > -imageHeight) {
             g.保留高 -= 5;
             w_.board_->显示(0);
-            WriteBoardGeometry(w_.board_->boardFolder(), w_.board_->boardName(), g);
+            WriteBoardGeometry(w_.board_->boardFolder(), w_.board_->boardName(), w_.board_->StoredGeometry());
         }
         break;
     case Command::ZoomOut:  // 缩小棋盘
         if (g.保留高 < imageHeight) {
             g.保留高 += 5;
             w_.board_->显示(0);
-            WriteBoardGeometry(w_.board_->boardFolder(), w_.board_->boardName(), g);
+            WriteBoardGeometry(w_.board_->boardFolder(), w_.board_->boardName(), w_.board_->StoredGeometry());
         }
         break;
     case Command::FlipBoard: w_.FlipBoard(); break;

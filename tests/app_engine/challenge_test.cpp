@@ -2,8 +2,6 @@
 // a mate in one passes and unlocks the next level; a level the engine escapes from, or the player
 // resigns, does not; the level challenge moves to the next general after a general's last
 // problem, and stepping back never loses the position reached.
-#include <sqlite3.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,21 +18,18 @@
 #include "app/engine_bridge.h"
 #include "app/game_session.h"
 #include "base/files.h"
+#include "endgame_database.h"
 #include "spine/fakes.h"
 #include "testdata.h"
 #include "training/endgame_db.h"
 #include "training/settings_record.h"
-#include "training/text_cipher.h"
 
 using namespace desk;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Problem {
-    std::string fen, moves, source;
-    int plies;
-};
+using Problem = testsupport::EndgameProblem;
 // Mate in one: the rook to a9, the pawn and the king's file close the black king in.
 const Problem kMateInOne = {"3k5/9/3P5/9/9/9/9/9/9/R3K4 w", "R9+9",
                             "测试类第1局(1步杀)|象棋路边摊:健身房教练(难度低)第1题", 1};
@@ -45,36 +40,11 @@ const Problem kMateOrBeMated = {"5k3/4P4/9/9/R8/9/8r/3p5/9/3K5 w", "R9+4",
 const Problem kLongOne = {"9/3kN4/9/9/9/9/9/8B/4K4/3A5 w", "H5-6K4+1H6+8",
                           "单马类第2局(2步杀)|象棋路边摊:紅茶店老板(难度低)第1题", 51};
 
-void MakeDatabase(const fs::path& file) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "create table 提库 (ID integer primary key, FEN text, 着法 text, 结果 integer, 出处 text, "
-                           "步数 integer); create table 分类 (分类 text);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_stmt* insert = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "insert into 提库 (FEN, 着法, 结果, 出处, 步数) values (?, ?, 1, ?, ?)", -1,
-                                 &insert, nullptr),
-              SQLITE_OK);
-    for (const Problem& p : {kMateInOne, kMateOrBeMated, kLongOne}) {
-        const std::string fen = TextCipherEncode(p.fen, FenFieldKey), moves = TextCipherEncode(p.moves, MovesFieldKey);
-        sqlite3_bind_text(insert, 1, fen.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, moves.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, p.source.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 4, p.plies);
-        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-}
-
 class ChallengeModes : public ::testing::Test {
 protected:
     void SetUp() override {
         CchessInit(0);
-        MakeDatabase(dir_ / "残局大全.db");
+        testsupport::WriteEndgameDatabase(dir_ / "残局大全.db", {kMateInOne, kMateOrBeMated, kLongOne});
         const fs::path engine = dir_ / "引擎" / "scripted";
         fs::create_directories(engine);
         fs::create_symlink(CHESSDESK_FAKE_ENGINE, engine / "scripted.py");

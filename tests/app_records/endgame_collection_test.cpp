@@ -1,7 +1,6 @@
 // The endgame collection on the game session: the record list of a category and of a search,
 // opening a problem with its solution as the record, and a database that is missing or damaged.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -9,61 +8,35 @@
 #include "app/endgame_collection.h"
 #include "app/game_session.h"
 #include "core/notation_io.h"
+#include "endgame_database.h"
 #include "testdata.h"
 #include "training/endgame_db.h"
-#include "training/text_cipher.h"
 
 using namespace desk;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Row {
-    std::string fen, moves, source;
-    int plies;
-};
 // Problems as the generator made them (a pawn mate, a rook mate, a horse mate in two).
-const Row kRows[] = {
+const std::vector<testsupport::EndgameProblem> kProblems = {
     {"5k3/3P5/PP7/9/9/9/9/B4A3/9/5K3 w - - 0 1", "P6.5", "兵卒类第8局(1步杀)", 1},
     {"3C5/9/3k5/9/9/9/9/1R2KA3/9/3p2B2 w - - 0 1", "R8.6",
      "车炮类第1局(1步杀)|象棋路边摊:醫生(难度低)第1题|O'Neil's 谱", 1},
     {"9/3kN4/9/9/9/9/9/8B/4K4/3A5 w - - 0 1", "H5-6K4+1H6+8", "单马类第2局(2步杀)|象棋路边摊:和尚(难度高)第1题", 3},
 };
 
-void MakeDatabase(const fs::path& file) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(
-            db,
-            "create table 提库 (ID integer primary key, FEN text, 着法 text, 结果 integer, 出处 text, 步数 integer);"
-            "create table 分类 (分类 text); insert into 分类 values ('车炮类'), ('单马类'), ('兵卒类');",
-            nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_stmt* insert = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "insert into 提库 (FEN, 着法, 结果, 出处, 步数) values (?, ?, 1, ?, ?)", -1,
-                                 &insert, nullptr),
-              SQLITE_OK);
-    for (const Row& r : kRows) {
-        // Stored as placement and side, as the shipped database holds them.
-        const std::string fen = TextCipherEncode(FenSearchPart(r.fen), FenFieldKey),
-                          moves = TextCipherEncode(r.moves, MovesFieldKey);
-        sqlite3_bind_text(insert, 1, fen.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, moves.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, r.source.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 4, r.plies);
-        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
+// Stored as placement and side, as the shipped database holds them.
+std::vector<testsupport::EndgameProblem> Stored() {
+    std::vector<testsupport::EndgameProblem> stored = kProblems;
+    for (auto& p : stored) p.fen = FenSearchPart(p.fen);
+    return stored;
 }
 
 class Collection : public ::testing::Test {
 protected:
     void SetUp() override {
         CchessInit(0);
-        MakeDatabase(file_);
+        testsupport::WriteEndgameDatabase(file_, Stored(), {"车炮类", "单马类", "兵卒类"});
         collection_.now = [] { return std::string("2026-12-14 06:00:00"); };
     }
     testsupport::ScratchDir dir_;
@@ -92,7 +65,7 @@ TEST_F(Collection, ACategoryListsTheEntriesThatHoldItsWord) {
 
 TEST_F(Collection, ASearchFindsAPositionByItsFenAndEntriesByAWord) {
     // A full FEN lists every entry of its row (sorted), each opening the same problem.
-    auto items = collection_.Search(kRows[1].fen);
+    auto items = collection_.Search(kProblems[1].fen);
     EXPECT_EQ(Texts(items),
               (std::vector<std::string>{"O'Neil's 谱", "象棋路边摊:醫生(难度低)第1题", "车炮类第1局(1步杀)"}));
     for (const auto& item : items) EXPECT_EQ(item.id, 2);
@@ -133,7 +106,7 @@ TEST_F(Collection, OpeningAProblemMakesItsPositionAndSolutionTheRecord) {
 
 TEST_F(Collection, TheRecordTextHasTheEighteenLinesOfOurFormat) {
     EndgameProblem p;
-    p.fen = kRows[0].fen;
+    p.fen = kProblems[0].fen;
     p.moves = "P6.5";
     p.result = 1;
     EXPECT_EQ(

@@ -214,6 +214,43 @@ TEST_F(BoardFixture, DraggingTheBoardMovesItWithinLimitsAndWritesTheGeometry) {
     EXPECT_EQ(moved, 2);
 }
 
+TEST_F(BoardFixture, TheBoardsPlaceDependsOnThePictureNotOnThePicturesItHadBefore) {
+    // Where the board stands at a size is the same whatever sizes came before it: a narrow
+    // picture on the way (a window being laid out, restored or shrunk for a moment) pushes the
+    // board left to keep its points inside, and the board goes back when the room is back.
+    testsupport::ScratchDir dir;  // the drag below writes the board's geometry file
+    std::filesystem::copy_file(Images() / "棋盘" / "WOOD2.3DA.PNG", dir / "WOOD2.3DA.PNG");
+    ASSERT_TRUE(view->SetBoard(dir.path(), "WOOD2.3DA.PNG"));
+    view->options().fixedOneToOne = false;
+    view->SetPictureSize(QSize(kWidth, kHeight));
+    view->显示(0);
+    const int x0 = view->geometry().位置X, y0 = view->geometry().位置Y;
+    for (const QSize on : {QSize(1, 1), QSize(200, 540), QSize(640, 120), QSize(300, 300)}) {
+        view->SetPictureSize(on);
+        view->显示(0);
+        view->SetPictureSize(QSize(kWidth, kHeight));
+        view->显示(0);
+        EXPECT_EQ(view->geometry().位置X, x0) << on.width() << "x" << on.height();
+        EXPECT_EQ(view->geometry().位置Y, y0) << on.width() << "x" << on.height();
+    }
+    // A board dragged to another place inside the picture keeps it through the same detour.
+    const auto ctrl = Qt::ControlModifier;
+    const QPoint start = Middle(Sq("e5"));
+    Mouse(QEvent::MouseButtonPress, start, Qt::LeftButton, ctrl);
+    Mouse(QEvent::MouseMove, start + QPoint(-20, 40), Qt::LeftButton, ctrl);
+    Mouse(QEvent::MouseButtonRelease, start + QPoint(-20, 40), Qt::LeftButton, ctrl);
+    const int x1 = view->geometry().位置X, y1 = view->geometry().位置Y;
+    ASSERT_EQ(y1, y0 + 40);
+    view->SetPictureSize(QSize(200, 200));
+    view->显示(0);
+    view->SetPictureSize(QSize(kWidth, kHeight));
+    view->显示(0);
+    EXPECT_EQ(view->geometry().位置X, x1);
+    EXPECT_EQ(view->geometry().位置Y, y1);
+    const desk::IniFile ini = desk::IniFile::Load(dir / "WOOD2.3DA.INI");
+    EXPECT_EQ(ini.Integer("数据", "位置Y", -1), y1);
+}
+
 TEST_F(BoardFixture, RightButtonOpensTheContextMenuButNotOverTheIcons) {
     int menus = 0;
     QObject receiver;
