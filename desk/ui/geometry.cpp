@@ -363,8 +363,10 @@ void PlaceBoard(BoardGeometry& geometry, const BoardOnScreen& view, BoardArea ar
         geometry.位置Y = RoundPixel((area.pictureHeight - s * geometry.imageHeight) / 2);
     }
     ClampBoardPosition(geometry, s, area.pictureWidth, area.pictureHeight);
+    // The board's own points decide its place, not where the pieces are shifted to on them.
     BoardOnScreen placed = view;
     placed.geometry = &geometry;
+    placed.pieceOffset = {};
     const PointSpan span = BoardPointSpan(placed);
     // Past the right edge first, so that the column wins when both cannot hold.
     if (keepInside && span.right > area.pictureWidth) geometry.位置X -= int(std::ceil(span.right - area.pictureWidth));

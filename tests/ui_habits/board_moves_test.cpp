@@ -141,8 +141,8 @@ TEST(BoardDrag, OnlyWithAModifierFromAPointAndTheMenuPutsTheBoardBack) {
     EXPECT_EQ(g.位置X, x0 + 60);
     EXPECT_EQ(g.位置Y, y0 + 30);
     EXPECT_EQ(w.r.selectedSquare, 0);
-    // 棋盘回到原位: the built-in place of its kind of board (the window starts there, with its
-    // points kept clear of the left column like every place), written to the geometry file.
+    // 棋盘回到原位: the built-in place of its kind of board, written to the geometry file; the
+    // window draws it there with its points kept clear of the left column, like every place.
     const BoardGeometry home = BuiltInGeometry(MarkerOfBoardName(w.board.boardName()), w.board.boardImage().width(),
                                                w.board.boardImage().height());
     ASSERT_EQ(y0, home.位置Y);
@@ -154,5 +154,6 @@ TEST(BoardDrag, OnlyWithAModifierFromAPointAndTheMenuPutsTheBoardBack) {
     EXPECT_EQ(g.位置Y, y0);
     const BoardGeometry stored = 坐标设定(w.board.boardFolder(), w.board.boardName(), w.board.boardImage().width(),
                                           w.board.boardImage().height());
-    EXPECT_EQ(stored.位置X, x0);
+    EXPECT_EQ(stored.位置X, home.位置X);
+    EXPECT_EQ(stored.位置Y, home.位置Y);
 }

@@ -99,6 +99,8 @@ TEST(WindowSizes, AMaximisedWindowCentresTheBoardAndGivesItsPlaceBackAfterwards)
     // The middle of the area right of the left column, at the largest size of the table.
     w.window.resize(1920, 1080);
     QCoreApplication::processEvents();
+    board.显示(0);
+    const int bigX = board.geometry().位置X, bigY = board.geometry().位置Y;
     board.SetCentred(true);
     board.显示(0);
     const double s = board.scale();
@@ -112,9 +114,10 @@ TEST(WindowSizes, AMaximisedWindowCentresTheBoardAndGivesItsPlaceBackAfterwards)
     board.geometry().位置X += 100;
     board.显示(0);
     EXPECT_EQ(board.geometry().位置X, centredX);
+    // Uncentred, it stands where it stood at this size before.
     board.SetCentred(false);
-    EXPECT_EQ(board.geometry().位置X, placedX);
-    EXPECT_EQ(board.geometry().位置Y, placedY);
+    EXPECT_EQ(board.geometry().位置X, bigX);
+    EXPECT_EQ(board.geometry().位置Y, bigY);
 
     // The window's own maximising sets and clears it.
     w.window.resize(1000, 700);
@@ -127,6 +130,7 @@ TEST(WindowSizes, AMaximisedWindowCentresTheBoardAndGivesItsPlaceBackAfterwards)
     QCoreApplication::processEvents();
     EXPECT_FALSE(board.centred());
     EXPECT_EQ(board.geometry().位置X, placedX);
+    EXPECT_EQ(board.geometry().位置Y, placedY);
 }
 
 }  // namespace
