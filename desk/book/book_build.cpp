@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "base/files.h"
 #include "base/system.h"
@@ -392,9 +393,10 @@ private:
     size_t count_ = 0;
 };
 
-// The rows this job inserted, by (key, move): each pair it inserts is new to the book (a pair the
-// book holds is found and its row updated instead), so its row is the only one of that pair and
-// the one a search of the book would give.
+// The rows this job inserted, each under the lesser of its (key, move) pair and the pair's mirror
+// image, so that one search finds the row of either. A pair is inserted only when neither it nor
+// its mirror image is in the book or among the rows inserted, so its row is the only one of the
+// two pairs and the one a search of the book would give.
 class InsertedRows {
 public:
     int64_t Find(int64_t key, int64_t move) const {
@@ -446,6 +448,7 @@ struct BookBuilder::Writer {
     int64_t descriptionId = 1;
     int win = 1, draw = 0, loss = 1;
     bool inTransaction = false;
+    bool keyIndexPending = false;  // an empty book's key index, made when the job ends
     int batch = 2000;
     int pending = 0;
 
@@ -473,8 +476,11 @@ struct BookBuilder::Writer {
         Begin();
     }
 
-    // The key column is searched by every ply; a book made by this builder has no index of its
-    // own, so one is added once.
+    // The key column is searched by every lookup; a book made by this builder has no index of
+    // its own, so one is added once. An empty book gets it when the job ends (FinishKeyIndex):
+    // this job never searches it (every pair it meets is in `inserted`), and one sort of the
+    // finished rows costs far less than keeping the index in order row by row, whose pages every
+    // batch would rewrite all over again at its commit.
     void EnsureKeyIndex() {
         booktable::Statement list = db.Prepare("PRAGMA index_list('ylobk')");
         std::vector<std::string> names;
@@ -485,14 +491,42 @@ struct BookBuilder::Writer {
             info.Bind(1, name);
             if (info.Step() && info.Text(0) == "vkey") return;
         }
+        if (db.QueryInt("select exists(select 1 from ylobk)") == 0) {
+            keyIndexPending = true;
+            return;
+        }
+        CreateKeyIndex();
+    }
+    void CreateKeyIndex() {
         db.Execute(db.QueryInt("select count(*) from sqlite_master where name='idxkey'") == 0
                        ? "create index idxkey on ylobk(vkey)"
                        : "create index idxkey_vkey on ylobk(vkey)");
+        keyIndexPending = false;
+    }
+    // The index left for the end of the job, made in the open transaction (or on its own).
+    void FinishKeyIndex() {
+        if (keyIndexPending) CreateKeyIndex();
     }
 
-    // The lowest id of a row of this key and move; 0 when there is none.
-    int64_t FindRow(int64_t key, int64_t move) {
+    // The pair under which InsertedRows keeps the row of (k1, m) or (k2, mm).
+    static std::pair<int64_t, int64_t> Canonical(int64_t k1, int64_t m, int64_t k2, int64_t mm) {
+        return std::min(std::pair{k1, m}, std::pair{k2, mm});
+    }
+
+    // The lowest id of a row of (k1, m) or of its mirror image (k2, mm); 0 when there is none.
+    // A row this job inserted is the only one of the two pairs (see InsertedRows).
+    int64_t FindRow(int64_t k1, int64_t m, int64_t k2, int64_t mm) {
+        const auto [key, move] = Canonical(k1, m, k2, mm);
         if (const int64_t id = inserted.Find(key, move); id != 0) return id;
+        int64_t id = FindBookRow(k1, m);
+        if (k2 != k1 || mm != m) {
+            const int64_t other = FindBookRow(k2, mm);
+            if (other != 0 && (id == 0 || other < id)) id = other;
+        }
+        return id;
+    }
+    // The lowest id of a row of this key and move the book held before this job; 0 when none.
+    int64_t FindBookRow(int64_t key, int64_t move) {
         if (!pairs.Contains(PairFingerprints::Of(key, move))) return 0;
         find.Bind(1, key).Bind(2, move);
         const int64_t id = find.Step() ? find.Int(0) : 0;
@@ -579,11 +613,7 @@ void BookBuilder::写库(const fs::path& path) {
             score = w.draw;
             draw = 1;
         }
-        int64_t id = w.FindRow(k1, move);
-        if (k2 != k1 || mirrored != move) {
-            const int64_t other = w.FindRow(k2, mirrored);
-            if (other != 0 && (id == 0 || other < id)) id = other;
-        }
+        const int64_t id = w.FindRow(k1, move, k2, mirrored);
         const bool exists = id != 0;
         if (exists) {
             w.update.Bind(1, int64_t{score})
@@ -604,7 +634,8 @@ void BookBuilder::写库(const fs::path& path) {
                 .Bind(8, i);
             w.insert.Run();
             w.insert.Reset();
-            w.inserted.Add(k1, move, w.db.LastInsertRowId());
+            const auto [key, canonicalMove] = Writer::Canonical(k1, move, k2, mirrored);
+            w.inserted.Add(key, canonicalMove, w.db.LastInsertRowId());
         }
     }
     w.RecordDone();
@@ -777,11 +808,18 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
                     del.Run();
                 }
             }
-            writer.Commit();  // also what a cancel leaves: every record written so far
+            writer.FinishKeyIndex();  // after the clean-up, which then has no index to keep
+            writer.Commit();          // also what a cancel leaves: every record written so far
         }
         outcome.end = cancel_ ? BookBuildEnd::Cancelled : BookBuildEnd::Completed;
     } catch (const std::exception& e) {
         writer.Rollback();
+        // The batches committed before the failure stay in the book: they get their key index
+        // when that can still be made (a book without it reads the same, only slower, and the
+        // next job that appends to it adds it).
+        try {
+            writer.FinishKeyIndex();
+        } catch (...) {}
         outcome.end = BookBuildEnd::Failed;
         outcome.error = e.what();
     }

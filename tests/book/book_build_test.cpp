@@ -39,6 +39,11 @@ std::vector<Move> Mirrored(const std::vector<Move>& moves) {
     return out;
 }
 
+// The number of indexes of ylobk that lead with vkey.
+constexpr const char* kKeyIndexCount =
+    "select count(*) from pragma_index_list('ylobk') l, pragma_index_info(l.name) i "
+    "where i.seqno=0 and i.name='vkey'";
+
 int64_t Count(const fs::path& book, const std::string& sql) {
     booktable::Database db(book.string(), booktable::Database::Mode::ReadOnly);
     return db.QueryInt(sql);
@@ -268,9 +273,7 @@ TEST(BookBuild, StoredFormsKeyIndexAndLookupOfTheBuiltBook) {
         uint32_t status = 0;
         CchessTryMove(board, status, line[static_cast<size_t>(i)]);
     }
-    EXPECT_EQ(db.QueryInt("select count(*) from pragma_index_list('ylobk') l, pragma_index_info(l.name) i "
-                          "where i.seqno=0 and i.name='vkey'"),
-              1);
+    EXPECT_EQ(db.QueryInt(kKeyIndexCount), 1);
     db.Close();
 
     BookReader reader;
@@ -391,6 +394,8 @@ TEST(BookBuild, CancelDuringTheSecondPassKeepsWhatWasWrittenAndSkipsTheCleanUp) 
     EXPECT_EQ(out.counters.processed, 4);
     EXPECT_EQ(out.counters.pliesWritten, 32);
     EXPECT_EQ(Count(f.book, "select sum(vwin)+sum(vdraw)+sum(vlost) from ylobk"), 32);
+    // The key index of the new book is made when the job ends, a cancelled one too.
+    EXPECT_EQ(Count(f.book, kKeyIndexCount), 1);
 }
 
 TEST(BookBuild, CleanUpThresholdsByPlyIndex) {
@@ -428,6 +433,33 @@ TEST(BookBuild, DescriptionsWithApostrophesAreStoredOnceAndRowsKeepTheFirst) {
     EXPECT_EQ(Count(f.book, "select count(*) from ylobk where vvalid=1 and vwin+vdraw+vlost=3"), 2);
     EXPECT_EQ(Count(f.book, "select count(*) from ylobk where vvalid=2 and vwin+vdraw+vlost=1"), 2);
     EXPECT_EQ(Count(f.book, "select count(*) from ylobk"), 4);
+}
+
+// Appending to a book that holds rows and has no key index (made elsewhere, or left by a job
+// that stopped before its index was made): a ply adds to the lowest row of its pair or of the
+// pair's mirror image, a new pair gets a new row, and the book ends with one key index.
+TEST(BookBuild, AppendingAddsToTheLowestRowOfThePairOrItsMirrorAndIndexesTheBookOnce) {
+    BuildFixture f;
+    WritePgn(f.records / "a.pgn", Iccs({"h2e2", "h9g7"}), 1);
+    f.job.settings.minPlies = 0;
+    auto afterCannon = Board(bookfix::kStartFen);
+    uint32_t status = 0;
+    CchessTryMove(*afterCannon, status, M("h2e2"));
+    {
+        bookfix::BookMaker maker(f.book.string(), booktable::Layout::LinkedText);
+        maker.Add(booktable::PositionKey(*afterCannon), {M("a6a5"), 7, 0, 0, 0, "old"});
+        maker.Add(booktable::PositionKey(*afterCannon, true), {MirrorMove(M("h9g7")), 7, 0, 0, 0, "old"});
+        maker.Add(booktable::PositionKey(*afterCannon), {M("h9g7"), 7, 0, 0, 0, "old"});
+    }
+    for (int build = 1; build <= 2; ++build) {
+        SCOPED_TRACE(build);
+        ASSERT_EQ(BookBuilder().制作开局1(f.job).end, BookBuildEnd::Completed);
+        EXPECT_EQ(Count(f.book, "select count(*) from ylobk"), 4);
+        EXPECT_EQ(Count(f.book, "select vlost from ylobk where id=2"), build);  // black lost
+        EXPECT_EQ(Count(f.book, "select sum(vwin+vdraw+vlost) from ylobk where id in (1, 3)"), 0);
+        EXPECT_EQ(Count(f.book, "select vwin from ylobk where id=4 and vindex=1"), build);
+        EXPECT_EQ(Count(f.book, kKeyIndexCount), 1);
+    }
 }
 
 TEST(BookBuild, RefusesTenColumnAndForeignFilesWithoutTouchingThem) {
