@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <stdexcept>
 
 #include "book/book_build.h"
 #include "book/book_lookup.h"
@@ -395,6 +396,26 @@ TEST(BookBuild, CancelDuringTheSecondPassKeepsWhatWasWrittenAndSkipsTheCleanUp) 
     EXPECT_EQ(out.counters.pliesWritten, 32);
     EXPECT_EQ(Count(f.book, "select sum(vwin)+sum(vdraw)+sum(vlost) from ylobk"), 32);
     // The key index of the new book is made when the job ends, a cancelled one too.
+    EXPECT_EQ(Count(f.book, kKeyIndexCount), 1);
+}
+
+// A failure in the second pass: the batches committed before it stay, with the key index.
+TEST(BookBuild, AFailureInTheSecondPassKeepsTheCommittedBatchesIndexed) {
+    BuildFixture f;
+    std::mt19937_64 rng(22);
+    for (int i = 0; i < 10; ++i)
+        WritePgn(f.records / ("g" + std::to_string(i) + ".pgn"), bookgen::RandomGame(rng, 8), 1);
+    f.job.settings.minPlies = 0;
+    f.job.batchRecords = 2;
+    BookBuilder builder({[](const BookBuildProgress& p) {
+                             if (!p.endless && p.value == 5) throw std::runtime_error("disk full");
+                         },
+                         {}});
+    const auto out = builder.制作开局1(f.job);
+    EXPECT_EQ(out.end, BookBuildEnd::Failed);
+    EXPECT_EQ(out.error, "disk full");
+    // Records 1..4 were committed; the fifth was in the batch rolled back.
+    EXPECT_EQ(Count(f.book, "select sum(vwin)+sum(vdraw)+sum(vlost) from ylobk"), 32);
     EXPECT_EQ(Count(f.book, kKeyIndexCount), 1);
 }
 
