@@ -645,6 +645,7 @@ void BookBuilder::查找棋谱文件(const fs::path& folder, bool secondPass) {
     struct Entry {
         std::string name;
         bool plainDirectory;
+        std::optional<bool> folder;  // names a folder; not known for links and unknown types
     };
     std::vector<Entry> entries;
     std::error_code ec;
@@ -653,11 +654,16 @@ void BookBuilder::查找棋谱文件(const fs::path& folder, bool secondPass) {
         if (++listed % 32 == 0) Pump();
         if (cancel_) return;
         const std::string name = it->path().filename().string();
+        // The type the listing gives, without a call to the file system for every file (it is
+        // asked only when the listing does not say).
         std::error_code statusEc;
-        const fs::file_status status = it->symlink_status(statusEc);
+        const bool link = it->is_symlink(statusEc);
+        const bool directory = !statusEc && !link && it->is_directory(statusEc);
         // Hidden folders (".name") and links to folders are not entered.
-        const bool plainDirectory = !statusEc && fs::is_directory(status) && name[0] != '.';
-        entries.push_back({name, plainDirectory});
+        const bool plainDirectory = !statusEc && directory && name[0] != '.';
+        std::optional<bool> isFolder;
+        if (!statusEc && !link) isFolder = directory;
+        entries.push_back({name, plainDirectory, isFolder});
     }
     // The listing in name order, so that a start number finds the same records again.
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -669,7 +675,8 @@ void BookBuilder::查找棋谱文件(const fs::path& folder, bool secondPass) {
             查找棋谱文件(path, secondPass);
         } else if (IsBuildRecordFile(entry.name)) {
             std::error_code typeEc;
-            if (fs::is_directory(path, typeEc)) continue;  // a folder named like a record
+            // A folder named like a record, or a link to one.
+            if (entry.folder ? *entry.folder : fs::is_directory(path, typeEc)) continue;
             if (!secondPass) {
                 ++counters_.found;
             } else {

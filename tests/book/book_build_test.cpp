@@ -345,10 +345,16 @@ TEST(BookBuild, HiddenFoldersAndFolderLinksAreNotEntered) {
     WritePgn(f.dir / "elsewhere" / "linked.pgn", game, 1);
     fs::create_directory_symlink(f.dir / "elsewhere", f.records / "link");
     WritePgn(f.records / ".hidden-file.pgn", game, 1);  // a hidden file is still a record
+    // A folder named like a record is a folder (entered when it is a plain one), a link to a
+    // folder of that name is nothing, and a link to a record file is a record.
+    WritePgn(f.records / "folder.pgn" / "inside.pgn", game, 1);
+    fs::create_directories(f.records / ".hidden-folder.pgn");
+    fs::create_directory_symlink(f.dir / "elsewhere", f.records / "linked-folder.pgn");
+    fs::create_symlink(f.records / "top.pgn", f.records / "alias.pgn");
     BookBuilder builder;
     const auto out = builder.制作开局1(f.job);
     ASSERT_EQ(out.end, BookBuildEnd::Completed);
-    EXPECT_EQ(out.counters.found, 3);
+    EXPECT_EQ(out.counters.found, 5);
 }
 
 TEST(BookBuild, CancelDuringTheFirstPassLeavesOnlyTheNewFile) {
