@@ -29,6 +29,9 @@ namespace {
 
 using booktable::Layout;
 
+// The page cache of the book during the job (64 MiB).
+constexpr const char* kJobCacheSize = "PRAGMA cache_size = -65536;";
+
 // Record files larger than this are not game records; they are passed over unread.
 constexpr uintmax_t kMaxRecordFileBytes = 32u << 20;
 
@@ -407,6 +410,12 @@ public:
             if (slot.key == key && slot.move == move) return slot.id;
         }
     }
+    // Starts loading the slot where a search for the pair begins: the table is far larger than
+    // the processor's caches, and the search for one ply can load while the ply before it is
+    // written.
+    void Prefetch(int64_t key, int64_t move) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(key, move) & mask_]);
+    }
     void Add(int64_t key, int64_t move, int64_t id) {
         if ((count_ + 1) * 2 > slots_.size()) Grow();
         for (size_t i = Hash(key, move) & mask_;; i = (i + 1) & mask_) {
@@ -498,9 +507,14 @@ struct BookBuilder::Writer {
         CreateKeyIndex();
     }
     void CreateKeyIndex() {
+        // SQLite sorts the keys in pieces the size of the page cache, then merges them: pieces
+        // of its default size sort in the processor's caches, about twice as fast as one piece
+        // the size of the job's large cache.
+        db.Execute("PRAGMA cache_size = -2000;");
         db.Execute(db.QueryInt("select count(*) from sqlite_master where name='idxkey'") == 0
                        ? "create index idxkey on ylobk(vkey)"
                        : "create index idxkey_vkey on ylobk(vkey)");
+        db.Execute(kJobCacheSize);
         keyIndexPending = false;
     }
     // The index left for the end of the job, made in the open transaction (or on its own).
@@ -596,12 +610,26 @@ void BookBuilder::写库(const fs::path& path) {
     ++counters_.used;
     Writer& w = *writer_;
     const GameResult result = record->result;
-    for (int64_t i = 1; i <= std::min(n, 2 * plies); ++i) {
+    const int64_t last = std::min(n, 2 * plies);
+    struct PlyPairs {
+        int64_t k1, k2;
+        Move move, mirrored;
+    };
+    auto pairsOf = [&record](int64_t i) {
+        const BookBuildPly& ply = record->plies[static_cast<size_t>(i - 1)];
+        return PlyPairs{booktable::LinkedKeyNumber(ply.key), booktable::LinkedKeyNumber(ply.mirroredKey), ply.move,
+                        MirrorMove(ply.move)};
+    };
+    PlyPairs next = pairsOf(1);
+    for (int64_t i = 1; i <= last; ++i) {
         ++counters_.pliesWritten;
         const BookBuildPly& ply = record->plies[static_cast<size_t>(i - 1)];
-        const int64_t k1 = booktable::LinkedKeyNumber(ply.key);
-        const int64_t k2 = booktable::LinkedKeyNumber(ply.mirroredKey);
-        const Move move = ply.move, mirrored = MirrorMove(ply.move);
+        const auto [k1, k2, move, mirrored] = next;
+        if (i < last) {
+            next = pairsOf(i + 1);
+            const auto [key, canonicalMove] = Writer::Canonical(next.k1, next.move, next.k2, next.mirrored);
+            w.inserted.Prefetch(key, canonicalMove);
+        }
         int score, win = 0, draw = 0, loss = 0;
         if (result == WinFor(ply.side)) {
             score = w.win;
@@ -759,7 +787,7 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
                 throw std::runtime_error(kNotABookFile);
             }
         }
-        writer.db.Execute("PRAGMA cache_size = -65536;");
+        writer.db.Execute(kJobCacheSize);
         // A book that cannot be written (a read-only file, or a folder where its journal cannot
         // be made) is found now, not at the first write after the whole first pass. The trial
         // write is rolled back: the file stays as it was.
