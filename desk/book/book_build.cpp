@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "base/files.h"
 #include "base/system.h"
@@ -27,6 +28,9 @@ namespace desk {
 namespace {
 
 using booktable::Layout;
+
+// The page cache of the book during the job (64 MiB).
+constexpr const char* kJobCacheSize = "PRAGMA cache_size = -65536;";
 
 // Record files larger than this are not game records; they are passed over unread.
 constexpr uintmax_t kMaxRecordFileBytes = 32u << 20;
@@ -392,9 +396,10 @@ private:
     size_t count_ = 0;
 };
 
-// The rows this job inserted, by (key, move): each pair it inserts is new to the book (a pair the
-// book holds is found and its row updated instead), so its row is the only one of that pair and
-// the one a search of the book would give.
+// The rows this job inserted, each under the lesser of its (key, move) pair and the pair's mirror
+// image, so that one search finds the row of either. A pair is inserted only when neither it nor
+// its mirror image is in the book or among the rows inserted, so its row is the only one of the
+// two pairs and the one a search of the book would give.
 class InsertedRows {
 public:
     int64_t Find(int64_t key, int64_t move) const {
@@ -404,6 +409,12 @@ public:
             if (slot.id == 0) return 0;
             if (slot.key == key && slot.move == move) return slot.id;
         }
+    }
+    // Starts loading the slot where a search for the pair begins: the table is far larger than
+    // the processor's caches, and the search for one ply can load while the ply before it is
+    // written.
+    void Prefetch(int64_t key, int64_t move) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(key, move) & mask_]);
     }
     void Add(int64_t key, int64_t move, int64_t id) {
         if ((count_ + 1) * 2 > slots_.size()) Grow();
@@ -446,6 +457,7 @@ struct BookBuilder::Writer {
     int64_t descriptionId = 1;
     int win = 1, draw = 0, loss = 1;
     bool inTransaction = false;
+    bool keyIndexPending = false;  // an empty book's key index, made when the job ends
     int batch = 2000;
     int pending = 0;
 
@@ -473,8 +485,11 @@ struct BookBuilder::Writer {
         Begin();
     }
 
-    // The key column is searched by every ply; a book made by this builder has no index of its
-    // own, so one is added once.
+    // The key column is searched by every lookup; a book made by this builder has no index of
+    // its own, so one is added once. An empty book gets it when the job ends (FinishKeyIndex):
+    // this job never searches it (every pair it meets is in `inserted`), and one sort of the
+    // finished rows costs far less than keeping the index in order row by row, whose pages every
+    // batch would rewrite all over again at its commit.
     void EnsureKeyIndex() {
         booktable::Statement list = db.Prepare("PRAGMA index_list('ylobk')");
         std::vector<std::string> names;
@@ -485,14 +500,47 @@ struct BookBuilder::Writer {
             info.Bind(1, name);
             if (info.Step() && info.Text(0) == "vkey") return;
         }
+        if (db.QueryInt("select exists(select 1 from ylobk)") == 0) {
+            keyIndexPending = true;
+            return;
+        }
+        CreateKeyIndex();
+    }
+    void CreateKeyIndex() {
+        // SQLite sorts the keys in pieces the size of the page cache, then merges them: pieces
+        // of its default size sort in the processor's caches, about twice as fast as one piece
+        // the size of the job's large cache.
+        db.Execute("PRAGMA cache_size = -2000;");
         db.Execute(db.QueryInt("select count(*) from sqlite_master where name='idxkey'") == 0
                        ? "create index idxkey on ylobk(vkey)"
                        : "create index idxkey_vkey on ylobk(vkey)");
+        db.Execute(kJobCacheSize);
+        keyIndexPending = false;
+    }
+    // The index left for the end of the job, made in the open transaction (or on its own).
+    void FinishKeyIndex() {
+        if (keyIndexPending) CreateKeyIndex();
     }
 
-    // The lowest id of a row of this key and move; 0 when there is none.
-    int64_t FindRow(int64_t key, int64_t move) {
+    // The pair under which InsertedRows keeps the row of (k1, m) or (k2, mm).
+    static std::pair<int64_t, int64_t> Canonical(int64_t k1, int64_t m, int64_t k2, int64_t mm) {
+        return std::min(std::pair{k1, m}, std::pair{k2, mm});
+    }
+
+    // The lowest id of a row of (k1, m) or of its mirror image (k2, mm); 0 when there is none.
+    // A row this job inserted is the only one of the two pairs (see InsertedRows).
+    int64_t FindRow(int64_t k1, int64_t m, int64_t k2, int64_t mm) {
+        const auto [key, move] = Canonical(k1, m, k2, mm);
         if (const int64_t id = inserted.Find(key, move); id != 0) return id;
+        int64_t id = FindBookRow(k1, m);
+        if (k2 != k1 || mm != m) {
+            const int64_t other = FindBookRow(k2, mm);
+            if (other != 0 && (id == 0 || other < id)) id = other;
+        }
+        return id;
+    }
+    // The lowest id of a row of this key and move the book held before this job; 0 when none.
+    int64_t FindBookRow(int64_t key, int64_t move) {
         if (!pairs.Contains(PairFingerprints::Of(key, move))) return 0;
         find.Bind(1, key).Bind(2, move);
         const int64_t id = find.Step() ? find.Int(0) : 0;
@@ -562,12 +610,26 @@ void BookBuilder::写库(const fs::path& path) {
     ++counters_.used;
     Writer& w = *writer_;
     const GameResult result = record->result;
-    for (int64_t i = 1; i <= std::min(n, 2 * plies); ++i) {
+    const int64_t last = std::min(n, 2 * plies);
+    struct PlyPairs {
+        int64_t k1, k2;
+        Move move, mirrored;
+    };
+    auto pairsOf = [&record](int64_t i) {
+        const BookBuildPly& ply = record->plies[static_cast<size_t>(i - 1)];
+        return PlyPairs{booktable::LinkedKeyNumber(ply.key), booktable::LinkedKeyNumber(ply.mirroredKey), ply.move,
+                        MirrorMove(ply.move)};
+    };
+    PlyPairs next = pairsOf(1);
+    for (int64_t i = 1; i <= last; ++i) {
         ++counters_.pliesWritten;
         const BookBuildPly& ply = record->plies[static_cast<size_t>(i - 1)];
-        const int64_t k1 = booktable::LinkedKeyNumber(ply.key);
-        const int64_t k2 = booktable::LinkedKeyNumber(ply.mirroredKey);
-        const Move move = ply.move, mirrored = MirrorMove(ply.move);
+        const auto [k1, k2, move, mirrored] = next;
+        if (i < last) {
+            next = pairsOf(i + 1);
+            const auto [key, canonicalMove] = Writer::Canonical(next.k1, next.move, next.k2, next.mirrored);
+            w.inserted.Prefetch(key, canonicalMove);
+        }
         int score, win = 0, draw = 0, loss = 0;
         if (result == WinFor(ply.side)) {
             score = w.win;
@@ -579,11 +641,7 @@ void BookBuilder::写库(const fs::path& path) {
             score = w.draw;
             draw = 1;
         }
-        int64_t id = w.FindRow(k1, move);
-        if (k2 != k1 || mirrored != move) {
-            const int64_t other = w.FindRow(k2, mirrored);
-            if (other != 0 && (id == 0 || other < id)) id = other;
-        }
+        const int64_t id = w.FindRow(k1, move, k2, mirrored);
         const bool exists = id != 0;
         if (exists) {
             w.update.Bind(1, int64_t{score})
@@ -604,7 +662,8 @@ void BookBuilder::写库(const fs::path& path) {
                 .Bind(8, i);
             w.insert.Run();
             w.insert.Reset();
-            w.inserted.Add(k1, move, w.db.LastInsertRowId());
+            const auto [key, canonicalMove] = Writer::Canonical(k1, move, k2, mirrored);
+            w.inserted.Add(key, canonicalMove, w.db.LastInsertRowId());
         }
     }
     w.RecordDone();
@@ -614,6 +673,7 @@ void BookBuilder::查找棋谱文件(const fs::path& folder, bool secondPass) {
     struct Entry {
         std::string name;
         bool plainDirectory;
+        std::optional<bool> folder;  // names a folder; not known for links and unknown types
     };
     std::vector<Entry> entries;
     std::error_code ec;
@@ -622,11 +682,16 @@ void BookBuilder::查找棋谱文件(const fs::path& folder, bool secondPass) {
         if (++listed % 32 == 0) Pump();
         if (cancel_) return;
         const std::string name = it->path().filename().string();
+        // The type the listing gives, without a call to the file system for every file (it is
+        // asked only when the listing does not say).
         std::error_code statusEc;
-        const fs::file_status status = it->symlink_status(statusEc);
+        const bool link = it->is_symlink(statusEc);
+        const bool directory = !statusEc && !link && it->is_directory(statusEc);
         // Hidden folders (".name") and links to folders are not entered.
-        const bool plainDirectory = !statusEc && fs::is_directory(status) && name[0] != '.';
-        entries.push_back({name, plainDirectory});
+        const bool plainDirectory = !statusEc && directory && name[0] != '.';
+        std::optional<bool> isFolder;
+        if (!statusEc && !link) isFolder = directory;
+        entries.push_back({name, plainDirectory, isFolder});
     }
     // The listing in name order, so that a start number finds the same records again.
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -638,7 +703,8 @@ void BookBuilder::查找棋谱文件(const fs::path& folder, bool secondPass) {
             查找棋谱文件(path, secondPass);
         } else if (IsBuildRecordFile(entry.name)) {
             std::error_code typeEc;
-            if (fs::is_directory(path, typeEc)) continue;  // a folder named like a record
+            // A folder named like a record, or a link to one.
+            if (entry.folder ? *entry.folder : fs::is_directory(path, typeEc)) continue;
             if (!secondPass) {
                 ++counters_.found;
             } else {
@@ -721,7 +787,7 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
                 throw std::runtime_error(kNotABookFile);
             }
         }
-        writer.db.Execute("PRAGMA cache_size = -65536;");
+        writer.db.Execute(kJobCacheSize);
         // A book that cannot be written (a read-only file, or a folder where its journal cannot
         // be made) is found now, not at the first write after the whole first pass. The trial
         // write is rolled back: the file stays as it was.
@@ -777,11 +843,18 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
                     del.Run();
                 }
             }
-            writer.Commit();  // also what a cancel leaves: every record written so far
+            writer.FinishKeyIndex();  // after the clean-up, which then has no index to keep
+            writer.Commit();          // also what a cancel leaves: every record written so far
         }
         outcome.end = cancel_ ? BookBuildEnd::Cancelled : BookBuildEnd::Completed;
     } catch (const std::exception& e) {
         writer.Rollback();
+        // The batches committed before the failure stay in the book: they get their key index
+        // when that can still be made (a book without it reads the same, only slower, and the
+        // next job that appends to it adds it).
+        try {
+            writer.FinishKeyIndex();
+        } catch (...) {}
         outcome.end = BookBuildEnd::Failed;
         outcome.error = e.what();
     }

@@ -148,9 +148,10 @@ public:
         std::filesystem::path bookFile;                     // 开局库文件
         int64_t startNumber = 0;                            // 从第 … 个棋谱开始提取
         std::string description = kDefaultBookDescription;  // 本次开局库说明
-        // Records written between two commits of the second pass (at least 1). Each commit
-        // rewrites every page the batch touched, spread all over the key index, so batches are
-        // large; a cancel commits what was written in any case.
+        // Records written between two commits of the second pass (at least 1). When the book
+        // already held rows its key index is kept up to date, and each commit rewrites every
+        // index page the batch touched, spread all over the index, so batches are large; a
+        // cancel commits what was written in any case.
         int batchRecords = 2000;
     };
     struct Callbacks {

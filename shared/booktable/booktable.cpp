@@ -19,12 +19,17 @@ std::string KeyText(uint64_t key, Layout layout) {
 }
 
 int64_t LinkedKeyNumber(uint64_t key) {
-    // The text has at most 19 digits after the sign and never exceeds the magnitude of the key,
-    // so it always fits a signed 64-bit number.
-    const std::string text = KeyText(key, Layout::LinkedText);
-    const bool negative = text[0] == '-';
-    uint64_t value = 0;
-    for (size_t i = negative ? 1 : 0; i < text.size(); ++i) value = value * 10 + (text[i] - '0');
+    // The digits of the text read as one number, without making the text: the quotient, then
+    // the four-digit fraction with its trailing zeros dropped. The number never exceeds the
+    // magnitude of the key, so it always fits a signed 64-bit number.
+    const bool negative = static_cast<int64_t>(key) < 0;
+    const uint64_t magnitude = negative ? ~key + 1 : key;
+    uint64_t value = magnitude / 10000;
+    uint64_t fraction = magnitude % 10000, scale = 10000;
+    if (fraction != 0) {
+        for (; fraction % 10 == 0; fraction /= 10) scale /= 10;
+        value = value * scale + fraction;
+    }
     return negative ? static_cast<int64_t>(~value + 1) : static_cast<int64_t>(value);
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <stdexcept>
 
 #include "book/book_build.h"
 #include "book/book_lookup.h"
@@ -38,6 +39,11 @@ std::vector<Move> Mirrored(const std::vector<Move>& moves) {
     for (Move m : moves) out.push_back(MirrorMove(m));
     return out;
 }
+
+// The number of indexes of ylobk that lead with vkey.
+constexpr const char* kKeyIndexCount =
+    "select count(*) from pragma_index_list('ylobk') l, pragma_index_info(l.name) i "
+    "where i.seqno=0 and i.name='vkey'";
 
 int64_t Count(const fs::path& book, const std::string& sql) {
     booktable::Database db(book.string(), booktable::Database::Mode::ReadOnly);
@@ -268,9 +274,7 @@ TEST(BookBuild, StoredFormsKeyIndexAndLookupOfTheBuiltBook) {
         uint32_t status = 0;
         CchessTryMove(board, status, line[static_cast<size_t>(i)]);
     }
-    EXPECT_EQ(db.QueryInt("select count(*) from pragma_index_list('ylobk') l, pragma_index_info(l.name) i "
-                          "where i.seqno=0 and i.name='vkey'"),
-              1);
+    EXPECT_EQ(db.QueryInt(kKeyIndexCount), 1);
     db.Close();
 
     BookReader reader;
@@ -341,10 +345,16 @@ TEST(BookBuild, HiddenFoldersAndFolderLinksAreNotEntered) {
     WritePgn(f.dir / "elsewhere" / "linked.pgn", game, 1);
     fs::create_directory_symlink(f.dir / "elsewhere", f.records / "link");
     WritePgn(f.records / ".hidden-file.pgn", game, 1);  // a hidden file is still a record
+    // A folder named like a record is a folder (entered when it is a plain one), a link to a
+    // folder of that name is nothing, and a link to a record file is a record.
+    WritePgn(f.records / "folder.pgn" / "inside.pgn", game, 1);
+    fs::create_directories(f.records / ".hidden-folder.pgn");
+    fs::create_directory_symlink(f.dir / "elsewhere", f.records / "linked-folder.pgn");
+    fs::create_symlink(f.records / "top.pgn", f.records / "alias.pgn");
     BookBuilder builder;
     const auto out = builder.制作开局1(f.job);
     ASSERT_EQ(out.end, BookBuildEnd::Completed);
-    EXPECT_EQ(out.counters.found, 3);
+    EXPECT_EQ(out.counters.found, 5);
 }
 
 TEST(BookBuild, CancelDuringTheFirstPassLeavesOnlyTheNewFile) {
@@ -391,6 +401,28 @@ TEST(BookBuild, CancelDuringTheSecondPassKeepsWhatWasWrittenAndSkipsTheCleanUp) 
     EXPECT_EQ(out.counters.processed, 4);
     EXPECT_EQ(out.counters.pliesWritten, 32);
     EXPECT_EQ(Count(f.book, "select sum(vwin)+sum(vdraw)+sum(vlost) from ylobk"), 32);
+    // The key index of the new book is made when the job ends, a cancelled one too.
+    EXPECT_EQ(Count(f.book, kKeyIndexCount), 1);
+}
+
+// A failure in the second pass: the batches committed before it stay, with the key index.
+TEST(BookBuild, AFailureInTheSecondPassKeepsTheCommittedBatchesIndexed) {
+    BuildFixture f;
+    std::mt19937_64 rng(22);
+    for (int i = 0; i < 10; ++i)
+        WritePgn(f.records / ("g" + std::to_string(i) + ".pgn"), bookgen::RandomGame(rng, 8), 1);
+    f.job.settings.minPlies = 0;
+    f.job.batchRecords = 2;
+    BookBuilder builder({[](const BookBuildProgress& p) {
+                             if (!p.endless && p.value == 5) throw std::runtime_error("disk full");
+                         },
+                         {}});
+    const auto out = builder.制作开局1(f.job);
+    EXPECT_EQ(out.end, BookBuildEnd::Failed);
+    EXPECT_EQ(out.error, "disk full");
+    // Records 1..4 were committed; the fifth was in the batch rolled back.
+    EXPECT_EQ(Count(f.book, "select sum(vwin)+sum(vdraw)+sum(vlost) from ylobk"), 32);
+    EXPECT_EQ(Count(f.book, kKeyIndexCount), 1);
 }
 
 TEST(BookBuild, CleanUpThresholdsByPlyIndex) {
@@ -428,6 +460,33 @@ TEST(BookBuild, DescriptionsWithApostrophesAreStoredOnceAndRowsKeepTheFirst) {
     EXPECT_EQ(Count(f.book, "select count(*) from ylobk where vvalid=1 and vwin+vdraw+vlost=3"), 2);
     EXPECT_EQ(Count(f.book, "select count(*) from ylobk where vvalid=2 and vwin+vdraw+vlost=1"), 2);
     EXPECT_EQ(Count(f.book, "select count(*) from ylobk"), 4);
+}
+
+// Appending to a book that holds rows and has no key index (made elsewhere, or left by a job
+// that stopped before its index was made): a ply adds to the lowest row of its pair or of the
+// pair's mirror image, a new pair gets a new row, and the book ends with one key index.
+TEST(BookBuild, AppendingAddsToTheLowestRowOfThePairOrItsMirrorAndIndexesTheBookOnce) {
+    BuildFixture f;
+    WritePgn(f.records / "a.pgn", Iccs({"h2e2", "h9g7"}), 1);
+    f.job.settings.minPlies = 0;
+    auto afterCannon = Board(bookfix::kStartFen);
+    uint32_t status = 0;
+    CchessTryMove(*afterCannon, status, M("h2e2"));
+    {
+        bookfix::BookMaker maker(f.book.string(), booktable::Layout::LinkedText);
+        maker.Add(booktable::PositionKey(*afterCannon), {M("a6a5"), 7, 0, 0, 0, "old"});
+        maker.Add(booktable::PositionKey(*afterCannon, true), {MirrorMove(M("h9g7")), 7, 0, 0, 0, "old"});
+        maker.Add(booktable::PositionKey(*afterCannon), {M("h9g7"), 7, 0, 0, 0, "old"});
+    }
+    for (int build = 1; build <= 2; ++build) {
+        SCOPED_TRACE(build);
+        ASSERT_EQ(BookBuilder().制作开局1(f.job).end, BookBuildEnd::Completed);
+        EXPECT_EQ(Count(f.book, "select count(*) from ylobk"), 4);
+        EXPECT_EQ(Count(f.book, "select vlost from ylobk where id=2"), build);  // black lost
+        EXPECT_EQ(Count(f.book, "select sum(vwin+vdraw+vlost) from ylobk where id in (1, 3)"), 0);
+        EXPECT_EQ(Count(f.book, "select vwin from ylobk where id=4 and vindex=1"), build);
+        EXPECT_EQ(Count(f.book, kKeyIndexCount), 1);
+    }
 }
 
 TEST(BookBuild, RefusesTenColumnAndForeignFilesWithoutTouchingThem) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <type_traits>
@@ -141,6 +142,13 @@ TEST(KeyText, BothForms) {
         EXPECT_EQ(KeyText(c.key, Layout::TenColumn), c.ten);
         EXPECT_EQ(KeyText(c.key, Layout::LinkedText), c.linked);
         EXPECT_EQ(LinkedKeyNumber(c.key), std::stoll(c.linked));
+    }
+    // The number is the text read back, for every fraction and for keys of either sign.
+    std::mt19937_64 rng(99);
+    for (uint64_t fraction = 0; fraction < 10000; ++fraction) {
+        for (const uint64_t key : {rng() / 10000 * 10000 + fraction, ~(rng() / 10000 * 10000 + fraction) + 1}) {
+            ASSERT_EQ(LinkedKeyNumber(key), std::stoll(KeyText(key, Layout::LinkedText))) << key;
+        }
     }
 }
 
