@@ -1,6 +1,7 @@
 // Building a book from 10,000 random games of 100 plies with N = 50 (every ply written), against
-// SQLite inserting the rows of the finished book into the same table and key index in a single
-// transaction (the least any builder of that file must spend). Prints the ratio of the times.
+// SQLite inserting the rows of the finished book into the same table in a single transaction and
+// making the key index after them (the least any builder of that file must spend: an index made
+// after the rows costs less than one kept row by row). Prints the ratio of the times.
 // Build and reference run twice, taking turns, so that a machine busy with other work weighs on
 // both sides alike.
 #include <algorithm>
@@ -42,7 +43,6 @@ double InsertAll(const std::vector<StoredRow>& rows, const std::filesystem::path
     db.Execute("PRAGMA cache_size = -65536;");
     db.Execute("begin transaction;");
     booktable::CreateLinkedTextBook(db);
-    db.Execute("create index idxkey on ylobk(vkey)");
     db.Execute("insert into ltext(lma) values ('x')");
     auto insert = db.Prepare(
         "insert into ylobk(vkey,vmove,vscore,vwin,vdraw,vlost,vvalid,vindex) values (?1,?2,?3,?4,?5,?6,?7,?8)");
@@ -59,6 +59,8 @@ double InsertAll(const std::vector<StoredRow>& rows, const std::filesystem::path
         insert.Reset();
     }
     insert.Finalize();
+    db.Execute("PRAGMA cache_size = -2000;");  // SQLite sorts for an index faster in its default cache
+    db.Execute("create index idxkey on ylobk(vkey)");
     db.Execute("commit transaction;");
     db.Close();
     return Seconds(start);
