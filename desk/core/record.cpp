@@ -283,10 +283,16 @@ int FollowChain(const GameRecord& record, std::vector<int>& members, std::unorde
 
 }  // namespace
 
-std::vector<int> ChainMembers(const GameRecord& record, int index) {
-    std::vector<int> members{index};
+namespace {
+
+// The chain members of the ply at `index` into `members` (see ChainMembers), stopping early after
+// the first member past the head for which stop(first) holds.
+template <class Stop>
+void WalkChain(const GameRecord& record, int index, std::vector<int>& members, Stop stop) {
+    members.assign(1, index);
     // Every member after the first heads a block: the blocks met are noted one bit each.
-    std::vector<uint64_t> seen(static_cast<size_t>(record.plies.size() / kBlockSize / 64 + 1), 0);
+    thread_local std::vector<uint64_t> seen;
+    seen.assign(static_cast<size_t>(record.plies.size() / kBlockSize / 64 + 1), 0);
     int block = record.plies[index].nextAlternative;
     while (block > 0) {
         const int first = FirstEntryOfBlock(block);
@@ -296,8 +302,16 @@ std::vector<int> ChainMembers(const GameRecord& record, int index) {
         if (word & bit) break;
         word |= bit;
         members.push_back(first);
+        if (stop(first)) break;
         block = record.plies[first].nextAlternative;
     }
+}
+
+}  // namespace
+
+std::vector<int> ChainMembers(const GameRecord& record, int index) {
+    std::vector<int> members;
+    WalkChain(record, index, members, [](int) { return false; });
     return members;
 }
 
@@ -413,13 +427,13 @@ int AddPly(GameRecord& record, Move move) {
     }
     // 3. The move that follows in the line.
     if (plies[cursor + 1].move == move) return cursor + 1;
-    // 4. A move already held as an alternative: bring it into the line.
-    std::vector<int> members = ChainMembers(record, cursor + 1);
-    for (size_t n = 1; n < members.size(); ++n) {
-        if (plies[members[n]].move == move) {
-            SwapAlternativeIn(record, cursor + 1, members, static_cast<int>(n), true);
-            return cursor + 1;
-        }
+    // 4. A move already held as an alternative: bring it into the line. The chain is walked up
+    // to that alternative only.
+    thread_local std::vector<int> members;
+    WalkChain(record, cursor + 1, members, [&](int first) { return plies[first].move == move; });
+    if (members.size() > 1 && plies[members.back()].move == move) {
+        SwapAlternativeIn(record, cursor + 1, members, static_cast<int>(members.size()) - 1, true);
+        return cursor + 1;
     }
     // 5. A new alternative; the former continuation goes into its block.
     int block = NextFreeBlock(record);
