@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/node_memory.h"
 #include "core/record.h"
 
 namespace desk {
@@ -103,6 +104,12 @@ private:
         struct Mark {
             uint32_t block = 0, used = 0;
         };
+        PayloadStack() = default;
+        PayloadStack(const PayloadStack&) = delete;
+        PayloadStack& operator=(const PayloadStack&) = delete;
+        ~PayloadStack() {
+            for (Block& block : blocks_) Release(block);
+        }
         Mark Position() const { return {static_cast<uint32_t>(current_), static_cast<uint32_t>(used_)}; }
         void* Take(size_t bytes, size_t align) {
             size_t at = (used_ + align - 1) & ~(align - 1);
@@ -111,7 +118,7 @@ private:
                 at = 0;
             }
             used_ = at + bytes;
-            return blocks_[current_].data.get() + at;
+            return blocks_[current_].data + at;
         }
         void Rewind(Mark mark) {
             current_ = mark.block;
@@ -121,17 +128,30 @@ private:
     private:
         static constexpr size_t kBlockBytes = size_t{1} << 16;
         struct Block {
-            std::unique_ptr<unsigned char[]> data;
+            unsigned char* data = nullptr;
             size_t size = 0;
         };
+        // Blocks of the usual size are shared by all histories through one free list.
+        static NodeMemory& BlockMemory() {
+            static NodeMemory* memory = new NodeMemory(kBlockBytes);  // lives as long as the program
+            return *memory;
+        }
+        static void Release(Block& block) {
+            if (!block.data) return;
+            if (block.size == kBlockBytes) BlockMemory().Give(block.data);
+            else delete[] block.data;
+            block = Block{};
+        }
         void NextBlock(size_t bytes) {
             const size_t next = current_ < blocks_.size() ? current_ + 1 : current_;
             if (next >= blocks_.size()) blocks_.resize(next + 1);
             Block& block = blocks_[next];
             // Blocks from `next` on hold nothing any more: one too small is replaced.
             if (block.size < bytes) {
+                Release(block);
                 block.size = std::max(kBlockBytes, bytes);
-                block.data = std::make_unique_for_overwrite<unsigned char[]>(block.size);
+                block.data = block.size == kBlockBytes ? static_cast<unsigned char*>(BlockMemory().Take())
+                                                       : new unsigned char[block.size];
             }
             current_ = next;
             used_ = 0;
@@ -375,14 +395,14 @@ private:
         static_cast<RecordState&>(record) = snapshot.state;
     }
 
-    std::deque<Snapshot> entries_;  // a deque: snapshots never move once taken
-    GameRecord current_;            // the record of snapshot index_
+    std::deque<Snapshot, NodeAllocator<Snapshot>> entries_;  // a deque: snapshots never move once taken
+    GameRecord current_;                                     // the record of snapshot index_
     int index_ = 0;
     uint64_t lastToken_ = 0;
     PayloadStack payload_;
-    std::deque<PlyChange> changes_;     // the snapshots' entry changes, in order
-    std::vector<uint16_t> runsBuffer_;  // TakeBoard's working space
-    std::vector<int32_t> swapsBuffer_;  // TakePlies' working space
+    std::deque<PlyChange, NodeAllocator<PlyChange>> changes_;  // the snapshots' entry changes, in order
+    std::vector<uint16_t> runsBuffer_;                         // TakeBoard's working space
+    std::vector<int32_t> swapsBuffer_;                         // TakePlies' working space
 };
 
 }  // namespace desk
