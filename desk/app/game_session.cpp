@@ -213,21 +213,29 @@ bool GameSession::ApplyMove(Move move, bool announce, bool byEngine) {
     }
     r.clockRunning = true;
     {
-        PlyRecord& ply = r.plies.Edit(index);
-        ply.chinese = texts.chinese;
-        ply.wxf = texts.wxf;
-        ply.iccs = texts.iccs;
-        ply.move = move;
-        ply.sideToMove = mover;
-        ply.fen = PlyFen(r.board, mover == Side::Red ? r.roundCounter - 1 : r.roundCounter);
-        ply.capture = (status & kStatusCapture) ? 1 : 0;
+        const std::string fen = PlyFen(r.board, mover == Side::Red ? r.roundCounter - 1 : r.roundCounter);
+        const int16_t capture = (status & kStatusCapture) ? 1 : 0;
+        // A move that follows the line mostly finds its ply as it would write it: an entry is
+        // written only when something in it changes.
+        const PlyRecord& held = r.plies[index];
+        if (held.move != move || held.sideToMove != mover || held.capture != capture || held.chinese != texts.chinese ||
+            held.wxf != texts.wxf || held.iccs != texts.iccs || held.fen != fen) {
+            PlyRecord& ply = r.plies.Edit(index);
+            ply.chinese = texts.chinese;
+            ply.wxf = texts.wxf;
+            ply.iccs = texts.iccs;
+            ply.move = move;
+            ply.sideToMove = mover;
+            ply.fen = fen;
+            ply.capture = capture;
+        }
     }
     CchessSetIrrev(r.board);
 
-    // The forward step onto the new ply, without cues.
+    // The forward step onto the new ply, without cues. The move was tried above and its rulings
+    // are known: it is only made again (the board ends exactly as after CchessTryMove).
     r.cursor = index;
-    uint32_t again = 0;
-    CchessTryMove(r.board, again, move);
+    CchessReplayMove(r.board, move);
     r.roundCounter = static_cast<int16_t>(r.cursor / 2 + r.startRound);
     if (announce || byEngine) {
         r.selectedSquare = 0;

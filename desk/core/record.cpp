@@ -2,91 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <mutex>
-#include <new>
+
+#include "core/node_memory.h"
 
 namespace desk {
 
 // ---------------------------------------------------------------- PlyStore
-
-namespace {
-
-// The entries, pages and chunks of the ply stores come and go by the ten thousand (a long record
-// holds that many entries, and every record read or dropped makes or frees them all). Their
-// memory is kept for reuse in a free list per object size instead of going back to the C
-// library, which hands freed memory back to the system and has to fault it in afresh for the
-// next record. The lists only grow to the most objects of a size that were alive at once.
-class NodeMemory {
-public:
-    explicit NodeMemory(size_t size) : size_(std::max(size, sizeof(FreeNode))) {}
-    void* Take() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!free_) Refill();
-        FreeNode* node = free_;
-        free_ = node->next;
-        return node;
-    }
-    void Give(void* memory) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto* node = static_cast<FreeNode*>(memory);
-        node->next = free_;
-        free_ = node;
-    }
-
-private:
-    struct FreeNode {
-        FreeNode* next;
-    };
-    static constexpr size_t kPerSlab = 128;
-    void Refill() {
-        // Slabs are never released: their objects are on the free list or in use.
-        auto* slab = static_cast<char*>(::operator new(size_* kPerSlab));
-        for (size_t i = kPerSlab; i-- > 0;) {
-            auto* node = reinterpret_cast<FreeNode*>(slab + i * size_);
-            node->next = free_;
-            free_ = node;
-        }
-    }
-    const size_t size_;
-    std::mutex mutex_;
-    FreeNode* free_ = nullptr;
-};
-
-// The allocator the store's shared objects are made with (one object at a time).
-template <class T>
-struct NodeAllocator {
-    using value_type = T;
-    NodeAllocator() = default;
-    template <class U>
-    NodeAllocator(const NodeAllocator<U>&) {}  // NOLINT: rebinding is implicit
-    static NodeMemory& Memory() {
-        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-        static NodeMemory* memory = new NodeMemory(sizeof(T));  // lives as long as the program
-        return *memory;
-    }
-    T* allocate(size_t n) {
-        if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
-        return static_cast<T*>(Memory().Take());
-    }
-    void deallocate(T* p, size_t n) {
-        if (n != 1) {
-            ::operator delete(p);
-            return;
-        }
-        Memory().Give(p);
-    }
-    template <class U>
-    bool operator==(const NodeAllocator<U>&) const {
-        return true;
-    }
-};
-
-template <class T, class... Args>
-std::shared_ptr<T> MakeNode(Args&&... args) {
-    return std::allocate_shared<T>(NodeAllocator<T>{}, std::forward<Args>(args)...);
-}
-
-}  // namespace
 
 const PlyRecord& PlyStore::Blank() {
     static const PlyRecord blank;
@@ -283,10 +204,16 @@ int FollowChain(const GameRecord& record, std::vector<int>& members, std::unorde
 
 }  // namespace
 
-std::vector<int> ChainMembers(const GameRecord& record, int index) {
-    std::vector<int> members{index};
+namespace {
+
+// The chain members of the ply at `index` into `members` (see ChainMembers), stopping early after
+// the first member past the head for which stop(first) holds.
+template <class Stop>
+void WalkChain(const GameRecord& record, int index, std::vector<int>& members, Stop stop) {
+    members.assign(1, index);
     // Every member after the first heads a block: the blocks met are noted one bit each.
-    std::vector<uint64_t> seen(static_cast<size_t>(record.plies.size() / kBlockSize / 64 + 1), 0);
+    thread_local std::vector<uint64_t> seen;
+    seen.assign(static_cast<size_t>(record.plies.size() / kBlockSize / 64 + 1), 0);
     int block = record.plies[index].nextAlternative;
     while (block > 0) {
         const int first = FirstEntryOfBlock(block);
@@ -296,8 +223,16 @@ std::vector<int> ChainMembers(const GameRecord& record, int index) {
         if (word & bit) break;
         word |= bit;
         members.push_back(first);
+        if (stop(first)) break;
         block = record.plies[first].nextAlternative;
     }
+}
+
+}  // namespace
+
+std::vector<int> ChainMembers(const GameRecord& record, int index) {
+    std::vector<int> members;
+    WalkChain(record, index, members, [](int) { return false; });
     return members;
 }
 
@@ -413,13 +348,13 @@ int AddPly(GameRecord& record, Move move) {
     }
     // 3. The move that follows in the line.
     if (plies[cursor + 1].move == move) return cursor + 1;
-    // 4. A move already held as an alternative: bring it into the line.
-    std::vector<int> members = ChainMembers(record, cursor + 1);
-    for (size_t n = 1; n < members.size(); ++n) {
-        if (plies[members[n]].move == move) {
-            SwapAlternativeIn(record, cursor + 1, members, static_cast<int>(n), true);
-            return cursor + 1;
-        }
+    // 4. A move already held as an alternative: bring it into the line. The chain is walked up
+    // to that alternative only.
+    thread_local std::vector<int> members;
+    WalkChain(record, cursor + 1, members, [&](int first) { return plies[first].move == move; });
+    if (members.size() > 1 && plies[members.back()].move == move) {
+        SwapAlternativeIn(record, cursor + 1, members, static_cast<int>(members.size()) - 1, true);
+        return cursor + 1;
     }
     // 5. A new alternative; the former continuation goes into its block.
     int block = NextFreeBlock(record);

@@ -10,8 +10,12 @@
 //   - the array's growth, the swaps of entries (as runs) and the entries that changed (the
 //     entry objects before and after), as the record's ply store noted them since the last
 //     snapshot; or, when the store was replaced as a whole (a reset, a file read), both stores;
-//   - the bytes of the rules board that changed.
+//   - the words of the rules board that changed, as the exclusive or of before and after (the
+//     same words turn the board either way).
 // Undo takes the changes of the current snapshot back, redo makes those of the next again.
+// A snapshot's board bytes and swaps lie in blocks of memory the history keeps, one after the
+// other, and its changed entries in one queue: a new snapshot costs no allocation of its own, and
+// cutting the history gives their room back for the next snapshots.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/node_memory.h"
 #include "core/record.h"
 
 namespace desk {
@@ -29,18 +34,24 @@ public:
     // kept. The record's ply store is marked as seen (and an entry edited back to what it was
     // shares the kept object again).
     void Push(GameRecord& record) {
-        entries_.resize(static_cast<size_t>(index_));
+        Cut();
         Snapshot& snapshot = entries_.emplace_back();
+        snapshot.payload = payload_.Position();
+        snapshot.changesFrom = snapshot.changesTo = static_cast<uint32_t>(changes_.size());
         if (index_ == 0) {
             snapshot.texts = std::make_shared<const RecordTexts>(record);
             current_ = record;
         } else {
             const RecordTexts& texts = record;
             const Snapshot& before = entries_[entries_.size() - 2];
-            snapshot.texts = texts == *before.texts ? before.texts : std::make_shared<const RecordTexts>(texts);
+            if (texts == *before.texts) {
+                snapshot.texts = before.texts;
+            } else {
+                snapshot.texts = std::make_shared<const RecordTexts>(texts);
+                static_cast<RecordTexts&>(current_) = texts;
+            }
             TakePlies(record, snapshot);
             TakeBoard(record.board, snapshot);
-            static_cast<RecordTexts&>(current_) = texts;
         }
         snapshot.state = record;
         static_cast<RecordState&>(current_) = record;
@@ -85,19 +96,97 @@ private:
         int index;
         PlyStore::EntryPointer before, after;
     };
+    // Memory for the snapshots' board bytes and swaps, taken in order from blocks that are kept:
+    // the history only ever drops its newest snapshots, so giving room back is moving back to
+    // where the first dropped snapshot began.
+    class PayloadStack {
+    public:
+        struct Mark {
+            uint32_t block = 0, used = 0;
+        };
+        PayloadStack() = default;
+        PayloadStack(const PayloadStack&) = delete;
+        PayloadStack& operator=(const PayloadStack&) = delete;
+        ~PayloadStack() {
+            for (Block& block : blocks_) Release(block);
+        }
+        Mark Position() const { return {static_cast<uint32_t>(current_), static_cast<uint32_t>(used_)}; }
+        void* Take(size_t bytes, size_t align) {
+            size_t at = (used_ + align - 1) & ~(align - 1);
+            if (current_ >= blocks_.size() || at + bytes > blocks_[current_].size) {
+                NextBlock(bytes);
+                at = 0;
+            }
+            used_ = at + bytes;
+            return blocks_[current_].data + at;
+        }
+        void Rewind(Mark mark) {
+            current_ = mark.block;
+            used_ = mark.used;
+        }
+
+    private:
+        static constexpr size_t kBlockBytes = size_t{1} << 16;
+        struct Block {
+            unsigned char* data = nullptr;
+            size_t size = 0;
+        };
+        // Blocks of the usual size are shared by all histories through one free list.
+        static NodeMemory& BlockMemory() {
+            static NodeMemory* memory = new NodeMemory(kBlockBytes);  // lives as long as the program
+            return *memory;
+        }
+        static void Release(Block& block) {
+            if (!block.data) return;
+            if (block.size == kBlockBytes) BlockMemory().Give(block.data);
+            else delete[] block.data;
+            block = Block{};
+        }
+        void NextBlock(size_t bytes) {
+            const size_t next = current_ < blocks_.size() ? current_ + 1 : current_;
+            if (next >= blocks_.size()) blocks_.resize(next + 1);
+            Block& block = blocks_[next];
+            // Blocks from `next` on hold nothing any more: one too small is replaced.
+            if (block.size < bytes) {
+                Release(block);
+                block.size = std::max(kBlockBytes, bytes);
+                block.data = block.size == kBlockBytes ? static_cast<unsigned char*>(BlockMemory().Take())
+                                                       : new unsigned char[block.size];
+            }
+            current_ = next;
+            used_ = 0;
+        }
+        std::vector<Block> blocks_;
+        size_t current_ = 0, used_ = 0;
+    };
+    // The stores before and after a change that replaced the record's store as a whole.
+    struct WholeStores {
+        std::shared_ptr<const PlyStore> before, after;
+    };
     struct Snapshot {
         std::shared_ptr<const RecordTexts> texts;
         RecordState state;
-        // Ply changes from the snapshot before: growth, swaps (runs of a, b, count), then
-        // entries; or the whole store.
-        std::vector<int> swaps;
-        std::vector<PlyChange> plies;
+        PayloadStack::Mark payload;  // where its board bytes and swaps begin
+        // Ply changes from the snapshot before: growth, swaps (swapValues values: runs of a, b,
+        // count), then the entries changes_[changesFrom .. changesTo - 1]; or the whole store.
+        uint32_t swapValues = 0;
+        uint32_t changesFrom = 0, changesTo = 0;
         int sizeBefore = 0, sizeAfter = 0;
-        std::shared_ptr<const PlyStore> storeBefore, storeAfter;
-        // Board changes, in one block: the number of runs, the runs (offset, length), then for
-        // each run its bytes before and after. Null when the board did not change.
-        std::unique_ptr<uint16_t[]> board;
+        const int32_t* swaps = nullptr;
+        std::unique_ptr<WholeStores> stores;
+        // Board changes: the number of runs, the runs (offset, length), then the runs' bytes
+        // before exclusive-or after. Null when the board did not change.
+        const uint16_t* board = nullptr;
     };
+
+    // Drops the snapshots after the current one, with their payloads and entry changes.
+    void Cut() {
+        if (static_cast<size_t>(index_) >= entries_.size()) return;
+        const Snapshot& first = entries_[static_cast<size_t>(index_)];
+        payload_.Rewind(first.payload);
+        changes_.resize(first.changesFrom);
+        entries_.resize(static_cast<size_t>(index_));
+    }
 
     void Mark(GameRecord& record) {
         ++lastToken_;
@@ -109,8 +198,9 @@ private:
         PlyStore& live = record.plies;
         PlyStore& kept = current_.plies;
         if (live.SyncToken() == 0 || live.SyncToken() != kept.SyncToken() || live.size() < kept.size()) {
-            snapshot.storeBefore = std::make_shared<const PlyStore>(kept);
-            snapshot.storeAfter = std::make_shared<const PlyStore>(live);
+            snapshot.stores = std::make_unique<WholeStores>();
+            snapshot.stores->before = std::make_shared<const PlyStore>(kept);
+            snapshot.stores->after = std::make_shared<const PlyStore>(live);
             kept = live;
             return;
         }
@@ -120,7 +210,8 @@ private:
         // The swaps first, in order, as runs (a, b, count) of Swap(a + j, b + j); a run that
         // continues the one before is joined to it.
         const std::vector<int>& journal = live.Journal();
-        std::vector<int>& runs = snapshot.swaps;
+        std::vector<int32_t>& runs = swapsBuffer_;
+        runs.clear();
         size_t edits = 0;
         for (size_t k = 0; k < journal.size(); ++k) {
             if (journal[k] >= 0) {
@@ -137,6 +228,12 @@ private:
                 runs.insert(runs.end(), {a, b, count});
             }
         }
+        if (!runs.empty()) {
+            auto* stored = static_cast<int32_t*>(payload_.Take(runs.size() * sizeof(int32_t), alignof(int32_t)));
+            std::memcpy(stored, runs.data(), runs.size() * sizeof(int32_t));
+            snapshot.swaps = stored;
+            snapshot.swapValues = static_cast<uint32_t>(runs.size());
+        }
         // Then the entries whose objects differ. Only an edit puts a new object into the live
         // store; swaps move objects, and the kept store has made the same swaps. So the entries to
         // look at are where each edited entry went through the swaps after its edit. An index met
@@ -146,14 +243,14 @@ private:
             // Too many to follow one by one: every index the journal names is looked at.
             for (size_t k = 0; k < journal.size(); ++k) {
                 if (journal[k] >= 0) {
-                    TakeEntry(live, journal[k], changesBuffer_);
+                    TakeEntry(live, journal[k]);
                     continue;
                 }
                 const int a = -1 - journal[k], b = journal[k + 1], count = journal[k + 2];
                 k += 2;
                 for (int j = 0; j < count; ++j) {
-                    TakeEntry(live, a + j, changesBuffer_);
-                    TakeEntry(live, b + j, changesBuffer_);
+                    TakeEntry(live, a + j);
+                    TakeEntry(live, b + j);
                 }
             }
         } else {
@@ -170,16 +267,13 @@ private:
                     if (index >= a && index < a + count) index = b + (index - a);
                     else if (index >= b && index < b + count) index = a + (index - b);
                 }
-                TakeEntry(live, index, changesBuffer_);
+                TakeEntry(live, index);
             }
         }
-        // Kept at their exact size: a snapshot stays for the rest of the run.
-        snapshot.plies.assign(std::make_move_iterator(changesBuffer_.begin()),
-                              std::make_move_iterator(changesBuffer_.end()));
-        changesBuffer_.clear();
+        snapshot.changesTo = static_cast<uint32_t>(changes_.size());
     }
     // Notes the entry at index when the live store holds another object there than the kept one.
-    void TakeEntry(PlyStore& live, int index, std::vector<PlyChange>& changes) {
+    void TakeEntry(PlyStore& live, int index) {
         PlyStore& kept = current_.plies;
         const PlyRecord& a = kept[index];
         const PlyRecord& b = live[index];
@@ -191,93 +285,109 @@ private:
         }
         PlyStore::EntryPointer after = live.EntryAt(index);
         kept.SetEntry(index, after);
-        changes.push_back({index, std::move(before), std::move(after)});
+        changes_.push_back({index, std::move(before), std::move(after)});
+    }
+
+    // The rules board is compared and kept in 32-bit words.
+    static constexpr size_t kBoardWords = sizeof(RulesBoard) / 4;
+    static_assert(sizeof(RulesBoard) % 4 == 0 && alignof(RulesBoard) >= 4);
+    static uint32_t BoardWord(const RulesBoard& board, size_t w) {
+        uint32_t value;
+        std::memcpy(&value, reinterpret_cast<const unsigned char*>(&board) + 4 * w, 4);
+        return value;
     }
 
     void TakeBoard(const RulesBoard& board, Snapshot& snapshot) {
-        const auto* now = reinterpret_cast<const uint8_t*>(&board);
-        auto* kept = reinterpret_cast<uint8_t*>(&current_.board);
-        constexpr size_t kSize = sizeof(RulesBoard);
-        // Gathered in buffers kept for the next snapshot, then stored at their exact size: a
-        // snapshot stays for the rest of the run, so it holds no spare room.
+        RulesBoard& kept = current_.board;
+        const auto* nowBytes = reinterpret_cast<const unsigned char*>(&board);
+        const auto* keptBytes = reinterpret_cast<const unsigned char*>(&kept);
+        // The runs of words that differ (first word, words), gathered in a buffer kept for the next
+        // snapshot.
         std::vector<uint16_t>& runs = runsBuffer_;
-        std::vector<uint8_t>& bytes = bytesBuffer_;
         runs.clear();
-        bytes.clear();
-        size_t i = 0;
-        while (i < kSize) {
+        size_t words = 0;
+        size_t w = 0;
+        while (w < kBoardWords) {
             // Whole equal stretches up to the next 256-byte boundary are passed at once.
-            const size_t boundary = std::min((i | 255) + 1, kSize);
-            if (std::memcmp(now + i, kept + i, boundary - i) == 0) {
-                i = boundary;
+            const size_t boundary = std::min((w | 63) + 1, kBoardWords);
+            if (std::memcmp(nowBytes + 4 * w, keptBytes + 4 * w, 4 * (boundary - w)) == 0) {
+                w = boundary;
                 continue;
             }
-            if (i + 8 <= kSize && std::memcmp(now + i, kept + i, 8) == 0) {
-                i += 8;
+            if (BoardWord(board, w) == BoardWord(kept, w)) {
+                ++w;
                 continue;
             }
-            if (now[i] == kept[i]) {
-                ++i;
-                continue;
-            }
-            size_t end = i + 1;
-            // Runs closer than eight bytes are joined.
-            while (end < kSize && end - i < 0xFFFF) {
-                size_t same = 0;
-                while (end + same < kSize && same < 8 && now[end + same] == kept[end + same]) ++same;
-                if (same == 8 || end + same == kSize) break;
-                end += same + 1;
-            }
-            runs.push_back(static_cast<uint16_t>(i));
-            runs.push_back(static_cast<uint16_t>(end - i));
-            bytes.insert(bytes.end(), kept + i, kept + end);
-            bytes.insert(bytes.end(), now + i, now + end);
-            std::memcpy(kept + i, now + i, end - i);
-            i = end;
+            size_t end = w + 1;
+            while (end < kBoardWords && BoardWord(board, end) != BoardWord(kept, end)) ++end;
+            runs.push_back(static_cast<uint16_t>(w));
+            runs.push_back(static_cast<uint16_t>(end - w));
+            words += end - w;
+            w = end;
         }
         if (runs.empty()) return;
-        const size_t words = 1 + runs.size() + (bytes.size() + 1) / 2;
-        snapshot.board = std::make_unique_for_overwrite<uint16_t[]>(words);
-        snapshot.board[0] = static_cast<uint16_t>(runs.size() / 2);
-        std::memcpy(snapshot.board.get() + 1, runs.data(), runs.size() * sizeof(uint16_t));
-        std::memcpy(snapshot.board.get() + 1 + runs.size(), bytes.data(), bytes.size());
+        // One block at its exact size: the number of runs, the runs, then their words (before
+        // exclusive-or after) from the next 4-byte boundary on.
+        const size_t head = (1 + runs.size() + 1) / 2 * 2;
+        auto* block = static_cast<uint16_t*>(payload_.Take(head * sizeof(uint16_t) + words * 4, 4));
+        block[0] = static_cast<uint16_t>(runs.size() / 2);
+        std::memcpy(block + 1, runs.data(), runs.size() * sizeof(uint16_t));
+        auto* change = reinterpret_cast<unsigned char*>(block + head);
+        auto* keptWords = reinterpret_cast<unsigned char*>(&kept);
+        for (size_t r = 0; r < runs.size(); r += 2) {
+            const size_t first = runs[r], count = runs[r + 1];
+            for (size_t k = first; k < first + count; ++k) {
+                const uint32_t value = BoardWord(board, k) ^ BoardWord(kept, k);
+                std::memcpy(change, &value, 4);
+                change += 4;
+            }
+            std::memcpy(keptWords + 4 * first, nowBytes + 4 * first, 4 * count);
+        }
+        snapshot.board = block;
     }
 
     // Takes the changes of `snapshot` back on `record` (the record of that snapshot).
-    static void Back(const Snapshot& snapshot, GameRecord& record) {
-        if (snapshot.storeBefore) {
-            record.plies = *snapshot.storeBefore;
+    void Back(const Snapshot& snapshot, GameRecord& record) const {
+        if (snapshot.stores) {
+            record.plies = *snapshot.stores->before;
         } else {
-            for (auto it = snapshot.plies.rbegin(); it != snapshot.plies.rend(); ++it)
-                record.plies.SetEntry(it->index, it->before);
-            for (size_t r = snapshot.swaps.size(); r >= 3; r -= 3)
+            for (size_t c = snapshot.changesTo; c > snapshot.changesFrom; --c)
+                record.plies.SetEntry(changes_[c - 1].index, changes_[c - 1].before);
+            for (size_t r = snapshot.swapValues; r >= 3; r -= 3)
                 record.plies.UnswapEntries(snapshot.swaps[r - 3], snapshot.swaps[r - 2], snapshot.swaps[r - 1]);
             record.plies.ShrinkTo(snapshot.sizeBefore);
         }
-        Board(snapshot, record.board, false);
+        TurnBoard(snapshot, record.board);
     }
     // Makes the changes of `snapshot` on the record of the snapshot before it.
-    static void Forward(const Snapshot& snapshot, GameRecord& record) {
-        if (snapshot.storeAfter) {
-            record.plies = *snapshot.storeAfter;
+    void Forward(const Snapshot& snapshot, GameRecord& record) const {
+        if (snapshot.stores) {
+            record.plies = *snapshot.stores->after;
         } else {
             record.plies.GrowTo(snapshot.sizeAfter);
-            for (size_t r = 0; r + 3 <= snapshot.swaps.size(); r += 3)
+            for (size_t r = 0; r + 3 <= snapshot.swapValues; r += 3)
                 record.plies.SwapEntries(snapshot.swaps[r], snapshot.swaps[r + 1], snapshot.swaps[r + 2]);
-            for (const PlyChange& change : snapshot.plies) record.plies.SetEntry(change.index, change.after);
+            for (size_t c = snapshot.changesFrom; c < snapshot.changesTo; ++c)
+                record.plies.SetEntry(changes_[c].index, changes_[c].after);
         }
-        Board(snapshot, record.board, true);
+        TurnBoard(snapshot, record.board);
     }
-    static void Board(const Snapshot& snapshot, RulesBoard& board, bool after) {
+    // Turns the board of one side of `snapshot` into that of the other.
+    static void TurnBoard(const Snapshot& snapshot, RulesBoard& board) {
         if (!snapshot.board) return;
-        auto* bytes = reinterpret_cast<uint8_t*>(&board);
-        const uint16_t* runs = snapshot.board.get() + 1;
+        auto* bytes = reinterpret_cast<unsigned char*>(&board);
+        const uint16_t* runs = snapshot.board + 1;
         const size_t count = 2 * size_t{snapshot.board[0]};
-        const auto* kept = reinterpret_cast<const uint8_t*>(runs + count);
+        const auto* change = reinterpret_cast<const unsigned char*>(snapshot.board + (1 + count + 1) / 2 * 2);
         for (size_t r = 0; r < count; r += 2) {
-            const size_t offset = runs[r], length = runs[r + 1];
-            std::memcpy(bytes + offset, kept + (after ? length : 0), length);
-            kept += 2 * length;
+            for (size_t k = runs[r]; k < size_t{runs[r]} + runs[r + 1]; ++k) {
+                uint32_t value, turn;
+                std::memcpy(&value, bytes + 4 * k, 4);
+                std::memcpy(&turn, change, 4);
+                value ^= turn;
+                std::memcpy(bytes + 4 * k, &value, 4);
+                change += 4;
+            }
         }
     }
     static void Fields(const Snapshot& snapshot, GameRecord& record) {
@@ -285,13 +395,14 @@ private:
         static_cast<RecordState&>(record) = snapshot.state;
     }
 
-    std::deque<Snapshot> entries_;  // a deque: snapshots never move once taken
-    GameRecord current_;            // the record of snapshot index_
+    std::deque<Snapshot, NodeAllocator<Snapshot>> entries_;  // a deque: snapshots never move once taken
+    GameRecord current_;                                     // the record of snapshot index_
     int index_ = 0;
     uint64_t lastToken_ = 0;
-    std::vector<uint16_t> runsBuffer_;  // TakeBoard's working space
-    std::vector<uint8_t> bytesBuffer_;
-    std::vector<PlyChange> changesBuffer_;  // TakePlies' working space
+    PayloadStack payload_;
+    std::deque<PlyChange, NodeAllocator<PlyChange>> changes_;  // the snapshots' entry changes, in order
+    std::vector<uint16_t> runsBuffer_;                         // TakeBoard's working space
+    std::vector<int32_t> swapsBuffer_;                         // TakePlies' working space
 };
 
 }  // namespace desk

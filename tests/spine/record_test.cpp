@@ -435,4 +435,53 @@ TEST_F(RecordTest, UndoAndRedoRestoreExactlyWhatWasPushed) {
     EXPECT_GT(r.plies.upperBound(), 5000) << "the walk made variations";
 }
 
+// A history whose snapshots each change much of the rules board (jumps between the two ends of a
+// long line, so that the held moves change), cut twice on the way: undone to the first snapshot
+// and redone to the last, every step equals the copy taken when it was pushed.
+TEST_F(RecordTest, AHistoryOfLargeBoardChangesCutTwiceRestoresEverySnapshot) {
+    std::deque<GameRecord> copies{r};  // snapshot k + 1 is copies[k]
+    session.NewGameFromFen("3k5/9/9/9/9/9/9/2N1R1N2/1C2A2C1/R3K4 w - - 0 1");
+    const Move cycle[] = {M("a0a1"), M("d9d8"), M("a1a0"), M("d8d9")};
+    for (int i = 0; i < 600; ++i) ASSERT_TRUE(session.ApplyMove(cycle[i % 4], false, false)) << i;
+    session.PushSnapshot();
+    copies.push_back(r);
+    auto jumpAndPlay = [&](int round) {
+        int ply = round % 2 ? 0 : r.lineEndIndex - 1 - round % 7;
+        if (round % 10 == 0) ply -= ply % 2;  // red to move, who has a choice
+        ASSERT_TRUE(session.GoToPly(ply));
+        Move move = r.plies[ply + 1].move;
+        if (round % 10 == 0) {  // another move near the end: a new alternative, or one held already
+            Move moves[kMaxLegalMoves];
+            const int n = CchessGenMoves(r.board, moves);
+            ASSERT_GT(n, 1);
+            move = moves[0] != move ? moves[0] : moves[1];
+        }
+        ASSERT_TRUE(session.ApplyMove(move, false, false));
+        session.PushSnapshot();
+        copies.resize(static_cast<size_t>(session.undoHistory().index() - 1));
+        copies.push_back(r);
+    };
+    for (int round = 0; round < 120; ++round) {
+        jumpAndPlay(round);
+        if (HasFatalFailure()) return;
+        if (round == 60 || round == 100) {
+            // Back far enough to drop snapshots of more than one block of board changes.
+            for (int k = 0; k < (round == 60 ? 50 : 7); ++k) session.Undo();
+            ExpectSameRecord(r, copies[static_cast<size_t>(session.undoHistory().index() - 1)]);
+        }
+    }
+    ASSERT_EQ(copies.size(), static_cast<size_t>(session.undoHistory().size()));
+    while (session.undoHistory().CanUndo()) {
+        session.Undo();
+        ExpectSameRecord(r, copies[static_cast<size_t>(session.undoHistory().index() - 1)]);
+        if (HasFatalFailure()) return;
+    }
+    while (session.undoHistory().CanRedo()) {
+        session.Redo();
+        ExpectSameRecord(r, copies[static_cast<size_t>(session.undoHistory().index() - 1)]);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(session.undoHistory().index(), session.undoHistory().size());
+}
+
 }  // namespace

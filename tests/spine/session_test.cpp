@@ -2,6 +2,7 @@
 // classification, navigation messages, autoplay, undo and redo, the move list panel.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -335,6 +336,26 @@ TEST_F(SessionTest, RulingsDoNotDependOnHowTheCursorGotThere) {
             EXPECT_EQ(r.Result, desk::GameResultOfCode(line.result));
             EXPECT_EQ(session.lastRuling(), line.ruling);
         }
+    }
+}
+
+// A recorded move leaves the rules board byte for byte as trying it, taking it back, marking the
+// irreversible point and trying it again does: the held moves behind the repetition and
+// natural-draw rulings, through captures and checks.
+TEST_F(SessionTest, ARecordedMoveLeavesTheBoardAsTheRulesLibraryTriesIt) {
+    const char* moves[] = {"h2e2", "h9g7", "e2e6", "g7e6", "h0g2", "b7e7", "b2e2", "e7e3", "e2d2", "c9e7", "g2e3"};
+    RulesBoard plain{};
+    CchessFen2Board(plain, kStandardStartFen);
+    CchessSetIrrev(plain);
+    for (const char* move : moves) {
+        SCOPED_TRACE(move);
+        ASSERT_TRUE(session.ApplyMove(M(move), false, false));
+        uint32_t status = 0;
+        ASSERT_NE(CchessTryMove(plain, status, M(move)), 0);
+        CchessUndoMove(plain);
+        CchessSetIrrev(plain);
+        ASSERT_NE(CchessTryMove(plain, status, M(move)), 0);
+        EXPECT_EQ(0, std::memcmp(&plain, &r.board, sizeof plain));
     }
 }
 
