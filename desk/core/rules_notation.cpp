@@ -251,10 +251,8 @@ char ChineseDirection(char32_t c) {
 // Used by the text helpers of rules_codes.cpp.
 namespace rules {}  // namespace rules
 
-WxfText CchessMove2File(Move move, const RulesBoard& board) {
+WxfText rules::MoveToFileOn(const Pos& p, Move move) {
     if (move <= 0 || move > 0xFFFF) return 0;
-    Pos p;
-    LoadPos(board, p);
     const int s = MoveSource(move), d = MoveTarget(move);
     if (!InBoard(s) || !InBoard(d)) return 0;
     const int n = p.sq[s];
@@ -266,17 +264,25 @@ WxfText CchessMove2File(Move move, const RulesBoard& board) {
     // Advisors and elephants on their own points are told apart by their direction; on odd
     // points (a position set up by hand) they are marked like the others when they must be.
     bool marked = type != kKing && type != kAdvisor && type != kElephant;
-    if (type == kAdvisor || type == kElephant) {
+    // Other pieces of the kind on the same file (only they can make the text ambiguous).
+    const int first = 16 + 16 * side + kFirstSlot[type];
+    int onFile = 0;
+    for (int m = first; m < first + kSlotCount[type]; ++m)
+        if (p.pc[m] && FileOf(p.pc[m]) == FileOf(s)) ++onFile;
+    if ((type == kAdvisor || type == kElephant) && onFile >= 2) {
         const int rows = ForwardRows(side, s, d);
-        Move moves[kMaxGenMoves];
-        const int count = GenPseudo(p, side, moves);
-        for (int i = 0; i < count && !marked; ++i) {
-            const int os = MoveSource(moves[i]), od = MoveTarget(moves[i]);
-            marked = os != s && p.sq[os] && TypeOf(p.sq[os]) == type && FileOf(os) == FileOf(s) &&
-                     FileOf(od) == FileOf(d) && (ForwardRows(side, os, od) > 0) == (rows > 0);
+        for (int m = first; m < first + kSlotCount[type] && !marked; ++m) {
+            const int os = p.pc[m];
+            if (!os || os == s || FileOf(os) != FileOf(s)) continue;
+            Move moves[kMaxGenMoves];
+            const int count = GenPieceMoves(p, os, moves);
+            for (int i = 0; i < count && !marked; ++i) {
+                const int od = MoveTarget(moves[i]);
+                marked = FileOf(od) == FileOf(d) && (ForwardRows(side, os, od) > 0) == (rows > 0);
+            }
         }
     }
-    if (marked) {
+    if (marked && onFile >= 2) {
         const FileMateList mates = FileMates(p, side, type, s);
         const int size = mates.size();
         if (size >= 2) {
@@ -304,13 +310,18 @@ WxfText CchessMove2File(Move move, const RulesBoard& board) {
     return Pack4(t);
 }
 
-Move CchessFile2Move(WxfText text, const RulesBoard& board) {
+WxfText CchessMove2File(Move move, const RulesBoard& board) {
+    if (move <= 0 || move > 0xFFFF) return 0;
+    Pos p;
+    LoadPos(board, p);
+    return MoveToFileOn(p, move);
+}
+
+Move rules::FileToMoveOn(Pos& p, WxfText text) {
     char t[4];
     Unpack4(text, t);
     WxfParts w;
     if (!ParseWxf(t, w)) return 0;
-    Pos p;
-    LoadPos(board, p);
     // The first legal move, in the generator's order, that the text describes: only the few
     // moves that match the text are tested for legality.
     Move moves[kMaxGenMoves];
@@ -320,7 +331,15 @@ Move CchessFile2Move(WxfText text, const RulesBoard& board) {
     return 0;
 }
 
-ChineseMoveText CchessFile2Chin(WxfText text, Side side) {
+Move CchessFile2Move(WxfText text, const RulesBoard& board) {
+    Pos p;
+    LoadPos(board, p);
+    return FileToMoveOn(p, text);
+}
+
+namespace {
+
+ChineseMoveText File2Chin(WxfText text, Side side) {
     char t[4];
     Unpack4(text, t);
     WxfParts w;
@@ -345,7 +364,7 @@ ChineseMoveText CchessFile2Chin(WxfText text, Side side) {
     return packed;
 }
 
-WxfText CchessChin2File(ChineseMoveText text) {
+WxfText Chin2File(ChineseMoveText text) {
     std::string gbk;
     for (int i = 0; i < 8; ++i) {
         const char c = static_cast<char>((text >> (8 * i)) & 0xFF);
@@ -379,6 +398,19 @@ WxfText CchessChin2File(ChineseMoveText text) {
     if (!t[2] || !target) return 0;
     t[3] = static_cast<char>('0' + target);
     return Pack4(t);
+}
+
+}  // namespace
+
+ChineseMoveText CchessFile2Chin(WxfText text, Side side) {
+    thread_local NumberMemo<ChineseMoveText> memo;
+    const uint64_t key = uint64_t{text} << 1 | (side == Side::Red ? 0u : 1u);
+    return memo.Get(key, [&] { return File2Chin(text, side); });
+}
+
+WxfText CchessChin2File(ChineseMoveText text) {
+    thread_local NumberMemo<WxfText> memo;
+    return memo.Get(text, [&] { return Chin2File(text); });
 }
 
 WxfText CchessFileMirror(WxfText text) {
