@@ -265,8 +265,8 @@ bool ReadXqfBytes(std::string_view bytes, ImportedGame& game, std::string& error
 
     // Side to move: the colour of the piece that makes the first move, else the header's word.
     Side side = SideOfCode(Byte(h, 0x32));
-    if (!game.nodes[0].children.empty()) {
-        const Move first = game.nodes[game.nodes[0].children.front()].move;
+    if (game.nodes[0].firstChild >= 0) {
+        const Move first = game.nodes[static_cast<size_t>(game.nodes[0].firstChild)].move;
         const Square from = MoveSource(first);
         if (SquareOnBoard(from)) {
             const char piece = board[SquareFile(from)][SquareRank(from)];
