@@ -96,7 +96,8 @@ std::string UnpackWxf(WxfText packed) {
 ChineseMoveText PackChinese(std::string_view utf8) {
     thread_local TextMemo<ChineseMoveText> memo;
     return memo.Get(utf8, [&] {
-        const std::string gbk = Utf8ToGbk(utf8);
+        std::string gbk;
+        if (!rules::GlyphUtf8ToGbk(utf8, gbk)) gbk = Utf8ToGbk(utf8);
         ChineseMoveText packed = 0;
         for (size_t i = 0; i < gbk.size() && i < 8; ++i)
             packed |= static_cast<ChineseMoveText>(static_cast<uint8_t>(gbk[i])) << (8 * i);
@@ -113,7 +114,9 @@ std::string UnpackChinese(ChineseMoveText packed) {
             if (c == 0) break;
             bytes += c;
         }
-        return GbkToUtf8(bytes);
+        std::string utf8;
+        if (!rules::GlyphGbkToUtf8(bytes, utf8)) utf8 = GbkToUtf8(bytes);
+        return utf8;
     });
 }
 

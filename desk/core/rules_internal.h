@@ -141,6 +141,22 @@ Move FileToMoveOn(Pos& p, WxfText text);
 
 inline constexpr int kMaxGenMoves = 256;  // room for pseudo-legal lists of damaged positions
 
+// The GBK forms of the characters move texts are written and read with, taken from the
+// converter once. GBK is stateless, so a text of these characters converts as the concatenation
+// of theirs; anything else goes through the converter.
+struct MoveGlyph {
+    char32_t code;
+    char gbk[2];
+    char utf8[3];
+};
+// The glyph of a code point, or of a GBK pair; null when it is none of them.
+const MoveGlyph* GlyphOfCode(char32_t code);
+const MoveGlyph* GlyphOfGbk(unsigned char lead, unsigned char trail);
+// GBK bytes (up to 8) -> UTF-8, and UTF-8 -> GBK, when every character is a glyph or printable
+// ASCII; false (out unspecified) otherwise.
+bool GlyphGbkToUtf8(std::string_view gbk, std::string& out);
+bool GlyphUtf8ToGbk(std::string_view utf8, std::string& out);
+
 // Results of a pure function remembered on the calling thread, keyed by a number or by a short
 // text. The move texts of a game are a few dozen, read and written again for every ply, and each
 // conversion goes through GBK and UTF-32 and back. Direct-mapped: a newer key takes the slot.

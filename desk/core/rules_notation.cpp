@@ -249,7 +249,88 @@ char ChineseDirection(char32_t c) {
 }  // namespace
 
 // Used by the text helpers of rules_codes.cpp.
-namespace rules {}  // namespace rules
+namespace rules {
+
+namespace {
+
+struct GlyphTables {
+    std::vector<MoveGlyph> glyphs;
+    GlyphTables() {
+        std::u32string codes = U"一二三四五六七八九帅仕相马车炮兵将士象卒前后中进退平車馬傌码砲包俥帥將進後";
+        for (char32_t c = U'０'; c <= U'９'; ++c) codes += c;
+        for (char32_t c : codes) {
+            const std::string utf8 = Utf32ToUtf8(std::u32string(1, c));
+            const std::string gbk = Utf8ToGbk(utf8);
+            // Only two-byte forms that convert back to the same character.
+            if (utf8.size() != 3 || gbk.size() != 2 || static_cast<unsigned char>(gbk[0]) < 0x81 ||
+                GbkToUtf8(gbk) != utf8)
+                continue;
+            MoveGlyph g{c, {gbk[0], gbk[1]}, {utf8[0], utf8[1], utf8[2]}};
+            glyphs.push_back(g);
+        }
+    }
+};
+
+const GlyphTables& Tables() {
+    static const GlyphTables tables;
+    return tables;
+}
+
+bool PrintableAscii(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+
+}  // namespace
+
+const MoveGlyph* GlyphOfCode(char32_t code) {
+    for (const MoveGlyph& g : Tables().glyphs)
+        if (g.code == code) return &g;
+    return nullptr;
+}
+
+const MoveGlyph* GlyphOfGbk(unsigned char lead, unsigned char trail) {
+    for (const MoveGlyph& g : Tables().glyphs)
+        if (static_cast<unsigned char>(g.gbk[0]) == lead && static_cast<unsigned char>(g.gbk[1]) == trail) return &g;
+    return nullptr;
+}
+
+bool GlyphGbkToUtf8(std::string_view gbk, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < gbk.size();) {
+        const auto c = static_cast<unsigned char>(gbk[i]);
+        if (PrintableAscii(c)) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= gbk.size()) return false;
+        const MoveGlyph* g = GlyphOfGbk(c, static_cast<unsigned char>(gbk[i + 1]));
+        if (!g) return false;
+        out.append(g->utf8, 3);
+        i += 2;
+    }
+    return true;
+}
+
+bool GlyphUtf8ToGbk(std::string_view utf8, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (PrintableAscii(c)) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (i + 3 > utf8.size()) return false;
+        const MoveGlyph* found = nullptr;
+        for (const MoveGlyph& g : Tables().glyphs)
+            if (std::memcmp(g.utf8, utf8.data() + i, 3) == 0) found = &g;
+        if (!found) return false;
+        out.append(found->gbk, 2);
+        i += 3;
+    }
+    return true;
+}
+
+}  // namespace rules
 
 WxfText rules::MoveToFileOn(const Pos& p, Move move) {
     if (move <= 0 || move > 0xFFFF) return 0;
@@ -357,7 +438,15 @@ ChineseMoveText File2Chin(WxfText text, Side side) {
     }
     out += w.direction == '+' ? U'进' : w.direction == '-' ? U'退' : U'平';
     out += digit(w.target);
-    const std::string gbk = Utf8ToGbk(Utf32ToUtf8(out));
+    std::string gbk;
+    for (char32_t c : out) {
+        const MoveGlyph* g = GlyphOfCode(c);
+        if (!g) {
+            gbk = Utf8ToGbk(Utf32ToUtf8(out));
+            break;
+        }
+        gbk.append(g->gbk, 2);
+    }
     ChineseMoveText packed = 0;
     for (size_t i = 0; i < gbk.size() && i < 8; ++i)
         packed |= static_cast<uint64_t>(static_cast<uint8_t>(gbk[i])) << (8 * i);
@@ -371,8 +460,10 @@ WxfText Chin2File(ChineseMoveText text) {
         if (c == 0) break;
         gbk += c;
     }
+    std::string utf8;
+    if (!GlyphGbkToUtf8(gbk, utf8)) utf8 = GbkToUtf8(gbk);
     std::u32string cps;
-    for (char32_t c : Utf8ToUtf32(GbkToUtf8(gbk)))
+    for (char32_t c : Utf8ToUtf32(utf8))
         if (c != U' ' && c != U'\u3000') cps += c;
     if (cps.size() < 4) return 0;
     char t[4];

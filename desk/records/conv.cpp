@@ -77,6 +77,13 @@ private:
     std::vector<Slot> slots_ = std::vector<Slot>(64);
 };
 
+// The texts of a code are the same in every game, so they are kept for the life of the thread:
+// a WXF code is four characters of a small alphabet, so there are a few thousand at most.
+MoveTextCache& ThreadTexts() {
+    thread_local MoveTextCache cache;
+    return cache;
+}
+
 struct NodeText {
     bool kept = false;
     const MoveTextCache::Entry* texts = nullptr;  // of a kept move node
@@ -93,7 +100,6 @@ struct NodeText {
 
 struct Annotated {
     std::vector<NodeText> nodes;
-    MoveTextCache texts;
     std::string fens;
     int plies = 0;
     int dropped = 0;
@@ -184,7 +190,7 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
         if (SquareOnBoard(MoveSource(move)) && SquareOnBoard(MoveTarget(move))) {
             code = walker.MoveToFile(move);
             side = walker.SideToMove();
-            texts = &out.texts.Of(code, side);
+            texts = &ThreadTexts().Of(code, side);
             if (forRecord) {
                 walker.AppendFen(out.fens);
                 readsBack = ReadsBack(*texts, code, move, walker);

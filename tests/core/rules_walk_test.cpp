@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/gbk.h"
 #include "core/rules.h"
 #include "rules_test_util.h"
 
@@ -178,6 +179,20 @@ TEST(RulesTexts, RememberedConversionsGiveWhatFreshOnesGive) {
                std::to_string(CchessChin2File(n)) + "|" + std::to_string(CchessChin2File(packedChinese)) + "|" +
                std::to_string(ChineseTextToMove(t, board)) + "|" + std::to_string(WxfTextToMove(t, board));
     };
+    // The packed forms against the converter itself.
+    const auto bytesOf = [](uint64_t packed, int count) {
+        std::string bytes;
+        for (int i = 0; i < count && ((packed >> (8 * i)) & 0xFF) != 0; ++i)
+            bytes += static_cast<char>((packed >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string gbk = Utf8ToGbk(texts[i]);
+        ASSERT_EQ(bytesOf(PackChinese(texts[i]), 8), gbk.substr(0, 8)) << texts[i];
+        ASSERT_EQ(UnpackChinese(PackChinese(texts[i])), GbkToUtf8(bytesOf(PackChinese(texts[i]), 8))) << texts[i];
+        ASSERT_EQ(UnpackChinese(numbers[i]), GbkToUtf8(bytesOf(numbers[i], 8)));
+        ASSERT_EQ(UnpackWxf(static_cast<WxfText>(numbers[i])), GbkToUtf8(bytesOf(numbers[i], 4)));
+    }
     std::vector<std::string> fresh(texts.size());
     std::thread([&] {
         for (size_t i = 0; i < texts.size(); ++i) fresh[i] = results(i);
