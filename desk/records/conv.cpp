@@ -158,6 +158,7 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
         }
     };
     // A FEN takes at most 90 + 9 + 2 characters.
+    out.fens.clear();
     if (forRecord) out.fens.reserve(game.nodes.size() * 101);
     while (!pending.empty()) {
         const int node = pending.back();
@@ -223,6 +224,13 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
         p.lastChild = node;
         pushChildren(node);
     }
+}
+
+// The annotations of the game being read, kept for the next game of the thread: a large tree
+// takes megabytes, which fresh memory would have the system map in page by page every time.
+Annotated& ScratchAnnotated() {
+    thread_local Annotated scratch;
+    return scratch;
 }
 
 std::string TagLine(const char* name, std::string value) {
@@ -398,7 +406,7 @@ std::string PgnOfAnnotated(const ImportedGame& game, const std::vector<NodeText>
 
 PgnConversion ImportedGameToPgn(const ImportedGame& game) {
     PgnConversion result;
-    Annotated annotated;
+    Annotated& annotated = ScratchAnnotated();
     Annotate(game, annotated);
     result.plies = annotated.plies;
     result.droppedMoves = annotated.dropped;
@@ -630,7 +638,7 @@ bool ReadStraight(GameRecord& record, std::string_view path, const ImportedGame&
 
 void ReadImportedGame(GameRecord& record, std::string_view path, const ImportedGame& game,
                       OpeningClassifier* classifier) {
-    Annotated annotated;
+    Annotated& annotated = ScratchAnnotated();
     Annotate(game, annotated, true);
     const StartAndOpening start = StartOf(game, annotated.nodes);
     const GameRecord reset = record;

@@ -2,6 +2,14 @@
 
 namespace desk {
 
+void ImportedGame::Reset() {
+    std::vector<ImportedNode> room = std::move(nodes);
+    room.clear();
+    *this = ImportedGame{};
+    room.emplace_back();
+    nodes = std::move(room);
+}
+
 int ImportedGame::AddChild(int parent, Move move) {
     const int index = static_cast<int>(nodes.size());
     ImportedNode& node = nodes.emplace_back();

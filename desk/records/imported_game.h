@@ -26,6 +26,8 @@ struct ImportedGame {
     bool damaged = false;                             // the file broke off or was corrupt; what came before is kept
     std::vector<ImportedNode> nodes{ImportedNode{}};  // nodes[0] is the root
 
+    // Back to a fresh game (the root alone), keeping the room the nodes had.
+    void Reset();
     // Appends a node below parent and returns its index.
     int AddChild(int parent, Move move);
     // The children of a node, in order.

@@ -169,7 +169,7 @@ Square DecodePoint(uint8_t stored, uint8_t offset, uint8_t key) {
 }  // namespace
 
 bool ReadXqfBytes(std::string_view bytes, ImportedGame& game, std::string& error) {
-    game = ImportedGame{};
+    game.Reset();
     if (bytes.size() < 2 || bytes[0] != 'X' || bytes[1] != 'Q') {
         error = "文件头不是“XQ”";
         return false;
