@@ -5,7 +5,6 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
 
 #include "base/files.h"
@@ -32,6 +31,10 @@ public:
         // ChineseTextToMove reads the Chinese text exactly as readBack (no blanks, ASCII digits
         // or fifth character for it to change first).
         bool readBackExact = false;
+        // Whether the PGN reader takes the Chinese text as one token, and how (worked out by
+        // the straight reader when it first needs it): -1 not yet known, 0 not one token, 1 one
+        // token whose GBK bytes are well-formed UTF-8, 2 one token whose bytes are not.
+        mutable int8_t token = -1;
     };
     // The entry stays where it is for the life of the cache.
     const Entry& Of(WxfText code, Side side) {
@@ -578,8 +581,6 @@ bool StraightReadable(const ImportedGame& game, const std::vector<NodeText>& nod
         if (!PlainTagValue(*value)) return false;
     bool malformed = false;
     int alternatives = 0;
-    // The texts of a game are few: each is looked at once.
-    std::unordered_map<const MoveTextCache::Entry*, bool> tokens;
     // Kept nodes with their nesting depth (alternatives entered on the way).
     std::vector<std::pair<int, int>> pending{{0, 0}};
     while (!pending.empty()) {
@@ -587,14 +588,14 @@ bool StraightReadable(const ImportedGame& game, const std::vector<NodeText>& nod
         pending.pop_back();
         if (nesting > kReaderMaxNesting - 1) return false;
         for (int child = nodes[node].firstChild; child >= 0; child = nodes[child].nextSibling) {
+            // The texts are shared by every game of the thread: each is looked at once.
             const MoveTextCache::Entry* texts = nodes[child].texts;
-            auto known = tokens.find(texts);
-            if (known == tokens.end()) {
+            if (texts->token < 0) {
                 bool notUtf8 = false;
-                if (!WholeChineseToken(texts->chinese, notUtf8)) return false;
-                known = tokens.emplace(texts, notUtf8).first;
+                texts->token = static_cast<int8_t>(!WholeChineseToken(texts->chinese, notUtf8) ? 0 : notUtf8 ? 2 : 1);
             }
-            malformed |= known->second;
+            if (texts->token == 0) return false;
+            malformed |= texts->token == 2;
             const bool alternative = child != nodes[node].firstChild;
             if (alternative) ++alternatives;
             pending.push_back({child, nesting + (alternative ? 1 : 0)});
