@@ -1,6 +1,7 @@
 // Reads every PGN and XQF record of the shared test data ROUNDS times through the program's
 // reader, and compares that with merely reading the same files' bytes from disk. Prints one line:
-// records per second, bytes-only files per second and their ratio (how many times slower a full
+// records per second (by the clock, and by the process's CPU time, which a busy machine disturbs
+// less), bytes-only files per second and their ratio (how many times slower a full
 // read is than the disk read alone). A second line reads the whole XQF corpus of the shared test
 // data once and gives the CPU time it took (or says that it skipped, when the corpus is absent).
 //   bench_records [ROUNDS]
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     // The full read: decode, convert, read the moves into a record.
     int loaded = 0, refused = 0;
     desk::EccoLibraryClassifier classifier;
+    const double loadCpuStart = CpuSeconds();
     const auto loadStart = Clock::now();
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& file : files) {
@@ -110,15 +112,16 @@ int main(int argc, char** argv) {
         }
     }
     const double loadSeconds = std::chrono::duration<double>(Clock::now() - loadStart).count();
+    const double loadCpuSeconds = CpuSeconds() - loadCpuStart;
 
     const double total = static_cast<double>(files.size()) * rounds;
     const double recordsPerSecond = total / loadSeconds;
     const double filesPerSecond = total / readSeconds;
     std::printf(
-        "records: %zu files x %d rounds (%d read, %d refused, %.1f MB): %.0f records/s; bytes only %.0f files/s; "
-        "ratio %.1f\n",
-        files.size(), rounds, loaded, refused, static_cast<double>(bytes) / 1e6, recordsPerSecond, filesPerSecond,
-        filesPerSecond / recordsPerSecond);
+        "records: %zu files x %d rounds (%d read, %d refused, %.1f MB): %.0f records/s (%.0f by CPU time); bytes "
+        "only %.0f files/s; ratio %.1f\n",
+        files.size(), rounds, loaded, refused, static_cast<double>(bytes) / 1e6, recordsPerSecond,
+        total / loadCpuSeconds, filesPerSecond, filesPerSecond / recordsPerSecond);
     std::fflush(stdout);
     ReadCorpus(shared);
     return 0;

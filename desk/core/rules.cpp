@@ -215,6 +215,42 @@ int GenPieceMoves(const Pos& p, int s, Move* out) {
     return PieceMoves(p, ColorOf(n), n, s, out, 0);
 }
 
+bool IsPieceMove(const Pos& p, int s, int d) {
+    if (s < 0 || s > 255 || d < 0 || d > 255) return false;
+    const int n = p.sq[s];
+    if (!IsPiece(n) || p.pc[n] != s) return false;
+    const int color = ColorOf(n);
+    const uint8_t* sq = p.sq;
+    // Every piece moves onto an empty point or an enemy piece on the board.
+    if (kContent.bits[sq[d]] & Blocked(color)) return false;
+    const int delta = d - s;
+    switch (kTypeOfSlot[n & 15]) {
+    case kKing: return (delta == 1 || delta == -1 || delta == 16 || delta == -16) && PalaceFast(color, d);
+    case kAdvisor: return (delta == 15 || delta == -15 || delta == 17 || delta == -17) && PalaceFast(color, d);
+    case kElephant:
+        return (delta == 30 || delta == -30 || delta == 34 || delta == -34) && OwnHalfFast(color, d) &&
+               sq[s + delta / 2] == 0;
+    case kHorse:
+        for (const auto& j : kHorseJumps)
+            if (j[0] == delta) return sq[s + j[1]] == 0;
+        return false;
+    case kRook:
+    case kCannon: {
+        int dir;
+        if (FileOf(s) == FileOf(d)) dir = delta > 0 ? 16 : -16;
+        else if (RowOf(s) == RowOf(d)) dir = delta > 0 ? 1 : -1;
+        else return false;
+        // Both ends lie on the board, and so does every point between them.
+        int between = 0;
+        for (int t = s + dir; t != d; t += dir) between += sq[t] != 0;
+        if (TypeOf(n) == kRook) return between == 0;
+        return sq[d] == 0 ? between == 0 : between == 1;
+    }
+    case kPawn: return delta == Forward(color) || ((delta == 1 || delta == -1) && !OwnHalfFast(color, s));
+    }
+    return false;
+}
+
 namespace {
 
 // A set of points.
@@ -820,8 +856,10 @@ void CchessFen2Board(RulesBoard& board, std::string_view fen) {
 }
 
 std::string CchessBoard2Fen(const RulesBoard& board) {
-    static constexpr char kLetters[7] = {'K', 'A', 'B', 'N', 'R', 'C', 'P'};
-    std::string fen;
+    static constexpr char kLetters[49] = "................KAABBNNRRCCPPPPPkaabbnnrrccppppp";
+    // At most 90 letters, 9 slashes and 2 more: put together in a buffer, made a text once.
+    char fen[104];
+    size_t length = 0;
     for (int y = 3; y <= 12; ++y) {
         int empty = 0;
         for (int x = 3; x <= 11; ++x) {
@@ -830,15 +868,15 @@ std::string CchessBoard2Fen(const RulesBoard& board) {
                 ++empty;
                 continue;
             }
-            if (empty) fen += static_cast<char>('0' + empty), empty = 0;
-            const char c = kLetters[TypeOf(n)];
-            fen += ColorOf(n) ? static_cast<char>(c | 0x20) : c;
+            if (empty) fen[length++] = static_cast<char>('0' + empty), empty = 0;
+            fen[length++] = kLetters[n];
         }
-        if (empty) fen += static_cast<char>('0' + empty);
-        if (y < 12) fen += '/';
+        if (empty) fen[length++] = static_cast<char>('0' + empty);
+        if (y < 12) fen[length++] = '/';
     }
-    fen += SideToMove(board) == Side::Black ? " b" : " w";
-    return fen;
+    fen[length++] = ' ';
+    fen[length++] = SideToMove(board) == Side::Black ? 'b' : 'w';
+    return std::string(fen, length);
 }
 
 bool SamePlacementAndSide(const RulesBoard& a, const RulesBoard& b) {
@@ -869,11 +907,7 @@ int MakeIfLegal(const RulesBoard& board, Move move, Pos& p, int& cap) {
     LoadPos(board, p);
     const int n = p.sq[s];
     if (!IsPiece(n) || ColorOf(n) != p.side) return 0;
-    {
-        Move moves[kMaxGenMoves];
-        const int count = GenPieceMoves(p, s, moves);
-        if (std::find(moves, moves + count, move) == moves + count) return 0;
-    }
+    if (!IsPieceMove(p, s, d)) return 0;
     const int mover = p.side;
     cap = MakeOn(p, s, d);
     return InCheck(p, mover) ? -1 : 1;
@@ -944,9 +978,7 @@ int32_t CchessReplayLine(RulesBoard& board, const Move* moves, int32_t count) {
         const int s = MoveSource(move), d = MoveTarget(move);
         const int n = p.sq[s];
         if (!IsPiece(n) || ColorOf(n) != p.side) break;
-        Move pieceMoves[kMaxGenMoves];
-        const int options = GenPieceMoves(p, s, pieceMoves);
-        if (std::find(pieceMoves, pieceMoves + options, move) == pieceMoves + options) break;
+        if (!IsPieceMove(p, s, d)) break;
         const int mover = p.side;
         const int cap = MakeOn(p, s, d);
         if (InCheck(p, mover)) {

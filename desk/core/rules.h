@@ -7,6 +7,7 @@
 // The helpers at the end of this file take and give UTF-8.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -118,6 +119,55 @@ void CchessExchangeSide(RulesBoard& board);
 uint64_t CchessPerft(const RulesBoard& board, int depth);
 // The same split by the legal moves of the position (the moves in generation order).
 std::vector<std::pair<Move, uint64_t>> CchessPerftDivide(const RulesBoard& board, int depth);
+
+namespace rules {
+struct Pos;
+}
+
+// One position that a tree of known moves is walked on: moves are made and taken back on it
+// without a board record's held moves, rulings or texts, and the WXF code of a move is taken on
+// it as CchessMove2File takes it on a board in the same position. For readers that replay whole
+// trees of variations: a board record would load its position again for every call.
+class MoveWalker {
+public:
+    // Placement and side of the board (as every Cchess routine reads them).
+    explicit MoveWalker(const RulesBoard& board);
+    ~MoveWalker();
+    MoveWalker(const MoveWalker&) = delete;
+    MoveWalker& operator=(const MoveWalker&) = delete;
+
+    Side SideToMove() const;
+    // Piece number per Square as a board record holds them (0 empty or outside the board).
+    PieceNumber At(Square s) const;
+    // CchessMove2File and CchessFile2Move on the current position.
+    WxfText MoveToFile(Move move) const;
+    Move FileToMove(WxfText text) const;
+    // Makes the move when CchessReplayMove would take it on a board in this position and returns
+    // true; false (position unchanged) otherwise.
+    bool Make(Move move);
+    // Takes back the last move made (nothing when none is left).
+    void Undo();
+    // Moves made and not taken back.
+    int Depth() const { return static_cast<int>(made_.size()); }
+    // Appends CchessBoard2Fen of the current position.
+    void AppendFen(std::string& out) const;
+    // Writes placement and side into a board record, held moves cleared; the pieces keep the
+    // numbers they have here (which decide the generation order of CchessFile2Move).
+    void ToBoard(RulesBoard& board) const;
+
+private:
+    struct Made {
+        uint8_t source, target, captured;
+    };
+    // Recomputes the FEN texts of the rows a move has changed.
+    void UpdateRows() const;
+    std::unique_ptr<rules::Pos> pos_;
+    std::vector<Made> made_;
+    // The FEN text of each row, black's back row first, and the rows changed since.
+    mutable char rowText_[10][9] = {};
+    mutable uint8_t rowLength_[10] = {};
+    mutable uint32_t staleRows_ = (1u << 10) - 1;
+};
 
 // True when the two boards give the same CchessBoard2Fen text: the same kind of piece (or
 // none) on every point and the same side to move. Piece numbers may differ.

@@ -4,8 +4,12 @@
 #include "base/text.h"
 #include "gbk.h"
 #include "rules.h"
+#include "rules_internal.h"
 
 namespace desk {
+using rules::NumberMemo;
+using rules::TextMemo;
+
 namespace {
 
 int Code(std::string_view t, size_t i) { return static_cast<unsigned char>(t[i]); }
@@ -66,39 +70,54 @@ Move IccsDashToMove(std::string_view t) {
 }
 
 WxfText PackWxf(std::string_view utf8) {
-    const std::string gbk = Utf8ToGbk(NarrowFullWidth(utf8));
-    WxfText packed = 0;
-    for (size_t i = 0; i < gbk.size() && i < 4; ++i)
-        packed |= static_cast<WxfText>(static_cast<uint8_t>(gbk[i])) << (8 * i);
-    return packed;
+    thread_local TextMemo<WxfText> memo;
+    return memo.Get(utf8, [&] {
+        const std::string gbk = Utf8ToGbk(NarrowFullWidth(utf8));
+        WxfText packed = 0;
+        for (size_t i = 0; i < gbk.size() && i < 4; ++i)
+            packed |= static_cast<WxfText>(static_cast<uint8_t>(gbk[i])) << (8 * i);
+        return packed;
+    });
 }
 
 std::string UnpackWxf(WxfText packed) {
-    std::string bytes;
-    for (int i = 0; i < 4; ++i) {
-        const char c = static_cast<char>((packed >> (8 * i)) & 0xFF);
-        if (c == 0) break;
-        bytes += c;
-    }
-    return GbkToUtf8(bytes);
+    thread_local NumberMemo<std::string> memo;
+    return memo.Get(packed, [&] {
+        std::string bytes;
+        for (int i = 0; i < 4; ++i) {
+            const char c = static_cast<char>((packed >> (8 * i)) & 0xFF);
+            if (c == 0) break;
+            bytes += c;
+        }
+        return GbkToUtf8(bytes);
+    });
 }
 
 ChineseMoveText PackChinese(std::string_view utf8) {
-    const std::string gbk = Utf8ToGbk(utf8);
-    ChineseMoveText packed = 0;
-    for (size_t i = 0; i < gbk.size() && i < 8; ++i)
-        packed |= static_cast<ChineseMoveText>(static_cast<uint8_t>(gbk[i])) << (8 * i);
-    return packed;
+    thread_local TextMemo<ChineseMoveText> memo;
+    return memo.Get(utf8, [&] {
+        std::string gbk;
+        if (!rules::GlyphUtf8ToGbk(utf8, gbk)) gbk = Utf8ToGbk(utf8);
+        ChineseMoveText packed = 0;
+        for (size_t i = 0; i < gbk.size() && i < 8; ++i)
+            packed |= static_cast<ChineseMoveText>(static_cast<uint8_t>(gbk[i])) << (8 * i);
+        return packed;
+    });
 }
 
 std::string UnpackChinese(ChineseMoveText packed) {
-    std::string bytes;
-    for (int i = 0; i < 8; ++i) {
-        const char c = static_cast<char>((packed >> (8 * i)) & 0xFF);
-        if (c == 0) break;
-        bytes += c;
-    }
-    return GbkToUtf8(bytes);
+    thread_local NumberMemo<std::string> memo;
+    return memo.Get(packed, [&] {
+        std::string bytes;
+        for (int i = 0; i < 8; ++i) {
+            const char c = static_cast<char>((packed >> (8 * i)) & 0xFF);
+            if (c == 0) break;
+            bytes += c;
+        }
+        std::string utf8;
+        if (!rules::GlyphGbkToUtf8(bytes, utf8)) utf8 = GbkToUtf8(bytes);
+        return utf8;
+    });
 }
 
 PlyTexts NewPlyTexts(Move move, const RulesBoard& board) {
@@ -110,16 +129,21 @@ PlyTexts NewPlyTexts(Move move, const RulesBoard& board) {
 }
 
 Move ChineseTextToMove(std::string_view utf8, const RulesBoard& board) {
-    std::u32string cps = Utf8ToUtf32(base::Trim(utf8));
-    // ASCII digits in the second and fourth places become full-width digits.
-    for (size_t i : {size_t{1}, size_t{3}})
-        if (i < cps.size() && cps[i] >= U'1' && cps[i] <= U'9') cps[i] = cps[i] - U'1' + U'１';
-    if (cps.size() > 4) cps.resize(4);
-    return CchessFile2Move(CchessChin2File(PackChinese(Utf32ToUtf8(cps))), board);
+    thread_local TextMemo<WxfText> memo;
+    const WxfText code = memo.Get(utf8, [&] {
+        std::u32string cps = Utf8ToUtf32(base::Trim(utf8));
+        // ASCII digits in the second and fourth places become full-width digits.
+        for (size_t i : {size_t{1}, size_t{3}})
+            if (i < cps.size() && cps[i] >= U'1' && cps[i] <= U'9') cps[i] = cps[i] - U'1' + U'１';
+        if (cps.size() > 4) cps.resize(4);
+        return CchessChin2File(PackChinese(Utf32ToUtf8(cps)));
+    });
+    return CchessFile2Move(code, board);
 }
 
 Move WxfTextToMove(std::string_view utf8, const RulesBoard& board) {
-    return CchessFile2Move(PackWxf(base::Trim(NarrowFullWidth(utf8))), board);
+    thread_local TextMemo<WxfText> memo;
+    return CchessFile2Move(memo.Get(utf8, [&] { return PackWxf(base::Trim(NarrowFullWidth(utf8))); }), board);
 }
 
 }  // namespace desk

@@ -2,8 +2,11 @@
 // Inner workings of the rules library shared by its source files: a compact position that the
 // move generator makes and unmakes moves on, the board geometry tables and the generator itself.
 // Nothing outside desk/core/rules*.cpp includes this.
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "rules.h"
 
@@ -121,6 +124,8 @@ bool InCheck(const Pos& p, int color);
 int GenPseudo(const Pos& p, int color, Move* out);
 // The pseudo-legal moves of the piece on s (in the order GenPseudo lists them).
 int GenPieceMoves(const Pos& p, int s, Move* out);
+// True when s -> d is among GenPieceMoves(p, s), found without listing them.
+bool IsPieceMove(const Pos& p, int s, int d);
 // Legal moves of the side to move; `out` must hold kMaxGenMoves.
 int GenLegal(const Pos& p, Move* out);
 // Count of legal moves of the side to move.
@@ -130,6 +135,82 @@ bool HasLegalMove(Pos& p);
 // True when the legal move generator accepts `color` moving s -> d; `p.side` must be `color`.
 bool IsLegal(Pos& p, int s, int d);
 
+// CchessMove2File and CchessFile2Move on a position (p is as it was when they return).
+WxfText MoveToFileOn(const Pos& p, Move move);
+Move FileToMoveOn(Pos& p, WxfText text);
+
 inline constexpr int kMaxGenMoves = 256;  // room for pseudo-legal lists of damaged positions
+
+// The GBK forms of the characters move texts are written and read with, taken from the
+// converter once. GBK is stateless, so a text of these characters converts as the concatenation
+// of theirs; anything else goes through the converter.
+struct MoveGlyph {
+    char32_t code;
+    char gbk[2];
+    char utf8[3];
+};
+// The glyph of a code point, or of a GBK pair; null when it is none of them.
+const MoveGlyph* GlyphOfCode(char32_t code);
+const MoveGlyph* GlyphOfGbk(unsigned char lead, unsigned char trail);
+// GBK bytes (up to 8) -> UTF-8, and UTF-8 -> GBK, when every character is a glyph or printable
+// ASCII; false (out unspecified) otherwise.
+bool GlyphGbkToUtf8(std::string_view gbk, std::string& out);
+bool GlyphUtf8ToGbk(std::string_view utf8, std::string& out);
+
+// Results of a pure function remembered on the calling thread, keyed by a number or by a short
+// text. The move texts of a game are a few dozen, read and written again for every ply, and each
+// conversion goes through GBK and UTF-32 and back. Direct-mapped: a newer key takes the slot.
+template <class Value, size_t kSlots = 256>
+class NumberMemo {
+public:
+    // The value of key, made by make() when it is not remembered. Valid until the next call.
+    template <class Make>
+    const Value& Get(uint64_t key, Make&& make) {
+        Slot& slot = slots_[((key * 0x9E3779B97F4A7C15ull) >> 32) & (kSlots - 1)];
+        if (!slot.used || slot.key != key) {
+            slot.value = make();
+            slot.key = key;
+            slot.used = true;
+        }
+        return slot.value;
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        bool used = false;
+        Value value{};
+    };
+    std::array<Slot, kSlots> slots_{};
+};
+
+template <class Value, size_t kSlots = 256>
+class TextMemo {
+public:
+    // The value of key, made by make() when it is not remembered (texts longer than a move text
+    // are never remembered).
+    template <class Make>
+    Value Get(std::string_view key, Make&& make) {
+        if (key.size() > kMaxKeyBytes) return make();
+        uint64_t h = 0xCBF29CE484222325ull;
+        for (unsigned char c : key) h = (h ^ c) * 0x100000001B3ull;
+        Slot& slot = slots_[((h * 0x9E3779B97F4A7C15ull) >> 32) & (kSlots - 1)];
+        if (!slot.used || slot.text != key) {
+            slot.value = make();
+            slot.text.assign(key);
+            slot.used = true;
+        }
+        return slot.value;
+    }
+
+private:
+    static constexpr size_t kMaxKeyBytes = 48;
+    struct Slot {
+        bool used = false;
+        std::string text;
+        Value value{};
+    };
+    std::array<Slot, kSlots> slots_{};
+};
 
 }  // namespace desk::rules

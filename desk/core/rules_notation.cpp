@@ -249,12 +249,91 @@ char ChineseDirection(char32_t c) {
 }  // namespace
 
 // Used by the text helpers of rules_codes.cpp.
-namespace rules {}  // namespace rules
+namespace rules {
 
-WxfText CchessMove2File(Move move, const RulesBoard& board) {
+namespace {
+
+struct GlyphTables {
+    std::vector<MoveGlyph> glyphs;
+    GlyphTables() {
+        std::u32string codes = U"一二三四五六七八九帅仕相马车炮兵将士象卒前后中进退平車馬傌码砲包俥帥將進後";
+        for (char32_t c = U'０'; c <= U'９'; ++c) codes += c;
+        for (char32_t c : codes) {
+            const std::string utf8 = Utf32ToUtf8(std::u32string(1, c));
+            const std::string gbk = Utf8ToGbk(utf8);
+            // Only two-byte forms that convert back to the same character.
+            if (utf8.size() != 3 || gbk.size() != 2 || static_cast<unsigned char>(gbk[0]) < 0x81 ||
+                GbkToUtf8(gbk) != utf8)
+                continue;
+            MoveGlyph g{c, {gbk[0], gbk[1]}, {utf8[0], utf8[1], utf8[2]}};
+            glyphs.push_back(g);
+        }
+    }
+};
+
+const GlyphTables& Tables() {
+    static const GlyphTables tables;
+    return tables;
+}
+
+bool PrintableAscii(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+
+}  // namespace
+
+const MoveGlyph* GlyphOfCode(char32_t code) {
+    for (const MoveGlyph& g : Tables().glyphs)
+        if (g.code == code) return &g;
+    return nullptr;
+}
+
+const MoveGlyph* GlyphOfGbk(unsigned char lead, unsigned char trail) {
+    for (const MoveGlyph& g : Tables().glyphs)
+        if (static_cast<unsigned char>(g.gbk[0]) == lead && static_cast<unsigned char>(g.gbk[1]) == trail) return &g;
+    return nullptr;
+}
+
+bool GlyphGbkToUtf8(std::string_view gbk, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < gbk.size();) {
+        const auto c = static_cast<unsigned char>(gbk[i]);
+        if (PrintableAscii(c)) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= gbk.size()) return false;
+        const MoveGlyph* g = GlyphOfGbk(c, static_cast<unsigned char>(gbk[i + 1]));
+        if (!g) return false;
+        out.append(g->utf8, 3);
+        i += 2;
+    }
+    return true;
+}
+
+bool GlyphUtf8ToGbk(std::string_view utf8, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (PrintableAscii(c)) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (i + 3 > utf8.size()) return false;
+        const MoveGlyph* found = nullptr;
+        for (const MoveGlyph& g : Tables().glyphs)
+            if (std::memcmp(g.utf8, utf8.data() + i, 3) == 0) found = &g;
+        if (!found) return false;
+        out.append(found->gbk, 2);
+        i += 3;
+    }
+    return true;
+}
+
+}  // namespace rules
+
+WxfText rules::MoveToFileOn(const Pos& p, Move move) {
     if (move <= 0 || move > 0xFFFF) return 0;
-    Pos p;
-    LoadPos(board, p);
     const int s = MoveSource(move), d = MoveTarget(move);
     if (!InBoard(s) || !InBoard(d)) return 0;
     const int n = p.sq[s];
@@ -266,17 +345,25 @@ WxfText CchessMove2File(Move move, const RulesBoard& board) {
     // Advisors and elephants on their own points are told apart by their direction; on odd
     // points (a position set up by hand) they are marked like the others when they must be.
     bool marked = type != kKing && type != kAdvisor && type != kElephant;
-    if (type == kAdvisor || type == kElephant) {
+    // Other pieces of the kind on the same file (only they can make the text ambiguous).
+    const int first = 16 + 16 * side + kFirstSlot[type];
+    int onFile = 0;
+    for (int m = first; m < first + kSlotCount[type]; ++m)
+        if (p.pc[m] && FileOf(p.pc[m]) == FileOf(s)) ++onFile;
+    if ((type == kAdvisor || type == kElephant) && onFile >= 2) {
         const int rows = ForwardRows(side, s, d);
-        Move moves[kMaxGenMoves];
-        const int count = GenPseudo(p, side, moves);
-        for (int i = 0; i < count && !marked; ++i) {
-            const int os = MoveSource(moves[i]), od = MoveTarget(moves[i]);
-            marked = os != s && p.sq[os] && TypeOf(p.sq[os]) == type && FileOf(os) == FileOf(s) &&
-                     FileOf(od) == FileOf(d) && (ForwardRows(side, os, od) > 0) == (rows > 0);
+        for (int m = first; m < first + kSlotCount[type] && !marked; ++m) {
+            const int os = p.pc[m];
+            if (!os || os == s || FileOf(os) != FileOf(s)) continue;
+            Move moves[kMaxGenMoves];
+            const int count = GenPieceMoves(p, os, moves);
+            for (int i = 0; i < count && !marked; ++i) {
+                const int od = MoveTarget(moves[i]);
+                marked = FileOf(od) == FileOf(d) && (ForwardRows(side, os, od) > 0) == (rows > 0);
+            }
         }
     }
-    if (marked) {
+    if (marked && onFile >= 2) {
         const FileMateList mates = FileMates(p, side, type, s);
         const int size = mates.size();
         if (size >= 2) {
@@ -304,13 +391,18 @@ WxfText CchessMove2File(Move move, const RulesBoard& board) {
     return Pack4(t);
 }
 
-Move CchessFile2Move(WxfText text, const RulesBoard& board) {
+WxfText CchessMove2File(Move move, const RulesBoard& board) {
+    if (move <= 0 || move > 0xFFFF) return 0;
+    Pos p;
+    LoadPos(board, p);
+    return MoveToFileOn(p, move);
+}
+
+Move rules::FileToMoveOn(Pos& p, WxfText text) {
     char t[4];
     Unpack4(text, t);
     WxfParts w;
     if (!ParseWxf(t, w)) return 0;
-    Pos p;
-    LoadPos(board, p);
     // The first legal move, in the generator's order, that the text describes: only the few
     // moves that match the text are tested for legality.
     Move moves[kMaxGenMoves];
@@ -320,7 +412,15 @@ Move CchessFile2Move(WxfText text, const RulesBoard& board) {
     return 0;
 }
 
-ChineseMoveText CchessFile2Chin(WxfText text, Side side) {
+Move CchessFile2Move(WxfText text, const RulesBoard& board) {
+    Pos p;
+    LoadPos(board, p);
+    return FileToMoveOn(p, text);
+}
+
+namespace {
+
+ChineseMoveText File2Chin(WxfText text, Side side) {
     char t[4];
     Unpack4(text, t);
     WxfParts w;
@@ -338,22 +438,32 @@ ChineseMoveText CchessFile2Chin(WxfText text, Side side) {
     }
     out += w.direction == '+' ? U'进' : w.direction == '-' ? U'退' : U'平';
     out += digit(w.target);
-    const std::string gbk = Utf8ToGbk(Utf32ToUtf8(out));
+    std::string gbk;
+    for (char32_t c : out) {
+        const MoveGlyph* g = GlyphOfCode(c);
+        if (!g) {
+            gbk = Utf8ToGbk(Utf32ToUtf8(out));
+            break;
+        }
+        gbk.append(g->gbk, 2);
+    }
     ChineseMoveText packed = 0;
     for (size_t i = 0; i < gbk.size() && i < 8; ++i)
         packed |= static_cast<uint64_t>(static_cast<uint8_t>(gbk[i])) << (8 * i);
     return packed;
 }
 
-WxfText CchessChin2File(ChineseMoveText text) {
+WxfText Chin2File(ChineseMoveText text) {
     std::string gbk;
     for (int i = 0; i < 8; ++i) {
         const char c = static_cast<char>((text >> (8 * i)) & 0xFF);
         if (c == 0) break;
         gbk += c;
     }
+    std::string utf8;
+    if (!GlyphGbkToUtf8(gbk, utf8)) utf8 = GbkToUtf8(gbk);
     std::u32string cps;
-    for (char32_t c : Utf8ToUtf32(GbkToUtf8(gbk)))
+    for (char32_t c : Utf8ToUtf32(utf8))
         if (c != U' ' && c != U'\u3000') cps += c;
     if (cps.size() < 4) return 0;
     char t[4];
@@ -379,6 +489,19 @@ WxfText CchessChin2File(ChineseMoveText text) {
     if (!t[2] || !target) return 0;
     t[3] = static_cast<char>('0' + target);
     return Pack4(t);
+}
+
+}  // namespace
+
+ChineseMoveText CchessFile2Chin(WxfText text, Side side) {
+    thread_local NumberMemo<ChineseMoveText> memo;
+    const uint64_t key = uint64_t{text} << 1 | (side == Side::Red ? 0u : 1u);
+    return memo.Get(key, [&] { return File2Chin(text, side); });
+}
+
+WxfText CchessChin2File(ChineseMoveText text) {
+    thread_local NumberMemo<WxfText> memo;
+    return memo.Get(text, [&] { return Chin2File(text); });
 }
 
 WxfText CchessFileMirror(WxfText text) {

@@ -1,9 +1,10 @@
 #include "records/conv.h"
 
+#include <algorithm>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
 
 #include "base/files.h"
@@ -27,23 +28,64 @@ public:
     struct Entry {
         std::string wxf, chinese;
         WxfText readBack = 0;  // the WXF code the Chinese text reads back as
+        // ChineseTextToMove reads the Chinese text exactly as readBack (no blanks, ASCII digits
+        // or fifth character for it to change first).
+        bool readBackExact = false;
+        // Whether the PGN reader takes the Chinese text as one token, and how (worked out by
+        // the straight reader when it first needs it): -1 not yet known, 0 not one token, 1 one
+        // token whose GBK bytes are well-formed UTF-8, 2 one token whose bytes are not.
+        mutable int8_t token = -1;
     };
     // The entry stays where it is for the life of the cache.
     const Entry& Of(WxfText code, Side side) {
-        const uint64_t key = static_cast<uint64_t>(code) << 1 | static_cast<uint64_t>(SideCode(side));
-        auto it = entries_.find(key);
-        if (it != entries_.end()) return it->second;
+        // Looked up for every move of a game: an open table of keys, code and side plus one (0
+        // marks a free slot).
+        const uint64_t key = (static_cast<uint64_t>(code) << 1 | static_cast<uint64_t>(SideCode(side))) + 1;
+        size_t slot = Hash(key) & (slots_.size() - 1);
+        while (slots_[slot].key != 0) {
+            if (slots_[slot].key == key) return entries_[slots_[slot].entry];
+            slot = (slot + 1) & (slots_.size() - 1);
+        }
         Entry e;
         // As NewPlyTexts makes them.
         e.wxf = UnpackWxf(code);
         e.chinese = UnpackChinese(CchessFile2Chin(PackWxf(e.wxf), side));
         e.readBack = CchessChin2File(PackChinese(e.chinese));
-        return entries_.emplace(key, std::move(e)).first->second;
+        e.readBackExact = std::all_of(e.chinese.begin(), e.chinese.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+                          Utf8ToUtf32(e.chinese).size() <= 4;
+        entries_.push_back(std::move(e));
+        slots_[slot] = {key, entries_.size() - 1};
+        if (2 * entries_.size() > slots_.size()) Grow();
+        return entries_.back();
     }
 
 private:
-    std::unordered_map<uint64_t, Entry> entries_;
+    struct Slot {
+        uint64_t key = 0;  // 0: free
+        size_t entry = 0;
+    };
+    static size_t Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40); }
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& e : old) {
+            if (e.key == 0) continue;
+            size_t slot = Hash(e.key) & (slots_.size() - 1);
+            while (slots_[slot].key != 0) slot = (slot + 1) & (slots_.size() - 1);
+            slots_[slot] = e;
+        }
+    }
+    std::deque<Entry> entries_;
+    std::vector<Slot> slots_ = std::vector<Slot>(64);
 };
+
+// The texts of a code are the same in every game, so they are kept for the life of the thread:
+// a WXF code is four characters of a small alphabet, so there are a few thousand at most.
+MoveTextCache& ThreadTexts() {
+    thread_local MoveTextCache cache;
+    return cache;
+}
 
 struct NodeText {
     bool kept = false;
@@ -61,7 +103,6 @@ struct NodeText {
 
 struct Annotated {
     std::vector<NodeText> nodes;
-    MoveTextCache texts;
     std::string fens;
     int plies = 0;
     int dropped = 0;
@@ -72,55 +113,39 @@ struct Annotated {
 // piece by its file (letter and file digit in WXF) and whose Chinese form reads back as the same
 // code names exactly one legal move, since a second piece of the kind on the file would have
 // been named by its place (advisors and elephants only when their moves could be mistaken).
-bool ReadsBack(const MoveTextCache::Entry& texts, WxfText code, Move move, const RulesBoard& before) {
+bool ReadsBack(const MoveTextCache::Entry& texts, WxfText code, Move move, const MoveWalker& before) {
     const char piece = static_cast<char>(code & 0xFF), file = static_cast<char>((code >> 8) & 0xFF);
     const bool byFile =
         ((piece >= 'A' && piece <= 'Z') || (piece >= 'a' && piece <= 'z')) && file >= '1' && file <= '9';
     if (byFile && texts.readBack == code) return true;
-    return ChineseTextToMove(texts.chinese, before) == move;
+    if (texts.readBackExact) return before.FileToMove(texts.readBack) == move;
+    RulesBoard board;
+    before.ToBoard(board);
+    return ChineseTextToMove(texts.chinese, board) == move;
 }
 
-// Appends CchessBoard2Fen of the board: placement from Black's side, blank, "w" or "b". Pieces
-// are numbered as rules.h tells: 16 king, 17-18 advisors, 19-20 elephants, 21-22 horses, 23-24
-// rooks, 25-26 cannons, 27-31 pawns, black the same plus 16.
-void AppendBoardFen(const RulesBoard& board, std::string& out) {
-    static constexpr char kLetters[49] = "................KAABBNNRRCCPPPPPkaabbnnrrccppppp";
-    // Written into a buffer first and appended once: at most 90 letters, 9 slashes, 2 more.
-    char text[104];
-    size_t length = 0;
-    for (int y = 3; y <= 12; ++y) {
-        int empty = 0;
-        for (int x = 3; x <= 11; ++x) {
-            const int n = board.squares[x + 16 * y];
-            if (n < 16 || n > 47) {
-                ++empty;
-                continue;
-            }
-            if (empty) text[length++] = static_cast<char>('0' + empty), empty = 0;
-            text[length++] = kLetters[n];
-        }
-        if (empty) text[length++] = static_cast<char>('0' + empty);
-        if (y < 12) text[length++] = '/';
-    }
-    text[length++] = ' ';
-    text[length++] = SideToMove(board) == Side::Black ? 'b' : 'w';
-    out.append(text, length);
-}
-
-// Walks the tree in pre-order with one board, taking moves back to the parent of each node;
+// Walks the tree in pre-order on one position, taking moves back to the parent of each node;
 // decides which nodes are kept and gives them their Chinese texts (with forRecord, also what a
 // straight read into a record needs).
 void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) {
     std::vector<NodeText>& nodes = out.nodes;
     nodes.assign(game.nodes.size(), NodeText{});
-    RulesBoard board;
-    CchessFen2Board(board, Utf8ToGbk(game.startFen));
+    MoveWalker walker = [&] {
+        RulesBoard start;
+        CchessFen2Board(start, Utf8ToGbk(game.startFen));
+        return MoveWalker(start);
+    }();
     std::vector<int> path{0};  // nodes whose moves are on the board, the root first
     nodes[0].kept = true;
     nodes[0].comment = game.nodes[0].comment;
     if (game.damaged) nodes[0].comment += nodes[0].comment.empty() ? kDamagedNote : std::string("\n") + kDamagedNote;
     std::vector<int> pending;  // nodes to visit, last first
-    for (auto it = game.nodes[0].children.rbegin(); it != game.nodes[0].children.rend(); ++it) pending.push_back(*it);
+    const auto pushChildren = [&](int n) {
+        const auto at = static_cast<std::ptrdiff_t>(pending.size());
+        for (int c = game.nodes[n].firstChild; c >= 0; c = game.nodes[c].nextSibling) pending.push_back(c);
+        std::reverse(pending.begin() + at, pending.end());
+    };
+    pushChildren(0);
     int& plies = out.plies;
     int& dropped = out.dropped;
     plies = 0;
@@ -132,17 +157,18 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
             const int n = stack.back();
             stack.pop_back();
             ++dropped;
-            for (int c : game.nodes[n].children) stack.push_back(c);
+            for (int c = game.nodes[n].firstChild; c >= 0; c = game.nodes[c].nextSibling) stack.push_back(c);
         }
     };
     // A FEN takes at most 90 + 9 + 2 characters.
+    out.fens.clear();
     if (forRecord) out.fens.reserve(game.nodes.size() * 101);
     while (!pending.empty()) {
         const int node = pending.back();
         pending.pop_back();
         const int parent = game.nodes[node].parent;
         while (path.back() != parent) {
-            CchessUndoMove(board);
+            walker.Undo();
             path.pop_back();
         }
         const Move move = game.nodes[node].move;
@@ -166,14 +192,14 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
         bool readsBack = false;
         const MoveTextCache::Entry* texts = nullptr;
         if (SquareOnBoard(MoveSource(move)) && SquareOnBoard(MoveTarget(move))) {
-            code = CchessMove2File(move, board);
-            side = SideToMove(board);
-            texts = &out.texts.Of(code, side);
+            code = walker.MoveToFile(move);
+            side = walker.SideToMove();
+            texts = &ThreadTexts().Of(code, side);
             if (forRecord) {
-                AppendBoardFen(board, out.fens);
-                readsBack = ReadsBack(*texts, code, move, board);
+                walker.AppendFen(out.fens);
+                readsBack = ReadsBack(*texts, code, move, walker);
             }
-            legal = CchessReplayMove(board, move) != 0;
+            legal = walker.Make(move);
         }
         if (!legal) {
             if (forRecord) out.fens.resize(fenAt);
@@ -199,9 +225,15 @@ void Annotate(const ImportedGame& game, Annotated& out, bool forRecord = false) 
         if (p.firstChild < 0) p.firstChild = node;
         else nodes[p.lastChild].nextSibling = node;
         p.lastChild = node;
-        const auto& children = game.nodes[node].children;
-        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+        pushChildren(node);
     }
+}
+
+// The annotations of the game being read, kept for the next game of the thread: a large tree
+// takes megabytes, which fresh memory would have the system map in page by page every time.
+Annotated& ScratchAnnotated() {
+    thread_local Annotated scratch;
+    return scratch;
 }
 
 std::string TagLine(const char* name, std::string value) {
@@ -377,7 +409,7 @@ std::string PgnOfAnnotated(const ImportedGame& game, const std::vector<NodeText>
 
 PgnConversion ImportedGameToPgn(const ImportedGame& game) {
     PgnConversion result;
-    Annotated annotated;
+    Annotated& annotated = ScratchAnnotated();
     Annotate(game, annotated);
     result.plies = annotated.plies;
     result.droppedMoves = annotated.dropped;
@@ -549,8 +581,6 @@ bool StraightReadable(const ImportedGame& game, const std::vector<NodeText>& nod
         if (!PlainTagValue(*value)) return false;
     bool malformed = false;
     int alternatives = 0;
-    // The texts of a game are few: each is looked at once.
-    std::unordered_map<const MoveTextCache::Entry*, bool> tokens;
     // Kept nodes with their nesting depth (alternatives entered on the way).
     std::vector<std::pair<int, int>> pending{{0, 0}};
     while (!pending.empty()) {
@@ -558,14 +588,14 @@ bool StraightReadable(const ImportedGame& game, const std::vector<NodeText>& nod
         pending.pop_back();
         if (nesting > kReaderMaxNesting - 1) return false;
         for (int child = nodes[node].firstChild; child >= 0; child = nodes[child].nextSibling) {
+            // The texts are shared by every game of the thread: each is looked at once.
             const MoveTextCache::Entry* texts = nodes[child].texts;
-            auto known = tokens.find(texts);
-            if (known == tokens.end()) {
+            if (texts->token < 0) {
                 bool notUtf8 = false;
-                if (!WholeChineseToken(texts->chinese, notUtf8)) return false;
-                known = tokens.emplace(texts, notUtf8).first;
+                texts->token = static_cast<int8_t>(!WholeChineseToken(texts->chinese, notUtf8) ? 0 : notUtf8 ? 2 : 1);
             }
-            malformed |= known->second;
+            if (texts->token == 0) return false;
+            malformed |= texts->token == 2;
             const bool alternative = child != nodes[node].firstChild;
             if (alternative) ++alternatives;
             pending.push_back({child, nesting + (alternative ? 1 : 0)});
@@ -609,7 +639,7 @@ bool ReadStraight(GameRecord& record, std::string_view path, const ImportedGame&
 
 void ReadImportedGame(GameRecord& record, std::string_view path, const ImportedGame& game,
                       OpeningClassifier* classifier) {
-    Annotated annotated;
+    Annotated& annotated = ScratchAnnotated();
     Annotate(game, annotated, true);
     const StartAndOpening start = StartOf(game, annotated.nodes);
     const GameRecord reset = record;

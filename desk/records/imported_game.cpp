@@ -2,30 +2,44 @@
 
 namespace desk {
 
+void ImportedGame::Reset() {
+    std::vector<ImportedNode> room = std::move(nodes);
+    room.clear();
+    *this = ImportedGame{};
+    room.emplace_back();
+    nodes = std::move(room);
+}
+
 int ImportedGame::AddChild(int parent, Move move) {
-    ImportedNode node;
+    const int index = static_cast<int>(nodes.size());
+    ImportedNode& node = nodes.emplace_back();
     node.move = move;
     node.parent = parent;
-    nodes.push_back(std::move(node));
-    const int index = static_cast<int>(nodes.size()) - 1;
-    nodes[parent].children.push_back(index);
+    ImportedNode& up = nodes[static_cast<size_t>(parent)];
+    if (up.firstChild < 0) up.firstChild = index;
+    else nodes[static_cast<size_t>(up.lastChild)].nextSibling = index;
+    up.lastChild = index;
     return index;
+}
+
+std::vector<int> ImportedGame::Children(int node) const {
+    std::vector<int> children;
+    for (int c = nodes[static_cast<size_t>(node)].firstChild; c >= 0; c = nodes[static_cast<size_t>(c)].nextSibling)
+        children.push_back(c);
+    return children;
 }
 
 std::vector<Move> ImportedGame::MainLine() const {
     std::vector<Move> line;
-    int at = 0;
-    while (!nodes[at].children.empty()) {
-        at = nodes[at].children.front();
-        line.push_back(nodes[at].move);
-    }
+    for (int at = nodes[0].firstChild; at >= 0; at = nodes[static_cast<size_t>(at)].firstChild)
+        line.push_back(nodes[static_cast<size_t>(at)].move);
     return line;
 }
 
 int ImportedGame::AlternativeCount() const {
     int count = 0;
     for (const ImportedNode& node : nodes)
-        if (node.children.size() > 1) count += static_cast<int>(node.children.size()) - 1;
+        if (node.nextSibling >= 0) ++count;
     return count;
 }
 

@@ -12,10 +12,11 @@
 namespace desk {
 
 struct ImportedNode {
-    Move move = 0;              // 0 for the root, which stands for the start position
-    std::string comment;        // comment on the position after the move
-    int parent = -1;            // index of the parent node, -1 for the root
-    std::vector<int> children;  // in order; the first child continues the main line
+    Move move = 0;        // 0 for the root, which stands for the start position
+    std::string comment;  // comment on the position after the move
+    int parent = -1;      // index of the parent node, -1 for the root
+    // The children in order, as a list (-1 ends it): the first child continues the main line.
+    int firstChild = -1, lastChild = -1, nextSibling = -1;
 };
 
 struct ImportedGame {
@@ -25,8 +26,12 @@ struct ImportedGame {
     bool damaged = false;                             // the file broke off or was corrupt; what came before is kept
     std::vector<ImportedNode> nodes{ImportedNode{}};  // nodes[0] is the root
 
+    // Back to a fresh game (the root alone), keeping the room the nodes had.
+    void Reset();
     // Appends a node below parent and returns its index.
     int AddChild(int parent, Move move);
+    // The children of a node, in order.
+    std::vector<int> Children(int node) const;
     // Moves of the first child at every node, from the root.
     std::vector<Move> MainLine() const;
     // Number of move nodes (all nodes but the root).

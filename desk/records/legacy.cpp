@@ -76,7 +76,7 @@ const char* LegacyFormatName(LegacyFormat format) {
 // ---- MXQ: length-prefixed texts; eleven header texts, "Moves", the moves, "Ends" ----
 
 bool ReadMxqBytes(std::string_view bytes, ImportedGame& game, std::string& error) {
-    game = ImportedGame{};
+    game.Reset();
     std::vector<std::string_view> records;
     size_t at = 0;
     while (at < bytes.size()) {
@@ -135,7 +135,7 @@ bool ReadMxqBytes(std::string_view bytes, ImportedGame& game, std::string& error
 // ---- CHE: decimal numbers; type, ply count, ten numbers per ply ----
 
 bool ReadCheBytes(std::string_view bytes, ImportedGame& game, std::string& error) {
-    game = ImportedGame{};
+    game.Reset();
     std::vector<int64_t> numbers;
     size_t at = 0;
     while (at < bytes.size()) {
@@ -185,7 +185,7 @@ bool ReadCheBytes(std::string_view bytes, ImportedGame& game, std::string& error
 // layout of 32-byte records after 188 bytes ----
 
 bool ReadChnBytes(std::string_view bytes, ImportedGame& game, std::string& error) {
-    game = ImportedGame{};
+    game.Reset();
     constexpr size_t kGlHeader = 0x1D8, kGlRecord = 36;
     if (bytes.size() >= 2 && bytes[0] == 'G' && bytes[1] == 'L') {
         if (bytes.size() < kGlHeader) {
@@ -259,7 +259,7 @@ bool ReadChnBytes(std::string_view bytes, ImportedGame& game, std::string& error
 // ---- CCM: the 17pk layout (12-byte header, 9-byte plies) or the older 7-byte records ----
 
 bool ReadCcmBytes(std::string_view bytes, ImportedGame& game, std::string& error) {
-    game = ImportedGame{};
+    game.Reset();
     std::vector<Move> moves;
     if (bytes.size() >= 12 && U16(bytes, 0) == 1 && U16(bytes, 2) == 18) {
         const uint64_t declared = U32(bytes, 8);

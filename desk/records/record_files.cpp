@@ -72,8 +72,9 @@ bool LoadRecordFile(GameRecord& record, const std::string& path, OpeningClassifi
     std::string bytes;
     const LegacyFormat legacy = LegacyFormatOfPath(path);
     if (legacy != LegacyFormat::Unknown && convertedPath.empty()) {
-        // Read in memory, the same record as through the converted file.
-        ImportedGame game;
+        // Read in memory, the same record as through the converted file. The tree's room is
+        // kept for the next file (a large tree takes megabytes).
+        thread_local ImportedGame game;
         std::string why;
         if (!ReadLegacyRecordFile(path, game, why)) {
             message = why.empty() ? path + ": 无法转换此棋谱文件" : why;

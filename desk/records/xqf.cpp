@@ -169,7 +169,7 @@ Square DecodePoint(uint8_t stored, uint8_t offset, uint8_t key) {
 }  // namespace
 
 bool ReadXqfBytes(std::string_view bytes, ImportedGame& game, std::string& error) {
-    game = ImportedGame{};
+    game.Reset();
     if (bytes.size() < 2 || bytes[0] != 'X' || bytes[1] != 'Q') {
         error = "文件头不是“XQ”";
         return false;
@@ -265,8 +265,8 @@ bool ReadXqfBytes(std::string_view bytes, ImportedGame& game, std::string& error
 
     // Side to move: the colour of the piece that makes the first move, else the header's word.
     Side side = SideOfCode(Byte(h, 0x32));
-    if (!game.nodes[0].children.empty()) {
-        const Move first = game.nodes[game.nodes[0].children.front()].move;
+    if (game.nodes[0].firstChild >= 0) {
+        const Move first = game.nodes[static_cast<size_t>(game.nodes[0].firstChild)].move;
         const Square from = MoveSource(first);
         if (SquareOnBoard(from)) {
             const char piece = board[SquareFile(from)][SquareRank(from)];
