@@ -856,22 +856,11 @@ void CchessFen2Board(RulesBoard& board, std::string_view fen) {
 }
 
 std::string CchessBoard2Fen(const RulesBoard& board) {
-    static constexpr char kLetters[49] = "................KAABBNNRRCCPPPPPkaabbnnrrccppppp";
     // At most 90 letters, 9 slashes and 2 more: put together in a buffer, made a text once.
     char fen[104];
     size_t length = 0;
     for (int y = 3; y <= 12; ++y) {
-        int empty = 0;
-        for (int x = 3; x <= 11; ++x) {
-            const int n = board.squares[x + 16 * y];
-            if (!IsPiece(n)) {
-                ++empty;
-                continue;
-            }
-            if (empty) fen[length++] = static_cast<char>('0' + empty), empty = 0;
-            fen[length++] = kLetters[n];
-        }
-        if (empty) fen[length++] = static_cast<char>('0' + empty);
+        length += static_cast<size_t>(WriteFenRow(board.squares + 16 * y, fen + length));
         if (y < 12) fen[length++] = '/';
     }
     fen[length++] = ' ';

@@ -22,6 +22,24 @@ inline constexpr uint8_t kFirstSlot[7] = {0, 1, 3, 5, 7, 9, 11};
 inline constexpr uint8_t kSlotCount[7] = {1, 2, 2, 2, 2, 2, 5};
 
 constexpr bool IsPiece(int n) { return n >= 16 && n <= 47; }
+
+// The FEN text of one board row (`row` points at its square 0; files are squares 3..11) written
+// to `out`, which has room for 9 characters; gives the length.
+inline int WriteFenRow(const uint8_t* row, char* out) {
+    static constexpr char kLetters[49] = "................KAABBNNRRCCPPPPPkaabbnnrrccppppp";
+    int length = 0, empty = 0;
+    for (int x = 3; x <= 11; ++x) {
+        const int n = row[x];
+        if (!IsPiece(n)) {
+            ++empty;
+            continue;
+        }
+        if (empty) out[length++] = static_cast<char>('0' + empty), empty = 0;
+        out[length++] = kLetters[n];
+    }
+    if (empty) out[length++] = static_cast<char>('0' + empty);
+    return length;
+}
 constexpr int ColorOf(int n) { return n >> 5; }  // valid for 16..47: 0 red, 1 black
 constexpr int TypeOf(int n) { return kTypeOfSlot[n & 15]; }
 constexpr int FileOf(int s) { return s & 15; }

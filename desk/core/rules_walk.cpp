@@ -51,23 +51,9 @@ void MoveWalker::Undo() {
 }
 
 void MoveWalker::UpdateRows() const {
-    static constexpr char kLetters[49] = "................KAABBNNRRCCPPPPPkaabbnnrrccppppp";
     for (uint32_t stale = staleRows_; stale; stale &= stale - 1) {
         const int row = __builtin_ctz(stale);
-        const uint8_t* sq = pos_->sq + 16 * (row + 3);
-        char* text = rowText_[row];
-        int length = 0, empty = 0;
-        for (int x = 3; x <= 11; ++x) {
-            const int n = sq[x];
-            if (!IsPiece(n)) {
-                ++empty;
-                continue;
-            }
-            if (empty) text[length++] = static_cast<char>('0' + empty), empty = 0;
-            text[length++] = kLetters[n];
-        }
-        if (empty) text[length++] = static_cast<char>('0' + empty);
-        rowLength_[row] = static_cast<uint8_t>(length);
+        rowLength_[row] = static_cast<uint8_t>(WriteFenRow(pos_->sq + 16 * (row + 3), rowText_[row]));
     }
     staleRows_ = 0;
 }
