@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <deque>
+#include <exception>
 #include <fstream>
+#include <mutex>
+#include <new>
 #include <sstream>
+#include <thread>
 #include <utility>
+
+#include <sys/mman.h>
 
 #include "base/files.h"
 #include "base/system.h"
@@ -79,23 +87,17 @@ struct KeyPair {
     }
 };
 
-// Makes a move the rules have already found legal, on the board's public fields only: the
-// position is all the reader needs afterwards (no undo, no rulings).
-void MakeLegalMove(RulesBoard& board, KeyPair& keys, Move move) {
+// Makes a move on the walker when the rules allow it, keeping the keys up to date.
+bool MakeMove(MoveWalker& walker, KeyPair& keys, Move move) {
     const Square s = MoveSource(move), d = MoveTarget(move);
-    const int piece = board.squares[s], captured = board.squares[d];
+    const int piece = walker.At(s), captured = walker.At(d);
+    if (!walker.Make(move)) return false;
     KeyPair::Toggle(keys, s, piece);
-    if (captured != 0) {
-        KeyPair::Toggle(keys, d, captured);
-        if (captured < 48) board.pieces[captured] = 0;
-    }
+    if (captured != 0) KeyPair::Toggle(keys, d, captured);
     KeyPair::Toggle(keys, d, piece);
-    board.squares[d] = static_cast<uint8_t>(piece);
-    board.squares[s] = 0;
-    if (piece < 48) board.pieces[piece] = static_cast<uint8_t>(d);
-    board.side ^= 1;
     keys.key ^= booktable::kSideKey;
     keys.mirrored ^= booktable::kSideKey;
+    return true;
 }
 
 int64_t NowNanoseconds() {
@@ -137,8 +139,10 @@ void 棋谱_读着法(std::string_view text, int format, BookBuildRecord& record
     }
     RulesBoard board;
     CchessFen2Board(board, record.startFen);
-    CchessSetIrrev(board);
     KeyPair keys{booktable::PositionKey(board, false), booktable::PositionKey(board, true)};
+    // One position for the whole game, moved ply by ply.
+    MoveWalker walker(board);
+    std::string moveText;
     const size_t n = t.size();
     size_t i = 0;
     auto skipTo = [&](char32_t close) {
@@ -212,28 +216,22 @@ void 棋谱_读着法(std::string_view text, int format, BookBuildRecord& record
             length = 4;
         }
         if (n - i < length) return;
-        const std::string moveText = Utf32ToUtf8(std::u32string_view(t).substr(i, length));
+        moveText = Utf32ToUtf8(std::u32string_view(t).substr(i, length));
         i += length;
         Move move = 0;
-        if (format == 1) move = WxfTextToMove(moveText, board);
+        if (format == 1) move = walker.FileToMove(WxfTextToFile(moveText));
         else if (format == 2) move = IccsDashToMove(moveText);
-        else move = ChineseTextToMove(moveText, board);
+        else move = walker.FileToMove(ChineseTextToFile(moveText));
         // A text that names no legal move ends the line: what follows would be read against a
-        // position that was never reached and would put wrong rows into the book.
+        // position that was never reached and would put wrong rows into the book. (An ICCS text
+        // is only two points: the walker's rules judge it.)
         if (move == 0) return;
         BookBuildPly ply;
         ply.move = move;
-        ply.side = SideToMove(board);
+        ply.side = walker.SideToMove();
         ply.key = keys.key;
         ply.mirroredKey = keys.mirrored;
-        if (format == 2) {
-            // An ICCS text is only two points: the rules judge the move.
-            if (CchessReplayMove(board, move) == 0) return;
-            CchessSetIrrev(board);
-            keys = {booktable::PositionKey(board, false), booktable::PositionKey(board, true)};
-        } else {
-            MakeLegalMove(board, keys, move);  // the text was turned into a legal move by the rules
-        }
+        if (!MakeMove(walker, keys, move)) return;
         record.plies.push_back(ply);
     }
 }
@@ -350,6 +348,50 @@ std::string BookBuildSummary(const BookBuildCounters& c, double seconds) {
 
 namespace {
 
+// The slots of a large open-addressing table, zeroed, straight from the system: fresh pages are
+// zero already (no pass writing zeros over them), and they come as huge pages where the system
+// gives them (one fault per 2 MiB instead of one per 4 KiB). A table of a big build holds
+// millions of slots and is touched all over from the start.
+template <class Slot>
+class ZeroedSlots {
+public:
+    ZeroedSlots() = default;
+    explicit ZeroedSlots(size_t count) : count_(count), bytes_(count * sizeof(Slot)) {
+        void* memory = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(memory, bytes_, MADV_HUGEPAGE);  // advice only
+#endif
+        slots_ = static_cast<Slot*>(memory);
+    }
+    ~ZeroedSlots() {
+        if (slots_) munmap(slots_, bytes_);
+    }
+    ZeroedSlots(ZeroedSlots&& other) noexcept
+        : slots_(std::exchange(other.slots_, nullptr)),
+          count_(std::exchange(other.count_, 0)),
+          bytes_(std::exchange(other.bytes_, 0)) {}
+    ZeroedSlots& operator=(ZeroedSlots&& other) noexcept {
+        if (this != &other) {
+            ZeroedSlots gone(std::move(*this));
+            slots_ = std::exchange(other.slots_, nullptr);
+            count_ = std::exchange(other.count_, 0);
+            bytes_ = std::exchange(other.bytes_, 0);
+        }
+        return *this;
+    }
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Slot& operator[](size_t i) { return slots_[i]; }
+    const Slot& operator[](size_t i) const { return slots_[i]; }
+
+private:
+    Slot* slots_ = nullptr;
+    size_t count_ = 0;
+    size_t bytes_ = 0;
+};
+
 // The (key, move) pairs the book holds, as 64-bit fingerprints in an open-addressing table.
 // Most plies of a build meet a pair the book does not hold yet; the table answers "certainly
 // absent" for those without a search of the book. A fingerprint present (rarely by
@@ -384,14 +426,14 @@ public:
 
 private:
     void Grow() {
-        std::vector<uint64_t> old = std::move(slots_);
-        slots_.assign(old.empty() ? 1u << 16 : old.size() * 2, 0);
+        ZeroedSlots<uint64_t> old = std::move(slots_);
+        slots_ = ZeroedSlots<uint64_t>(old.empty() ? size_t{1} << 16 : old.size() * 2);
         mask_ = slots_.size() - 1;
         count_ = 0;
-        for (uint64_t fp : old)
-            if (fp != 0) Add(fp);
+        for (size_t i = 0; i < old.size(); ++i)
+            if (old[i] != 0) Add(old[i]);
     }
-    std::vector<uint64_t> slots_;
+    ZeroedSlots<uint64_t> slots_;
     size_t mask_ = 0;
     size_t count_ = 0;
 };
@@ -416,6 +458,18 @@ public:
     void Prefetch(int64_t key, int64_t move) const {
         if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(key, move) & mask_]);
     }
+    // Room for `rows` rows without growing, up to a bound: a table grown step by step writes
+    // every row again at each step, all over memory far larger than the caches.
+    void Reserve(int64_t rows) {
+        constexpr int64_t kMostReserved = int64_t{1} << 20;  // 2^21 slots, 48 MiB
+        const auto wanted = static_cast<size_t>(std::clamp<int64_t>(rows, 0, kMostReserved));
+        size_t size = size_t{1} << 16;
+        while (size < 2 * wanted) size *= 2;
+        if (size > slots_.size() && count_ == 0) {
+            slots_ = ZeroedSlots<Slot>(size);
+            mask_ = size - 1;
+        }
+    }
     void Add(int64_t key, int64_t move, int64_t id) {
         if ((count_ + 1) * 2 > slots_.size()) Grow();
         for (size_t i = Hash(key, move) & mask_;; i = (i + 1) & mask_) {
@@ -431,18 +485,18 @@ public:
 
 private:
     struct Slot {
-        int64_t key = 0, move = 0, id = 0;  // id 0: empty
+        int64_t key, move, id;  // id 0: empty
     };
     static size_t Hash(int64_t key, int64_t move) { return static_cast<size_t>(PairFingerprints::Of(key, move)); }
     void Grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? size_t{1} << 16 : old.size() * 2, Slot{});
+        ZeroedSlots<Slot> old = std::move(slots_);
+        slots_ = ZeroedSlots<Slot>(old.empty() ? size_t{1} << 16 : old.size() * 2);
         mask_ = slots_.size() - 1;
         count_ = 0;
-        for (const Slot& slot : old)
-            if (slot.id != 0) Add(slot.key, slot.move, slot.id);
+        for (size_t i = 0; i < old.size(); ++i)
+            if (old[i].id != 0) Add(old[i].key, old[i].move, old[i].id);
     }
-    std::vector<Slot> slots_;
+    ZeroedSlots<Slot> slots_;
     size_t mask_ = 0;
     size_t count_ = 0;
 };
@@ -565,6 +619,103 @@ struct BookBuilder::Writer {
     }
 };
 
+// ---- Reading ahead ----
+
+// Reads the records of the first pass's list on a thread of its own while the job writes the
+// ones before them: reading a record (its file, its text, every move checked by the rules) costs
+// about as much as writing its rows. The records come back in list order; when the second pass
+// reaches a file the list does not have next (the folder changed between the passes) the thread
+// stops and the rest is read where it is needed.
+class BookBuilder::ReadAhead {
+public:
+    ReadAhead(const BookBuilder& builder, std::vector<fs::path> paths, size_t from)
+        : builder_(builder), paths_(std::move(paths)), next_(std::min(from, paths_.size())) {
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            done_ = true;  // no thread to be had: every record is read when it is needed
+        }
+    }
+    ~ReadAhead() { Stop(); }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The record of `path`, as 棋谱_读N gives it (its exception included).
+    std::optional<BookBuildRecord> Take(const fs::path& path) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+        if (ready_.empty() || ready_.front().path != path) {
+            const bool diverged = !ready_.empty();
+            lock.unlock();
+            if (diverged) Stop();
+            return builder_.棋谱_读N(path);
+        }
+        Item item = std::move(ready_.front());
+        ready_.pop_front();
+        lock.unlock();
+        changed_.notify_all();
+        if (item.error) std::rethrow_exception(item.error);
+        return std::move(item.record);
+    }
+
+private:
+    // Records read and not yet taken, at most.
+    static constexpr size_t kAhead = 64;
+    struct Item {
+        fs::path path;
+        std::optional<BookBuildRecord> record;
+        std::exception_ptr error;
+    };
+
+    void Run() {
+        for (;;) {
+            size_t index;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return stop_ || ready_.size() < kAhead; });
+                if (stop_ || next_ >= paths_.size()) break;
+                index = next_++;
+            }
+            Item item{paths_[index], std::nullopt, nullptr};
+            try {
+                item.record = builder_.棋谱_读N(item.path);
+            } catch (...) {
+                item.error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ready_.push_back(std::move(item));
+            }
+            changed_.notify_all();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            ready_.clear();
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        done_ = true;
+    }
+
+    const BookBuilder& builder_;
+    const std::vector<fs::path> paths_;
+    size_t next_;
+    std::deque<Item> ready_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false, done_ = false;
+    std::thread thread_;
+};
+
 // ---- The job ----
 
 BookBuilder::BookBuilder(Callbacks callbacks) : callbacks_(std::move(callbacks)), convert_(ConvertRecordToPgn) {}
@@ -602,7 +753,7 @@ std::optional<BookBuildRecord> BookBuilder::棋谱_读N(const fs::path& path) co
 }
 
 void BookBuilder::写库(const fs::path& path) {
-    const std::optional<BookBuildRecord> record = 棋谱_读N(path);
+    const std::optional<BookBuildRecord> record = readAhead_ ? readAhead_->Take(path) : 棋谱_读N(path);
     if (!record) return;
     const auto n = static_cast<int64_t>(record->plies.size());
     const int64_t m = job_->settings.minPlies, plies = job_->settings.plies;
@@ -707,6 +858,7 @@ void BookBuilder::查找棋谱文件(const fs::path& folder, bool secondPass) {
             if (entry.folder ? *entry.folder : fs::is_directory(path, typeEc)) continue;
             if (!secondPass) {
                 ++counters_.found;
+                recordPaths_.push_back(path);
             } else {
                 ++counters_.processed;
                 if (counters_.processed >= job_->startNumber) 写库(path);
@@ -752,6 +904,7 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
     cancel_ = false;
     counters_ = {};
     entriesSeen_ = 0;
+    recordPaths_.clear();
 
     try {
         const fs::path root =
@@ -826,28 +979,33 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
             }
             writer.Commit();
             writer.LoadPairs();
+            // At most one row for each ply the job can write.
+            writer.inserted.Reserve(counters_.found * 2 * settled.settings.plies);
             writer.PrepareStatements();
             writer.Begin();
-            查找棋谱文件(root, true);
+            {
+                const auto from = static_cast<size_t>(std::max<int64_t>(settled.startNumber - 1, 0));
+                ReadAhead reader(*this, std::move(recordPaths_), from);
+                readAhead_ = &reader;
+                查找棋谱文件(root, true);
+                readAhead_ = nullptr;
+            }
             if (!cancel_) {
-                static constexpr const char* kCleanUp[] = {
-                    "delete from ylobk where vindex<5 and vscore<?1",
-                    "delete from ylobk where vindex>4 and vindex<11 and vscore<?1",
-                    "delete from ylobk where vindex>10 and vscore<?1",
-                };
-                const int thresholds[] = {settled.settings.threshold1, settled.settings.threshold2,
-                                          settled.settings.threshold3};
-                for (int k = 0; k < 3; ++k) {
-                    booktable::Statement del = writer.db.Prepare(kCleanUp[k]);
-                    del.Bind(1, int64_t{thresholds[k]});
-                    del.Run();
-                }
+                // The three thresholds, by ply, in one pass over the table.
+                booktable::Statement del = writer.db.Prepare(
+                    "delete from ylobk where (vindex<5 and vscore<?1) or (vindex>4 and vindex<11 and vscore<?2) "
+                    "or (vindex>10 and vscore<?3)");
+                del.Bind(1, int64_t{settled.settings.threshold1})
+                    .Bind(2, int64_t{settled.settings.threshold2})
+                    .Bind(3, int64_t{settled.settings.threshold3});
+                del.Run();
             }
             writer.FinishKeyIndex();  // after the clean-up, which then has no index to keep
             writer.Commit();          // also what a cancel leaves: every record written so far
         }
         outcome.end = cancel_ ? BookBuildEnd::Cancelled : BookBuildEnd::Completed;
     } catch (const std::exception& e) {
+        readAhead_ = nullptr;  // the reader went with the scope the failure left
         writer.Rollback();
         // The batches committed before the failure stay in the book: they get their key index
         // when that can still be made (a book without it reads the same, only slower, and the
@@ -864,6 +1022,7 @@ BookBuildOutcome BookBuilder::制作开局1(const Job& job) {
     writer.db.Close();
     writer_ = nullptr;
     job_ = nullptr;
+    recordPaths_ = {};
     outcome.counters = counters_;
     outcome.seconds = Elapsed();
     return outcome;

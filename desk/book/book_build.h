@@ -171,7 +171,9 @@ public:
     bool CancelRequested() const { return cancel_; }
     const BookBuildCounters& Counters() const { return counters_; }
 
-    // Replaces the converter of the legacy formats (by default ConvertRecordToPgn).
+    // Replaces the converter of the legacy formats (by default ConvertRecordToPgn). The job
+    // reads records ahead of the writing on a thread of its own, so the converter is called
+    // there, one record after another.
     void SetConverter(RecordToPgnConverter converter) { convert_ = std::move(converter); }
 
     // 棋谱_读N: one record file; nothing when it cannot be read or is not used for books.
@@ -179,6 +181,7 @@ public:
 
 private:
     struct Writer;
+    class ReadAhead;
     // The walk over the record folder tree (one level per call, entered folders recursively),
     // counting record files (first pass) or writing them into the book (second pass).
     void 查找棋谱文件(const std::filesystem::path& folder, bool secondPass);
@@ -193,6 +196,9 @@ private:
     BookBuildCounters counters_;
     const Job* job_ = nullptr;
     Writer* writer_ = nullptr;
+    ReadAhead* readAhead_ = nullptr;
+    // The record files the first pass found, in the order the second pass reaches them.
+    std::vector<std::filesystem::path> recordPaths_;
     int64_t started_ = 0;  // steady clock, nanoseconds
     int64_t entriesSeen_ = 0;
 };

@@ -201,5 +201,8 @@ PlyTexts NewPlyTexts(Move move, const RulesBoard& board);
 // Text -> Move on a board; 0 when the text names no legal move.
 Move ChineseTextToMove(std::string_view utf8, const RulesBoard& board);
 Move WxfTextToMove(std::string_view utf8, const RulesBoard& board);
+// The packed WXF code those two read a text as, for CchessFile2Move or MoveWalker::FileToMove.
+WxfText ChineseTextToFile(std::string_view utf8);
+WxfText WxfTextToFile(std::string_view utf8);
 
 }  // namespace desk

@@ -128,9 +128,9 @@ PlyTexts NewPlyTexts(Move move, const RulesBoard& board) {
     return texts;
 }
 
-Move ChineseTextToMove(std::string_view utf8, const RulesBoard& board) {
+WxfText ChineseTextToFile(std::string_view utf8) {
     thread_local TextMemo<WxfText> memo;
-    const WxfText code = memo.Get(utf8, [&] {
+    return memo.Get(utf8, [&] {
         std::u32string cps = Utf8ToUtf32(base::Trim(utf8));
         // ASCII digits in the second and fourth places become full-width digits.
         for (size_t i : {size_t{1}, size_t{3}})
@@ -138,12 +138,19 @@ Move ChineseTextToMove(std::string_view utf8, const RulesBoard& board) {
         if (cps.size() > 4) cps.resize(4);
         return CchessChin2File(PackChinese(Utf32ToUtf8(cps)));
     });
-    return CchessFile2Move(code, board);
+}
+
+WxfText WxfTextToFile(std::string_view utf8) {
+    thread_local TextMemo<WxfText> memo;
+    return memo.Get(utf8, [&] { return PackWxf(base::Trim(NarrowFullWidth(utf8))); });
+}
+
+Move ChineseTextToMove(std::string_view utf8, const RulesBoard& board) {
+    return CchessFile2Move(ChineseTextToFile(utf8), board);
 }
 
 Move WxfTextToMove(std::string_view utf8, const RulesBoard& board) {
-    thread_local TextMemo<WxfText> memo;
-    return CchessFile2Move(memo.Get(utf8, [&] { return PackWxf(base::Trim(NarrowFullWidth(utf8))); }), board);
+    return CchessFile2Move(WxfTextToFile(utf8), board);
 }
 
 }  // namespace desk

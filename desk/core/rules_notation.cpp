@@ -403,12 +403,18 @@ Move rules::FileToMoveOn(Pos& p, WxfText text) {
     Unpack4(text, t);
     WxfParts w;
     if (!ParseWxf(t, w)) return 0;
-    // The first legal move, in the generator's order, that the text describes: only the few
-    // moves that match the text are tested for legality.
+    // The first legal move, in the generator's order, that the text describes. The generator
+    // lists piece by piece in number order and a type's numbers are consecutive, so the moves of
+    // the named type alone come in the same order; only those that match are tested for legality.
+    if (w.type < 0 || w.type >= 7) return 0;
+    const int first = 16 + 16 * p.side + kFirstSlot[w.type];
     Move moves[kMaxGenMoves];
-    const int n = GenPseudo(p, p.side, moves);
-    for (int i = 0; i < n; ++i)
-        if (MoveMatches(p, moves[i], w) && IsLegal(p, MoveSource(moves[i]), MoveTarget(moves[i]))) return moves[i];
+    for (int piece = first; piece < first + kSlotCount[w.type]; ++piece) {
+        if (p.pc[piece] == 0) continue;
+        const int n = GenPieceMoves(p, p.pc[piece], moves);
+        for (int i = 0; i < n; ++i)
+            if (MoveMatches(p, moves[i], w) && IsLegal(p, MoveSource(moves[i]), MoveTarget(moves[i]))) return moves[i];
+    }
     return 0;
 }
 

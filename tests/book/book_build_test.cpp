@@ -335,6 +335,41 @@ TEST(BookBuild, StartNumberPassesOverEarlierRecordsButCountsThem) {
     EXPECT_EQ(reports.back().title.rfind("棋谱总数..6|完成：6 |过滤:3 |着法:12 |", 0), 0u) << reports.back().title;
 }
 
+TEST(BookBuild, RecordsChangedBetweenThePassesAreReadWhereTheSecondPassMeetsThem) {
+    // The records are read ahead from the first pass's list; a folder that changes before the
+    // second pass must still give the book a build of the changed folder gives.
+    BuildFixture f;
+    std::mt19937_64 rng(21);
+    for (int i = 1; i <= 6; ++i)
+        WritePgn(f.records / ("r" + std::to_string(i) + ".pgn"), bookgen::RandomGame(rng, 12), 1 + i % 3);
+    const auto added = bookgen::RandomGame(rng, 12);
+    f.job.settings.plies = 6;
+    f.job.settings.minPlies = 0;
+    bool changed = false;
+    BookBuilder builder({[&](const BookBuildProgress& p) {
+                             if (changed || p.endless) return;
+                             changed = true;  // the second pass is about to begin
+                             fs::remove(f.records / "r2.pgn");
+                             WritePgn(f.records / "r3a.pgn", added, 1);
+                         },
+                         {}});
+    const auto out = builder.制作开局1(f.job);
+    ASSERT_EQ(out.end, BookBuildEnd::Completed);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(out.counters.found, 6);
+    EXPECT_EQ(out.counters.processed, 6);
+    EXPECT_EQ(out.counters.used, 6);
+    EXPECT_EQ(out.counters.pliesWritten, 6 * 12);
+
+    BuildFixture again;
+    for (const auto& entry : fs::directory_iterator(f.records))
+        fs::copy_file(entry.path(), again.records / entry.path().filename());
+    again.job.settings = f.job.settings;
+    again.job.settings.recordFolder = again.records.string();
+    ASSERT_EQ(BookBuilder().制作开局1(again.job).end, BookBuildEnd::Completed);
+    EXPECT_EQ(bookfix::DumpBook(f.book.string()), bookfix::DumpBook(again.book.string()));
+}
+
 TEST(BookBuild, HiddenFoldersAndFolderLinksAreNotEntered) {
     BuildFixture f;
     std::mt19937_64 rng(3);
