@@ -652,8 +652,10 @@ public:
         }
         Item item = std::move(ready_.front());
         ready_.pop_front();
+        // The thread is woken when half the records ahead are taken, not for each one.
+        const bool wake = ready_.size() == kAhead / 2;
         lock.unlock();
-        changed_.notify_all();
+        if (wake) changed_.notify_all();
         if (item.error) std::rethrow_exception(item.error);
         return std::move(item.record);
     }
