@@ -87,11 +87,13 @@ struct KeyPair {
     }
 };
 
-// Makes a move on the walker when the rules allow it, keeping the keys up to date.
-bool MakeMove(MoveWalker& walker, KeyPair& keys, Move move) {
+// Makes a move on the walker, keeping the keys up to date: a move the walker's FileToMove gave
+// (`found`) as it stands, any other when the rules allow it.
+bool MakeMove(MoveWalker& walker, KeyPair& keys, Move move, bool found) {
     const Square s = MoveSource(move), d = MoveTarget(move);
     const int piece = walker.At(s), captured = walker.At(d);
-    if (!walker.Make(move)) return false;
+    if (found) walker.MakeFound(move);
+    else if (!walker.Make(move)) return false;
     KeyPair::Toggle(keys, s, piece);
     if (captured != 0) KeyPair::Toggle(keys, d, captured);
     KeyPair::Toggle(keys, d, piece);
@@ -231,7 +233,7 @@ void 棋谱_读着法(std::string_view text, int format, BookBuildRecord& record
         ply.side = walker.SideToMove();
         ply.key = keys.key;
         ply.mirroredKey = keys.mirrored;
-        if (!MakeMove(walker, keys, move)) return;
+        if (!MakeMove(walker, keys, move, format != 2)) return;
         record.plies.push_back(ply);
     }
 }

@@ -145,6 +145,8 @@ public:
     // Makes the move when CchessReplayMove would take it on a board in this position and returns
     // true; false (position unchanged) otherwise.
     bool Make(Move move);
+    // Makes a move FileToMove has just given on this position, without judging it again.
+    void MakeFound(Move move);
     // Takes back the last move made (nothing when none is left).
     void Undo();
     // Moves made and not taken back.

@@ -42,6 +42,13 @@ bool MoveWalker::Make(Move move) {
     return true;
 }
 
+void MoveWalker::MakeFound(Move move) {
+    const int s = MoveSource(move), d = MoveTarget(move);
+    const int cap = MakeOn(*pos_, s, d);
+    made_.push_back({static_cast<uint8_t>(s), static_cast<uint8_t>(d), static_cast<uint8_t>(cap)});
+    staleRows_ |= 1u << (RowOf(s) - 3) | 1u << (RowOf(d) - 3);
+}
+
 void MoveWalker::Undo() {
     if (made_.empty()) return;
     const Made m = made_.back();

@@ -35,7 +35,9 @@ TEST(ReadWholeFile, ReadsRegularFilesWithinTheLimit) {
     bool tooLarge = false;
     EXPECT_FALSE(ReadWholeFile(dir / "f", 6, &tooLarge));
     EXPECT_TRUE(tooLarge);
-    for (const fs::path& unreadable : {dir / "missing", dir.path()}) {
+    // A named pipe under a record's name is passed over without waiting for a writer.
+    ASSERT_EQ(::mkfifo((dir / "pipe.pgn").c_str(), 0600), 0);
+    for (const fs::path& unreadable : {dir / "missing", dir.path(), dir / "pipe.pgn"}) {
         tooLarge = true;
         EXPECT_FALSE(ReadWholeFile(unreadable, kNoSizeLimit, &tooLarge)) << unreadable;
         EXPECT_FALSE(tooLarge);

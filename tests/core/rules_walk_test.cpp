@@ -121,7 +121,14 @@ TEST(MoveWalker, AgreesWithABoardRecordWalkedAlike) {
             }
 
             const int depth = walker.Depth();
-            if (!legal.empty() && (depth == 0 || rng() % 3 != 0)) {
+            if (!legal.empty() && rng() % 4 == 0) {
+                // A move read from its text, made as FileToMove found it.
+                const Move found = walker.FileToMove(walker.MoveToFile(legal[rng() % legal.size()]));
+                ASSERT_NE(found, 0) << fen;
+                ASSERT_NE(CchessReplayMove(board, found), 0) << fen << " " << MoveToIccs(found);
+                walker.MakeFound(found);
+                ASSERT_EQ(walker.Depth(), depth + 1);
+            } else if (!legal.empty() && (depth == 0 || rng() % 3 != 0)) {
                 // A random move, legal or not (as a damaged record offers them).
                 const Move m = rng() % 4 == 0 ? static_cast<Move>(rng() % 0x10000) : legal[rng() % legal.size()];
                 RulesBoard after = board;
