@@ -71,53 +71,22 @@ Move IccsDashToMove(std::string_view t) {
 
 WxfText PackWxf(std::string_view utf8) {
     thread_local TextMemo<WxfText> memo;
-    return memo.Get(utf8, [&] {
-        const std::string gbk = Utf8ToGbk(NarrowFullWidth(utf8));
-        WxfText packed = 0;
-        for (size_t i = 0; i < gbk.size() && i < 4; ++i)
-            packed |= static_cast<WxfText>(static_cast<uint8_t>(gbk[i])) << (8 * i);
-        return packed;
-    });
+    return memo.Get(utf8, [&] { return static_cast<WxfText>(rules::PackBytes(Utf8ToGbk(NarrowFullWidth(utf8)), 4)); });
 }
 
 std::string UnpackWxf(WxfText packed) {
     thread_local NumberMemo<std::string> memo;
-    return memo.Get(packed, [&] {
-        std::string bytes;
-        for (int i = 0; i < 4; ++i) {
-            const char c = static_cast<char>((packed >> (8 * i)) & 0xFF);
-            if (c == 0) break;
-            bytes += c;
-        }
-        return GbkToUtf8(bytes);
-    });
+    return memo.Get(packed, [&] { return GbkToUtf8(rules::UnpackBytes(packed, 4)); });
 }
 
 ChineseMoveText PackChinese(std::string_view utf8) {
     thread_local TextMemo<ChineseMoveText> memo;
-    return memo.Get(utf8, [&] {
-        std::string gbk;
-        if (!rules::GlyphUtf8ToGbk(utf8, gbk)) gbk = Utf8ToGbk(utf8);
-        ChineseMoveText packed = 0;
-        for (size_t i = 0; i < gbk.size() && i < 8; ++i)
-            packed |= static_cast<ChineseMoveText>(static_cast<uint8_t>(gbk[i])) << (8 * i);
-        return packed;
-    });
+    return memo.Get(utf8, [&] { return rules::PackBytes(rules::MoveTextUtf8ToGbk(utf8), 8); });
 }
 
 std::string UnpackChinese(ChineseMoveText packed) {
     thread_local NumberMemo<std::string> memo;
-    return memo.Get(packed, [&] {
-        std::string bytes;
-        for (int i = 0; i < 8; ++i) {
-            const char c = static_cast<char>((packed >> (8 * i)) & 0xFF);
-            if (c == 0) break;
-            bytes += c;
-        }
-        std::string utf8;
-        if (!rules::GlyphGbkToUtf8(bytes, utf8)) utf8 = GbkToUtf8(bytes);
-        return utf8;
-    });
+    return memo.Get(packed, [&] { return rules::MoveTextGbkToUtf8(rules::UnpackBytes(packed, 8)); });
 }
 
 PlyTexts NewPlyTexts(Move move, const RulesBoard& board) {

@@ -174,6 +174,14 @@ const MoveGlyph* GlyphOfGbk(unsigned char lead, unsigned char trail);
 // ASCII; false (out unspecified) otherwise.
 bool GlyphGbkToUtf8(std::string_view gbk, std::string& out);
 bool GlyphUtf8ToGbk(std::string_view utf8, std::string& out);
+// A move text's GBK bytes as UTF-8 and back: through the glyphs, the converter for anything else.
+std::string MoveTextGbkToUtf8(std::string_view gbk);
+std::string MoveTextUtf8ToGbk(std::string_view utf8);
+
+// The packed move texts: up to `width` bytes, the first in the lowest byte; unpacked up to the
+// first zero byte.
+uint64_t PackBytes(std::string_view bytes, size_t width);
+std::string UnpackBytes(uint64_t packed, size_t width);
 
 // Results of a pure function remembered on the calling thread, keyed by a number or by a short
 // text. The move texts of a game are a few dozen, read and written again for every ply, and each

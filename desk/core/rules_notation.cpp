@@ -330,6 +330,35 @@ bool GlyphUtf8ToGbk(std::string_view utf8, std::string& out) {
     return true;
 }
 
+std::string MoveTextGbkToUtf8(std::string_view gbk) {
+    std::string utf8;
+    if (!GlyphGbkToUtf8(gbk, utf8)) utf8 = GbkToUtf8(gbk);
+    return utf8;
+}
+
+std::string MoveTextUtf8ToGbk(std::string_view utf8) {
+    std::string gbk;
+    if (!GlyphUtf8ToGbk(utf8, gbk)) gbk = Utf8ToGbk(utf8);
+    return gbk;
+}
+
+uint64_t PackBytes(std::string_view bytes, size_t width) {
+    uint64_t packed = 0;
+    for (size_t i = 0; i < bytes.size() && i < width; ++i)
+        packed |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[i])) << (8 * i);
+    return packed;
+}
+
+std::string UnpackBytes(uint64_t packed, size_t width) {
+    std::string bytes;
+    for (size_t i = 0; i < width; ++i) {
+        const char c = static_cast<char>((packed >> (8 * i)) & 0xFF);
+        if (c == 0) break;
+        bytes += c;
+    }
+    return bytes;
+}
+
 }  // namespace rules
 
 WxfText rules::MoveToFileOn(const Pos& p, Move move) {
@@ -453,21 +482,11 @@ ChineseMoveText File2Chin(WxfText text, Side side) {
         }
         gbk.append(g->gbk, 2);
     }
-    ChineseMoveText packed = 0;
-    for (size_t i = 0; i < gbk.size() && i < 8; ++i)
-        packed |= static_cast<uint64_t>(static_cast<uint8_t>(gbk[i])) << (8 * i);
-    return packed;
+    return PackBytes(gbk, 8);
 }
 
 WxfText Chin2File(ChineseMoveText text) {
-    std::string gbk;
-    for (int i = 0; i < 8; ++i) {
-        const char c = static_cast<char>((text >> (8 * i)) & 0xFF);
-        if (c == 0) break;
-        gbk += c;
-    }
-    std::string utf8;
-    if (!GlyphGbkToUtf8(gbk, utf8)) utf8 = GbkToUtf8(gbk);
+    const std::string utf8 = MoveTextGbkToUtf8(UnpackBytes(text, 8));
     std::u32string cps;
     for (char32_t c : Utf8ToUtf32(utf8))
         if (c != U' ' && c != U'\u3000') cps += c;
